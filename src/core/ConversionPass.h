@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace tarnex {
+
+struct JobCells {
+    std::string name;
+    std::string folder;
+};
+
+// The job list as a conversion pass sees it. The window program implements it over its list
+// model, carrying out every call on the UI thread while the pass waits; rows may be added or
+// deleted between two calls.
+class JobRows {
+public:
+    virtual ~JobRows() = default;
+    virtual int RowCount() = 0;
+    // Makes row `index` the pass's current row, shows "converting" in it, scrolls it into view
+    // and gives its cells. Deletions above the current row move it up with the rows.
+    virtual JobCells BeginRow(int index) = 0;
+    // Shows the outcome's status in the current row, unless that row was deleted meanwhile, and
+    // gives the index of the row to convert next.
+    virtual int FinishRow(int statusText) = 0;
+};
+
+// What the window does when a pass has ended.
+enum class EndAction { Nothing, CloseProgram, BringForward };
+
+// A run started with a file closes when its pass needed no attention; any pass that needed
+// attention brings the main window forward.
+EndAction EndRule(bool commandLineRun, bool needsAttention);
+
+struct PassResult {
+    bool needsAttention = false;
+    bool stopped = false;  // `stopRequested` cut the pass short
+};
+
+// Converts every row in list order, from the first, reading the row count again after each row
+// so that rows added meanwhile are converted too. `stopRequested` is looked at between rows.
+PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested);
+
+}  // namespace tarnex

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace tarnex {
+
+// The manifest buffer a pass lends to every conversion; a longer manifest is refused.
+inline constexpr std::size_t kManifestBufferSize = 1024 * 1024;
+
+// What one conversion reports: the status text its row shows, and whether the failure is one
+// the user has to look at.
+struct Outcome {
+    int statusText = 0;  // kTextDone, kTextInvalidJar or kTextCannotOpen
+    bool needsAttention = false;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
+// the name up to its first ".". It holds the size line, the URL line and the archive's manifest,
+// byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes.
+Outcome ConvertArchive(const std::string& name, const std::string& folder,
+                       std::span<char> manifestBuffer);
+
+}  // namespace tarnex

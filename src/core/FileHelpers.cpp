@@ -1,0 +1,106 @@
+#include "FileHelpers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "Paths.h"
+
+namespace tarnex {
+namespace {
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+bool IsReadOnly(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
+}
+
+std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+    const std::string exact = JoinPath(folder, name);
+    struct stat info {};
+    if (::lstat(exact.c_str(), &info) == 0) {
+        return exact;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "/" : folder.c_str()));
+    if (!dir) {
+        return {};
+    }
+    std::string found;
+    while (const dirent* entry = readdir(dir.get())) {
+        // Of several spellings, the smallest wins, so that the choice does not depend on the
+        // order the file system lists them in.
+        if (EqualIgnoringAsciiCase(entry->d_name, name) &&
+            (found.empty() || std::string_view(entry->d_name) < found)) {
+            found = entry->d_name;
+        }
+    }
+    return found.empty() ? std::string{} : JoinPath(folder, found);
+}
+
+UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
+    const JobPath parts = SplitJobPath(path);
+    actualPath = path;
+    if (!parts.name.empty()) {
+        if (std::string existing = FindIgnoringCase(parts.folder, parts.name); !existing.empty()) {
+            actualPath = std::move(existing);
+        }
+    }
+    if (IsReadOnly(actualPath)) {
+        errno = EACCES;
+        return UniqueFd{};
+    }
+    return UniqueFd(::open(actualPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void ApplyDosAttributes(const std::string& path, std::uint32_t attributes) {
+    constexpr std::uint32_t kDosReadOnly = 0x01;
+    struct stat info {};
+    if (!(attributes & kDosReadOnly) || ::stat(path.c_str(), &info) != 0) {
+        return;
+    }
+    const mode_t mode = (info.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) | S_IRUSR;
+    ::chmod(path.c_str(), mode & ~mode_t(S_ISUID | S_ISGID | S_ISVTX));
+}
+
+}  // namespace tarnex

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "UniqueFd.h"
+
+// File operations with the semantics the program was designed around: names in the extraction
+// folder match without regard to ASCII case, and a file without its owner's write bit is
+// read-only for everybody, root included.
+namespace tarnex {
+
+// Whether the path names an existing file that lacks its owner's write bit.
+bool IsReadOnly(const std::string& path);
+
+// The path of the entry in `folder` whose name equals `name` ignoring ASCII case, the exact
+// spelling preferred; empty when there is none.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name);
+
+// Creates `path` for writing, or empties the existing file of that name in any letter case
+// (whose path is then returned in `actualPath`). Fails for a read-only file or a folder.
+UniqueFd CreateAlways(const std::string& path, std::string& actualPath);
+
+// Writes all bytes, going on after short writes; false on any error.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// The MS-DOS read-only attribute (0x01) removes every write bit; no other attribute bit is ever
+// applied, and the owner keeps read access.
+void ApplyDosAttributes(const std::string& path, std::uint32_t attributes);
+
+}  // namespace tarnex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tarnex {
+
+// The name the manifest is read back under, whatever letter case extraction wrote it in.
+inline constexpr const char* kManifestFileName = "MANIFEST.MF";
+
+// The user's home folder: $HOME, or the password database's entry when HOME is unset.
+std::string HomeFolder();
+
+// $XDG_CONFIG_HOME/tarnex/tarnex.dat (default ~/.config/tarnex/tarnex.dat): the drop box position.
+std::string PositionFilePath();
+
+// $XDG_CACHE_HOME/tarnex/temp (default ~/.cache/tarnex/temp): the one folder every conversion
+// extracts manifests into.
+std::string ExtractionFolder();
+
+}  // namespace tarnex

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tarnex {
+
+// Walks `folder` (given without a trailing "/"; "" is the root) depth first and hands the path
+// of every archive found to `addJob`: every file whose name, case folded, holds ".jar" after its
+// first character. Names beginning with "." are skipped, files and folders alike. A sub-folder's
+// archives come where the sub-folder is met; entries are taken in name order. A folder that
+// cannot be read adds nothing, and a link back into a folder being walked is not followed.
+void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob);
+
+}  // namespace tarnex

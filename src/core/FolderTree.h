@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnex {
+
+// The folder path without trailing white space, then without trailing "/".
+std::string TrimFolderPath(std::string folder);
+
+// Makes sure the folder exists, creating missing ancestors outermost first. Trailing white
+// space, then trailing "/", are ignored. A path naming an existing file gives false; a single
+// relative component counts as existing.
+bool CreateFolderTree(std::string folder);
+
+// CreateFolderTree of the part of `filePath` before its last "/"; false without any "/".
+bool CreateParentFolders(const std::string& filePath);
+
+// Sets the file's last-write time to the MS-DOS date (high 16 bits) and time (low 16 bits),
+// read as local time; the last-access time is kept. False for a missing file or an invalid date.
+bool SetFileTimeFromDosDate(const std::string& filePath, std::uint32_t dosDateTime);
+
+}  // namespace tarnex

@@ -1,0 +1,14 @@
+#include "ManifestExtraction.h"
+
+#include "JarReader.h"
+
+namespace tarnex {
+
+bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
+                        bool flatten) {
+    CJarReader reader;
+    return reader.Open(archivePath.c_str()) &&
+           reader.ExtractAllEntries(targetFolder.c_str(), flatten);
+}
+
+}  // namespace tarnex

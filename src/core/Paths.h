@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnex {
+
+// A job's path as its row holds it: the file name after the last "/" and the folder before it.
+struct JobPath {
+    std::string name;
+    std::string folder;
+};
+
+// Splits at the last "/". A path without "/" is not split: name and folder stay empty. A file in
+// the root gives the folder "" ("/game.jar" -> "game.jar", "").
+JobPath SplitJobPath(std::string_view path);
+
+// Folder and name joined with one "/": the inverse of SplitJobPath for every split path.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The path made absolute against the current folder, with "." and ".." folded away; empty when
+// the current folder cannot be had.
+std::string MakeAbsolute(std::string_view path);
+
+// The text after the last "/" (the whole text when there is none).
+std::string_view LastComponent(std::string_view path);
+
+// The path with the extension of its last component cut off (from its last ".").
+std::string WithoutExtension(std::string_view path);
+
+// Whether any "/"-separated component is "..".
+bool HasDotDotComponent(std::string_view path);
+
+}  // namespace tarnex

@@ -1,0 +1,58 @@
+#include "ReplaceFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "FileHelpers.h"
+#include "Paths.h"
+
+namespace tarnex {
+namespace {
+
+// A hidden sibling that no other writer, thread or process, picks as well.
+UniqueFd CreateSibling(const std::string& path, std::string& siblingPath) {
+    static std::atomic<unsigned> counter{0};
+    const JobPath parts = SplitJobPath(path);
+    const std::string folder = parts.name.empty() && parts.folder.empty() ? "." : parts.folder;
+    const std::string name = parts.name.empty() ? path : parts.name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        siblingPath = JoinPath(folder, "." + name + ".tarnex-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(counter++));
+        UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return UniqueFd{};
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || !(existing.st_mode & S_IWUSR))) {
+        return ReplaceResult::CannotCreate;
+    }
+    std::string siblingPath;
+    UniqueFd file = CreateSibling(path, siblingPath);
+    if (!file) {
+        return ReplaceResult::CannotCreate;
+    }
+    bool written = !exists || ::fchmod(file.Get(), existing.st_mode & 0777) == 0;
+    for (const std::string_view part : parts) {
+        written = written && WriteAll(file.Get(), part.data(), part.size());
+    }
+    written = file.Close() && written;
+    if (!written || ::rename(siblingPath.c_str(), path.c_str()) != 0) {
+        ::unlink(siblingPath.c_str());
+        return ReplaceResult::WriteFailed;
+    }
+    return ReplaceResult::Replaced;
+}
+
+}  // namespace tarnex

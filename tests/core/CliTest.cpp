@@ -1,0 +1,91 @@
+// tarnex-cli as a build pipeline runs it: a separate process, its output lines and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs tarnex-cli in `folder` with the arguments, which the tests keep free of shell specials.
+CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments) {
+    const std::string errFile = home / "stderr.txt";
+    const std::string command =
+        "cd '" + folder + "' && '" TARNEX_CLI_PATH "' " + arguments + " 2>'" + errFile + "'";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char block[4096];
+    while (size_t count = fread(block, 1, sizeof block, pipe)) {
+        run.out.append(block, count);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = testing::ReadFile(errFile);
+    return run;
+}
+
+TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    home.MakeFolder("work/suite/sub");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/one.jar", "Name: one\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/suite/b.jar", "Name: b\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/suite/sub/a.jar", "Name: a\r\n"));
+
+    const CliRun run = RunCli(home, work, "one.jar suite/");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "完成\t" + work + "/one.jar\n完成\t" + work + "/suite/b.jar\n完成\t" + work +
+                           "/suite/sub/a.jar\n");
+    const std::string size = std::to_string(fs::file_size(work + "/suite/sub/a.jar"));
+    EXPECT_EQ(testing::ReadFile(work + "/suite/sub/a.jad"),
+              "MIDlet-Jar-Size: " + size + "\r\nMIDlet-Jar-URL: a.jar\r\nName: a\r\n");
+}
+
+TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
+    const CliRun run = RunCli(home, work, "missing.jar bad.jar -- good.jar");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "无法打开文件\t" + work + "/missing.jar\n无效的Jar文件\t" + work +
+                           "/bad.jar\n完成\t" + work + "/good.jar\n");
+}
+
+TEST(CliTest, usageErrorsAndInformation) {
+    TempHome home;
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string outStart;
+        bool errSaysSomething;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, "", true},
+        {"--frobnicate x.jar", 2, "", true},
+        {"--version", 0, "tarnex-cli 1.0.0.1\n", false},
+        {"--help", 0, "Usage: tarnex-cli", false},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(home, home.Path(), c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_TRUE(run.out.starts_with(c.outStart)) << c.arguments << ": " << run.out;
+        EXPECT_EQ(!run.err.empty(), c.errSaysSomething) << c.arguments;
+    }
+}
+
+}  // namespace
+}  // namespace tarnex

@@ -1,0 +1,67 @@
+// The folder walk over a real tree made by the test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "FolderScan.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Scan(const std::string& folder) {
+    std::vector<std::string> found;
+    ScanFolder(folder, [&](const std::string& path) { found.push_back(path); });
+    return found;
+}
+
+TEST(FolderScanTest, namesAndFolders_addedDepthFirstInNameOrder) {
+    TempHome home;
+    const std::string top = home.MakeFolder("top");
+    for (const char* file : {"game.JAR", "Game.Jar", "lib.jar.bak", "a.jarx", "my.jarfile",
+                             ".hidden.jar", "jar", "ajar", "a.jad", "b/one.jar", "b/c/d/deep.jar",
+                             "b/z.jar", ".svn/inside.jar", "old.jar/in-old.jar"}) {
+        fs::create_directories(fs::path(top + "/" + file).parent_path());
+        ASSERT_TRUE(testing::WriteFile(top + "/" + file, "x"));
+    }
+    const std::vector<std::string> expected = {
+        top + "/Game.Jar",    top + "/a.jarx",     top + "/b/c/d/deep.jar",
+        top + "/b/one.jar",   top + "/b/z.jar",    top + "/game.JAR",
+        top + "/lib.jar.bak", top + "/my.jarfile", top + "/old.jar/in-old.jar",
+    };
+    EXPECT_EQ(Scan(top), expected);
+}
+
+TEST(FolderScanTest, linkLoop_ends) {
+    TempHome home;
+    const std::string top = home.MakeFolder("top");
+    home.MakeFolder("top/sub");
+    ASSERT_TRUE(testing::WriteFile(top + "/sub/a.jar", "x"));
+    fs::create_directory_symlink(top, top + "/sub/back");
+    fs::create_directory_symlink(top + "/sub", top + "/sub/self");
+    EXPECT_EQ(Scan(top), std::vector<std::string>{top + "/sub/a.jar"});
+}
+
+TEST(FolderScanTest, missingOrUnreadableFolder_addsNothingOfItsOwn) {
+    TempHome home;
+    EXPECT_TRUE(Scan(home / "missing").empty());
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    const std::string top = home.MakeFolder("top");
+    home.MakeFolder("top/locked");
+    ASSERT_TRUE(testing::WriteFile(top + "/locked/in.jar", "x"));
+    ASSERT_TRUE(testing::WriteFile(top + "/out.jar", "x"));
+    chmod((top + "/locked").c_str(), 0);
+    EXPECT_EQ(Scan(top), std::vector<std::string>{top + "/out.jar"});
+    chmod((top + "/locked").c_str(), 0700);
+}
+
+}  // namespace
+}  // namespace tarnex

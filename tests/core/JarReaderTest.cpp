@@ -1,0 +1,224 @@
+// Manifest extraction over real archives made with minizip's zip half.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "FolderTree.h"
+#include "JarReader.h"
+#include "ManifestExtraction.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+using testing::BuildZip;
+using testing::ReadFile;
+using testing::TempHome;
+using testing::ZipEntrySpec;
+namespace fs = std::filesystem;
+
+const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\n";
+
+class JarReaderTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::string archive = home / "game.jar";
+    std::string target = home / "out/temp";
+
+    std::vector<std::string> FilesBelow(const std::string& folder) {
+        std::vector<std::string> files;
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+            files.push_back(fs::relative(entry.path(), folder).string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+TEST_F(JarReaderTest, standardArchive_writesManifestWithEntryDate) {
+    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+
+    EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"MANIFEST.MF"});
+    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+    struct stat info {};
+    ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    EXPECT_EQ(local.tm_year + 1900, 2025);
+    EXPECT_EQ(local.tm_mon + 1, 3);
+    EXPECT_EQ(local.tm_mday, 11);
+    EXPECT_EQ(local.tm_hour, 11);
+    EXPECT_EQ(local.tm_min, 33);
+}
+
+TEST_F(JarReaderTest, flattenOff_keepsFoldersFromArchive) {
+    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, false));
+    EXPECT_EQ(ReadFile(target + "/META-INF/MANIFEST.MF"), kManifest);
+}
+
+TEST_F(JarReaderTest, entryNames_decideWhatIsWrittenAndWhere) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<std::string> written;  // below the target folder, after flattening
+    };
+    const std::vector<Case> cases = {
+        {{"meta-inf/manifest.mf"}, {"manifest.mf"}},
+        {{"META-INF\\MANIFEST.MF"}, {"MANIFEST.MF"}},
+        {{"META-INF/MANIFEST.MF", "META-INF/MANIFEST.MF.BAK"}, {"MANIFEST.MF", "MANIFEST.MF.BAK"}},
+        {{"a/Main.class", "README"}, {}},
+        {{"../MANIFEST.MF", "/etc/MANIFEST.MF", "C:/MANIFEST.MF", "x/../../MANIFEST.MF",
+          "..\\MANIFEST.MF"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        TempHome scope;
+        const std::string zip = scope / "a.jar";
+        const std::string out = scope / "deep/out";
+        std::vector<ZipEntrySpec> entries;
+        for (const auto& name : c.names) {
+            entries.push_back({name, "from " + name});
+        }
+        ASSERT_TRUE(BuildZip(zip, entries));
+        EXPECT_TRUE(ExtractJarManifest(zip, out, true)) << c.names.front();
+        EXPECT_EQ(FilesBelow(out), c.written) << c.names.front();
+        // Nothing lands beside or above the target folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(scope / "deep"), fs::directory_iterator()),
+                  1)
+            << c.names.front();
+    }
+}
+
+TEST_F(JarReaderTest, twoEntriesFlattenedToOneName_laterWins) {
+    ASSERT_TRUE(
+        BuildZip(archive, {{"META-INF/MANIFEST.MF", "first"}, {"old/MANIFEST.MF", "second"}}));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), "second");
+}
+
+TEST_F(JarReaderTest, laterEntryInOtherCase_replacesEarlierFile) {
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/manifest.mf", "lower"}, {"MANIFEST.MF", "upper"}}));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"manifest.mf"});
+    EXPECT_EQ(ReadFile(target + "/manifest.mf"), "upper");
+}
+
+TEST_F(JarReaderTest, folderEntry_createsFolderUnderFullNameEvenWhenFlattening) {
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF/", "", 0x10}}));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    EXPECT_TRUE(fs::is_directory(target + "/META-INF/MANIFEST.MF"));
+    EXPECT_EQ(FilesBelow(target).size(), 2u);  // the two folders, no file
+}
+
+TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFileThatBlocksNextExtraction) {
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0x01 | 0x20}}));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    struct stat info {};
+    ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    EXPECT_NE(info.st_mode & S_IRUSR, 0u);
+    EXPECT_EQ(info.st_mode & (S_ISUID | S_ISGID | 0111), 0u);
+
+    const std::string other = home / "other.jar";
+    ASSERT_TRUE(testing::BuildMidletSuite(other, "other"));
+    EXPECT_FALSE(ExtractJarManifest(other, target, true));
+    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+}
+
+TEST_F(JarReaderTest, unixModeBitsInAttributes_areNeverApplied) {
+    const std::uint32_t setUidExecutable = (0104755u << 16) | 0x20;
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, setUidExecutable}}));
+    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    struct stat info {};
+    ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & (S_ISUID | 0111), 0u);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+}
+
+TEST_F(JarReaderTest, archivesThatAreNotUsable_fail) {
+    // Not a ZIP archive at all: fails before the target folder is made.
+    ASSERT_TRUE(testing::WriteFile(archive, "just text, no archive"));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(ExtractJarManifest(home / "missing.jar", target, true));
+
+    // An archive without entries: fails after the target folder was made. (A lead-in keeps the
+    // end record off offset 0, where minizip does not look for it.)
+    ASSERT_TRUE(BuildZip(archive, {}));
+    ASSERT_TRUE(testing::WriteFile(archive, "lead-in " + ReadFile(archive)));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_TRUE(fs::is_directory(target));
+}
+
+TEST_F(JarReaderTest, brokenData_failsAndLeavesPartialFile) {
+    const std::string good(3000, 'm');
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", testing::BrokenDeflateStream(good), 0,
+                                    0x5A6B5C20, true, true, 6000, 0}}));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    const std::string partial = ReadFile(target + "/MANIFEST.MF");
+    EXPECT_GT(partial.size(), 0u);
+    EXPECT_LE(partial.size(), good.size());
+}
+
+TEST_F(JarReaderTest, crcMismatch_stillSucceeds) {
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
+                                    kManifest.size(), testing::Crc32(kManifest) ^ 1}}));
+    EXPECT_TRUE(ExtractJarManifest(archive, target, true));
+    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+}
+
+TEST_F(JarReaderTest, entryDeclaringHugeSize_isRefusedBeforeWriting) {
+    ASSERT_TRUE(
+        BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
+                            CJarReader::kMaxManifestEntrySize + 1, testing::Crc32(kManifest)}}));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_TRUE(FilesBelow(target).empty());
+}
+
+TEST_F(JarReaderTest, targetFolder_trimmedOrRefused) {
+    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    EXPECT_TRUE(ExtractJarManifest(archive, target + "// \t", true));
+    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+
+    ASSERT_TRUE(testing::WriteFile(home / "plain", "x"));
+    EXPECT_FALSE(ExtractJarManifest(archive, home / "plain", true));
+    EXPECT_FALSE(CreateFolderTree(""));
+    EXPECT_FALSE(CreateParentFolders("no-separator"));
+}
+
+TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
+    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    const auto previous = fs::current_path();
+    fs::current_path(home.Path());
+    CJarReader reader("./game.jar");
+    fs::current_path(previous);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(reader.DefaultFolder(), home / "game");
+    EXPECT_EQ(reader.GetEntryCount(), 2u);
+    EXPECT_TRUE(reader.Close());
+    EXPECT_FALSE(reader.Close());
+    EXPECT_TRUE(reader.DefaultFolder().empty());
+}
+
+TEST_F(JarReaderTest, extensionFilter_walksMatchingEntriesOnly) {
+    ASSERT_TRUE(
+        BuildZip(archive, {{"a.txt", "1"}, {"lib/One.JAR", "2"}, {"jar", "3"}, {"two.jar", "4"}}));
+    CJarReader reader(archive.c_str());
+    JarEntryInfo info;
+    ASSERT_TRUE(reader.GoToFirstEntry("jar"));
+    ASSERT_TRUE(reader.GetEntryInfo(info));
+    EXPECT_EQ(info.name, "lib/One.JAR");
+    ASSERT_TRUE(reader.GoToNextEntry("jar"));
+    ASSERT_TRUE(reader.GetEntryInfo(info));
+    EXPECT_EQ(info.name, "two.jar");
+    EXPECT_FALSE(reader.GoToNextEntry("jar"));
+}
+
+}  // namespace
+}  // namespace tarnex

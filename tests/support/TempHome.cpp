@@ -1,0 +1,37 @@
+#include "TempHome.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace tarnex::testing {
+
+TempHome::TempHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnex-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    m_path = pattern;
+    setenv("HOME", m_path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_path + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_path + "/cache").c_str(), 1);
+}
+
+TempHome::~TempHome() {
+    std::error_code ignored;
+    // Read-only fixtures must not keep the folder from going.
+    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempHome::MakeFolder(const std::string& name) const {
+    const std::string folder = m_path + "/" + name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace tarnex::testing

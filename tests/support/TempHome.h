@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace tarnex::testing {
+
+// A fresh temporary folder that HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME point into for as long
+// as the object lives, so that no test reads or writes the real user's files.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // A path inside the folder.
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    // Makes a sub-folder (and its parents) and gives its path.
+    std::string MakeFolder(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+}  // namespace tarnex::testing

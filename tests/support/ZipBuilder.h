@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnex::testing {
+
+// One entry of a fixture archive.
+struct ZipEntrySpec {
+    std::string name;
+    std::string data;
+    std::uint32_t externalAttributes = 0;
+    std::uint32_t dosDateTime = 0x5A6B5C20;  // 2025-03-11 11:33:00
+    bool deflate = true;
+    // Raw entries hand `data` to the archive as it is (already compressed, or stored) and
+    // declare the size and CRC below, which lets a fixture lie about either.
+    bool raw = false;
+    std::uint64_t declaredSize = 0;
+    std::uint32_t declaredCrc = 0;
+};
+
+// A raw deflate stream: one stored block of `good` bytes, then a block of the reserved type,
+// which inflating rejects after the good bytes have come out.
+std::string BrokenDeflateStream(const std::string& good);
+// The CRC-32 of the bytes.
+std::uint32_t Crc32(const std::string& bytes);
+
+// Writes a real ZIP archive with minizip's zip half; false when minizip fails.
+bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries);
+
+// A small MIDlet suite: a class file, then META-INF/MANIFEST.MF holding `manifest`.
+bool BuildMidletSuite(const std::string& path, const std::string& manifest);
+
+// Whole-file helpers for checking and patching fixtures.
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+// Replaces every occurrence of `from` by `to` (same length) in the file; the number replaced.
+int PatchFile(const std::string& path, const std::string& from, const std::string& to);
+
+}  // namespace tarnex::testing
