@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDialog>
+
+namespace tarnex {
+
+// "关于 Tarnex": the icon, the name with its version and the rights notice, and an OK button.
+class CAboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDialog(QWidget* parent = nullptr);
+};
+
+}  // namespace tarnex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+
+#include "ConversionPass.h"
+#include "ModelJobRows.h"
+
+class QThread;
+
+namespace tarnex {
+
+class JobListModel;
+
+// Runs conversion passes over the job list on a worker thread, one at a time. A start request
+// while a pass runs is remembered and served by one more pass when it ends, so that rows added
+// meanwhile are converted too.
+class ConversionRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit ConversionRunner(JobListModel* model, QObject* parent = nullptr);
+    ~ConversionRunner() override;
+
+    void Start();
+    bool IsRunning() const { return m_thread != nullptr; }
+    // Asks a running pass to stop after its current archive and serves its requests until it
+    // has ended; no further pass starts.
+    void StopAndWait();
+
+signals:
+    // A pass ran to its end and no further pass was asked for.
+    void passEnded(bool needsAttention);
+    // The worker thread has ended (whatever the reason).
+    void threadEnded();
+
+private:
+    void OnThreadFinished();
+
+    ModelJobRows m_rows;
+    QThread* m_thread = nullptr;
+    std::atomic<bool> m_stopRequested{false};
+    bool m_startPending = false;
+    PassResult m_result;
+};
+
+}  // namespace tarnex

@@ -1,0 +1,114 @@
+#include "DropBox.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+
+namespace tarnex {
+
+QStringList DroppedPaths(const QMimeData* mimeData) {
+    QStringList paths;
+    if (!mimeData) {
+        return paths;
+    }
+    for (const QUrl& url : mimeData->urls()) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    return paths;
+}
+
+CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_position(position),
+      m_face(QStringLiteral(":/tarnex/dropbox.xpm")) {
+    setObjectName(QStringLiteral("dropBox"));
+    setAcceptDrops(true);
+    setFixedSize(kSize, kSize);
+}
+
+QPoint CDropBox::PlaceOnSomeScreen(QPoint wanted) const {
+    const QRect box(wanted, QSize(kSize, kSize));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(box)) {
+            return wanted;
+        }
+    }
+    // The screen it was left on is gone, and the box may be the only way back to the main
+    // window: bring it to the primary screen.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().topLeft() : QPoint(0, 0);
+}
+
+void CDropBox::OnInitDialog() {
+    const QPoint wanted(m_position.m_nDropBoxX, m_position.m_nDropBoxY);
+    const QPoint placed = PlaceOnSomeScreen(wanted);
+    move(placed);
+    if (placed != wanted) {
+        m_position = {placed.x(), placed.y()};
+    }
+    m_bTracking = true;
+    MakeTranslucent(kAlpha);
+}
+
+bool CDropBox::MakeTranslucent(int alpha) {
+    setWindowOpacity(alpha / 255.0);
+    return windowOpacity() < 1.0;
+}
+
+void CDropBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_face);
+}
+
+void CDropBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Let the window manager move the box as if its caption had been pressed; where none
+    // answers, the box follows the mouse by hand.
+    m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+    m_grabOffset = event->position().toPoint();
+}
+
+void CDropBox::mouseMoveEvent(QMouseEvent* event) {
+    if (m_movingByHand && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_grabOffset);
+    }
+}
+
+void CDropBox::mouseReleaseEvent(QMouseEvent*) {
+    m_movingByHand = false;
+}
+
+void CDropBox::mouseDoubleClickEvent(QMouseEvent*) {
+    emit restoreRequested();
+}
+
+void CDropBox::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_bTracking) {
+        m_position = {pos().x(), pos().y()};
+    }
+}
+
+void CDropBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CDropBox::dropEvent(QDropEvent* event) {
+    emit filesDropped(DroppedPaths(event->mimeData()));
+    event->acceptProposedAction();
+}
+
+}  // namespace tarnex

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+#include "PositionFile.h"
+
+class QMimeData;
+
+namespace tarnex {
+
+// The small translucent box that floats above every window: archives dropped on it are added
+// and converted at once, a double click brings the main window back, and it can be dragged by
+// any point. Every move once it has been placed is written into the shared position.
+class CDropBox : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSize = 35;
+    static constexpr int kAlpha = 130;
+
+    CDropBox(DropBoxPosition& position, QWidget* parent);
+
+    // Places the box at the saved position (or the primary screen's corner when the saved one
+    // lies on no screen any more), starts tracking moves and makes it translucent. Stays hidden.
+    void OnInitDialog();
+    bool MakeTranslucent(int alpha);
+    bool IsTracking() const { return m_bTracking; }
+
+signals:
+    void filesDropped(const QStringList& paths);
+    void restoreRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QPoint PlaceOnSomeScreen(QPoint wanted) const;
+
+    DropBoxPosition& m_position;
+    QPixmap m_face;
+    bool m_bTracking = false;
+    bool m_movingByHand = false;
+    QPoint m_grabOffset;
+};
+
+// The local file paths a drag carries, in its order.
+QStringList DroppedPaths(const QMimeData* mimeData);
+
+}  // namespace tarnex

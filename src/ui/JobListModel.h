@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+#include "PassCursor.h"
+
+namespace tarnex {
+
+// The job list: one row per archive with its file name, folder and status. Rows are never
+// sorted; a new row always goes to the end. The status is kept as a text number and loaded from
+// the string table when shown.
+class JobListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { kNameColumn = 0, kFolderColumn = 1, kStatusColumn = 2, kColumnCount = 3 };
+
+    explicit JobListModel(QObject* parent = nullptr);
+
+    // Appends a row for the path, split at its last "/"; a path without "/" gives an empty name
+    // and an empty folder. The status is "ready".
+    void AddJob(const QString& path);
+    // Removes the given rows (any order, duplicates allowed); the others keep their order.
+    void RemoveRowSet(std::vector<int> rows);
+
+    QString Name(int row) const { return m_rows[std::size_t(row)].name; }
+    QString Folder(int row) const { return m_rows[std::size_t(row)].folder; }
+    int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
+
+    // The conversion pass's current row (see JobRows): begin gives the cells and marks it
+    // converting, finish writes the outcome if the row is still there and gives the next index.
+    void BeginPassRow(int row, QString& name, QString& folder);
+    int FinishPassRow(int statusText);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // A pass has started converting this row; the view scrolls it into sight.
+    void passRowStarted(int row);
+
+private:
+    struct Row {
+        QString name;
+        QString folder;
+        int statusText;
+    };
+    void SetStatus(int row, int statusText);
+
+    std::vector<Row> m_rows;
+    PassCursor m_passCursor;
+};
+
+}  // namespace tarnex

@@ -1,0 +1,261 @@
+#include "MainDialog.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "AboutDialog.h"
+#include "ConversionRunner.h"
+#include "DialogUnits.h"
+#include "DropBox.h"
+#include "JobListModel.h"
+#include "StringTable.h"
+#include "UiText.h"
+
+namespace tarnex {
+
+CMainDialog::CMainDialog(DropBoxPosition& dropBoxPosition, QWidget* parent)
+    : QDialog(parent), m_dropBoxPosition(dropBoxPosition), m_hIcon(AppIcon()) {
+    setObjectName(QStringLiteral("mainDialog"));
+    setWindowTitle(QStringLiteral("Tarnex"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
+    BuildControls();
+    m_runner = new ConversionRunner(m_jobModel, this);
+    connect(m_runner, &ConversionRunner::passEnded, this, &CMainDialog::OnPassEnded);
+}
+
+CMainDialog::~CMainDialog() {
+    // The pass reaches the list through this window: it must be over before anything goes.
+    m_runner->StopAndWait();
+}
+
+QPushButton* CMainDialog::AddButton(ControlId id, const QString& text, QRect geometry) {
+    auto* button = new QPushButton(text, this);
+    button->setProperty("controlId", int(id));
+    button->setGeometry(geometry);
+    // Enter must never press a button of this window.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QPushButton* CMainDialog::Button(ControlId id) const {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->property("controlId").toInt() == int(id)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void CMainDialog::BuildControls() {
+    const DialogUnits du(fontMetrics());
+
+    m_bannerFrame = new QFrame(this);
+    m_bannerFrame->setObjectName(QStringLiteral("bannerFrame"));
+    m_bannerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_bannerFrame->setGeometry(du.Rect(7, 7, 291, 40));
+
+    m_jobModel = new JobListModel(this);
+    m_jobList = new QTreeView(this);
+    m_jobList->setObjectName(QStringLiteral("jobList"));
+    m_jobList->setModel(m_jobModel);
+    m_jobList->setRootIsDecorated(false);
+    m_jobList->setItemsExpandable(false);
+    m_jobList->setUniformRowHeights(true);
+    m_jobList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_jobList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_jobList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_jobList->setSortingEnabled(false);
+    m_jobList->setIconSize(QSize(16, 16));
+    m_jobList->header()->setSectionsMovable(false);
+    m_jobList->header()->setStretchLastSection(false);
+    m_jobList->setColumnWidth(JobListModel::kNameColumn, 100);
+    m_jobList->setColumnWidth(JobListModel::kFolderColumn, 200);
+    m_jobList->setColumnWidth(JobListModel::kStatusColumn, 100);
+    m_jobList->setGeometry(du.Rect(7, 50, 290, 165));
+    connect(m_jobModel, &JobListModel::passRowStarted, this, [this](int row) {
+        m_jobList->scrollTo(m_jobModel->index(row, 0), QAbstractItemView::EnsureVisible);
+    });
+
+    AddButton(kAddFilesButton, QStringLiteral("添加文件"), du.Rect(7, 221, 50, 16));
+    AddButton(kAddFolderButton, QStringLiteral("添加目录"), du.Rect(61, 221, 50, 16));
+    connect(AddButton(kDeleteButton, QStringLiteral("删除条目"), du.Rect(115, 221, 50, 16)),
+            &QPushButton::clicked, this, &CMainDialog::DeleteSelectedJobs);
+    connect(AddButton(kStartButton, QStringLiteral("开始生成"), du.Rect(247, 221, 50, 16)),
+            &QPushButton::clicked, this, &CMainDialog::OnStart);
+    AddButton(kStopButton, QStringLiteral("停止"), du.Rect(248, 221, 50, 16))->hide();
+
+    m_fileCountLine = new QLabel(this);
+    m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
+    m_fileCountLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_fileCountLine->setGeometry(du.Rect(7, 243, 291, 10));
+
+    setFixedSize(du.X(305), du.Y(260));
+}
+
+void CMainDialog::OnInitDialog() {
+    setWindowIcon(m_hIcon);
+    m_pDropBox = new CDropBox(m_dropBoxPosition, this);
+    m_pDropBox->OnInitDialog();
+    connect(m_pDropBox, &CDropBox::filesDropped, this, &CMainDialog::OnDropBoxFiles);
+    connect(m_pDropBox, &CDropBox::restoreRequested, this, &CMainDialog::BringForward);
+    if (m_strFile.isEmpty()) {
+        m_pDropBox->show();
+    } else {
+        AddJob(m_strFile);
+        OnStart();
+    }
+}
+
+int CMainDialog::RunModal() {
+    show();
+    if (m_closing) {
+        return result();
+    }
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result();
+}
+
+void CMainDialog::AddJob(const QString& path) {
+    m_jobModel->AddJob(path);
+}
+
+void CMainDialog::UpdateFileCount() {
+    m_fileCountLine->setText(
+        Text(kTextFileCount)
+            .replace(QStringLiteral("%d"), QString::number(m_jobModel->rowCount())));
+}
+
+void CMainDialog::DeleteSelectedJobs() {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_jobList->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    m_jobModel->RemoveRowSet(std::move(rows));
+    UpdateFileCount();
+}
+
+void CMainDialog::OnStart() {
+    StartConversionPass();
+}
+
+void CMainDialog::StartConversionPass() {
+    m_runner->Start();
+}
+
+void CMainDialog::OnDropFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        AddJob(path);
+    }
+    UpdateFileCount();
+}
+
+void CMainDialog::OnDropBoxFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        AddJob(path);
+    }
+    StartConversionPass();
+}
+
+void CMainDialog::OnPassEnded(bool needsAttention) {
+    switch (EndRule(!m_strFile.isEmpty(), needsAttention)) {
+        case EndAction::CloseProgram:
+            OnClose();
+            break;
+        case EndAction::BringForward:
+            BringForward();
+            break;
+        case EndAction::Nothing:
+            break;
+    }
+}
+
+void CMainDialog::BringForward() {
+    show();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainDialog::ShowAboutBox() {
+    CAboutDialog about(this);
+    about.exec();
+}
+
+void CMainDialog::OnClose() {
+    if (std::exchange(m_closing, true)) {
+        return;
+    }
+    m_runner->StopAndWait();
+    done(QDialog::Rejected);
+}
+
+void CMainDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    OnClose();
+}
+
+void CMainDialog::reject() {
+    // Escape does nothing; only closing the window ends the run.
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void CMainDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        // Minimized, the window leaves the screen and the task bar; the drop box stands in.
+        hide();
+        m_pDropBox->show();
+    }
+}
+
+void CMainDialog::contextMenuEvent(QContextMenuEvent* event) {
+    const QString aboutText = Text(kTextAboutItem);
+    if (aboutText.isEmpty()) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addSeparator();
+    menu.addAction(aboutText, this, &CMainDialog::ShowAboutBox)
+        ->setObjectName(QStringLiteral("aboutAction"));
+    menu.exec(event->globalPos());
+}
+
+void CMainDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainDialog::dropEvent(QDropEvent* event) {
+    OnDropFiles(DroppedPaths(event->mimeData()));
+    event->acceptProposedAction();
+}
+
+}  // namespace tarnex

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include "PositionFile.h"
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+class QFrame;
+
+namespace tarnex {
+
+class CDropBox;
+class ConversionRunner;
+class JobListModel;
+
+// The main window: the job list with its buttons and file-count line, the banner strip, and the
+// drop box it owns. It runs as the program's one modal run; closing it ends the program.
+class CMainDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Control identifiers of the window's layout.
+    enum ControlId {
+        kJobList = 1000,
+        kAddFilesButton = 1001,
+        kAddFolderButton = 1002,
+        kDeleteButton = 1003,
+        kStartButton = 1004,
+        kStopButton = 1005,
+        kFileCountLine = 1006,
+        kBannerFrame = 1007,
+    };
+
+    CMainDialog(DropBoxPosition& dropBoxPosition, QWidget* parent = nullptr);
+    ~CMainDialog() override;
+
+    // Builds the drop box, then either shows it or, for a command-line file, adds that file and
+    // starts a pass; last the banner strip.
+    void OnInitDialog();
+    // Shows the window and runs until it is closed or a command-line run ends by itself.
+    int RunModal();
+
+    void AddJob(const QString& path);
+    void UpdateFileCount();
+    void DeleteSelectedJobs();
+    void OnStart();
+    void StartConversionPass();
+    void OnDropFiles(const QStringList& paths);
+    void ShowAboutBox();
+    // Shows, restores and raises the window.
+    void BringForward();
+
+    QString m_strFile;  // the archive named on the command line; empty when none
+
+    JobListModel* JobModel() const { return m_jobModel; }
+    QTreeView* JobList() const { return m_jobList; }
+    CDropBox* DropBox() const { return m_pDropBox; }
+    QLabel* FileCountLine() const { return m_fileCountLine; }
+    QPushButton* Button(ControlId id) const;
+    QFrame* BannerFrame() const { return m_bannerFrame; }
+    ConversionRunner* Runner() const { return m_runner; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildControls();
+    QPushButton* AddButton(ControlId id, const QString& text, QRect geometry);
+    void OnClose();
+    void OnPassEnded(bool needsAttention);
+    void OnDropBoxFiles(const QStringList& paths);
+
+    DropBoxPosition& m_dropBoxPosition;
+    QIcon m_hIcon;
+    QFrame* m_bannerFrame = nullptr;
+    QWidget* m_pBanner = nullptr;
+    QTreeView* m_jobList = nullptr;
+    JobListModel* m_jobModel = nullptr;
+    QLabel* m_fileCountLine = nullptr;
+    CDropBox* m_pDropBox = nullptr;
+    ConversionRunner* m_runner = nullptr;
+    bool m_closing = false;
+};
+
+}  // namespace tarnex

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "FixedPaths.h"
+#include "PositionFile.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+using testing::ReadFile;
+using testing::TempHome;
+using testing::WriteFile;
+
+TEST(PositionFileTest, loadsWhatTheFileHolds) {
+    struct Case {
+        const char* what;
+        std::string bytes;  // "-" for no file
+        std::int32_t x, y;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "-", 0, 0},
+        {"16, 32", std::string("\x10\0\0\0\x20\0\0\0", 8), 16, 32},
+        {"12 bytes", std::string("\x10\0\0\0\x20\0\0\0\x99\x99\x99\x99", 12), 16, 32},
+        {"4 bytes", std::string("\x10\0\0\0", 4), 16, 0},
+        {"negative", std::string("\x9C\xFF\xFF\xFF\x05\0\0\0", 8), -100, 5},
+    };
+    for (const Case& c : cases) {
+        TempHome home;
+        const std::string path = PositionFilePath();
+        if (c.bytes != "-") {
+            home.MakeFolder("config/tarnex");
+            ASSERT_TRUE(WriteFile(path, c.bytes));
+        }
+        const DropBoxPosition position = LoadPosition(path);
+        EXPECT_EQ(position.m_nDropBoxX, c.x) << c.what;
+        EXPECT_EQ(position.m_nDropBoxY, c.y) << c.what;
+    }
+}
+
+TEST(PositionFileTest, savesExactlyEightBytesCreatingItsFolder) {
+    TempHome home;
+    const std::string path = PositionFilePath();
+    EXPECT_EQ(path, home / "config/tarnex/tarnex.dat");
+    ASSERT_TRUE(SavePosition(path, {-100, 300}));
+    EXPECT_EQ(ReadFile(path), std::string("\x9C\xFF\xFF\xFF\x2C\x01\0\0", 8));
+
+    ASSERT_TRUE(WriteFile(path, std::string(12, '\x7F')));
+    ASSERT_TRUE(SavePosition(path, {16, 32}));
+    EXPECT_EQ(ReadFile(path), std::string("\x10\0\0\0\x20\0\0\0", 8));
+}
+
+}  // namespace
+}  // namespace tarnex
