@@ -17,16 +17,15 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
     // One buffer for the whole pass, not one per archive.
     std::vector<char> manifestBuffer(kManifestBufferSize);
     PassResult result;
-    int index = 0;
-    while (index < rows.RowCount()) {
-        if (stopRequested.load()) {
-            result.stopped = true;
+    rows.StartPass();
+    while (!(result.stopped = stopRequested.load())) {
+        const std::optional<JobCells> cells = rows.BeginNextRow();
+        if (!cells) {
             break;
         }
-        const JobCells cells = rows.BeginRow(index);
-        const Outcome outcome = ConvertArchive(cells.name, cells.folder, manifestBuffer);
+        const Outcome outcome = ConvertArchive(cells->name, cells->folder, manifestBuffer);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
-        index = rows.FinishRow(outcome.statusText);
+        rows.FinishRow(outcome.statusText);
     }
     return result;
 }

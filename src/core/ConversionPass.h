@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace tarnex {
@@ -12,17 +13,17 @@ struct JobCells {
 
 // The job list as a conversion pass sees it. The window program implements it over its list
 // model, carrying out every call on the UI thread while the pass waits; rows may be added or
-// deleted between two calls.
+// deleted between two calls, so the list, not the pass, keeps the pass's place (PassCursor).
 class JobRows {
 public:
     virtual ~JobRows() = default;
-    virtual int RowCount() = 0;
-    // Makes row `index` the pass's current row, shows "converting" in it, scrolls it into view
-    // and gives its cells. Deletions above the current row move it up with the rows.
-    virtual JobCells BeginRow(int index) = 0;
-    // Shows the outcome's status in the current row, unless that row was deleted meanwhile, and
-    // gives the index of the row to convert next.
-    virtual int FinishRow(int statusText) = 0;
+    // Puts the pass's place before the first row.
+    virtual void StartPass() = 0;
+    // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
+    // cells; nothing when the pass has reached the end of the list as it stands now.
+    virtual std::optional<JobCells> BeginNextRow() = 0;
+    // Shows the outcome's status in the current row, unless that row was deleted meanwhile.
+    virtual void FinishRow(int statusText) = 0;
 };
 
 // What the window does when a pass has ended.
@@ -37,8 +38,8 @@ struct PassResult {
     bool stopped = false;  // `stopRequested` cut the pass short
 };
 
-// Converts every row in list order, from the first, reading the row count again after each row
-// so that rows added meanwhile are converted too. `stopRequested` is looked at between rows.
+// Converts every row in list order, from the first, looking at the list again after each row so
+// that rows added meanwhile are converted too. `stopRequested` is looked at between rows.
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested);
 
 }  // namespace tarnex

@@ -15,22 +15,23 @@ void JobTable::RemoveRows(int first, int count) {
     m_cursor.OnRowsRemoved(first, count);
 }
 
-JobCells JobTable::BeginRow(int index) {
-    m_cursor.Set(index);
-    m_rows[std::size_t(index)].statusText = kTextConverting;
-    return m_rows[std::size_t(index)].cells;
+std::optional<JobCells> JobTable::BeginNextRow() {
+    const int row = m_cursor.Begin(int(m_rows.size()));
+    if (row < 0) {
+        return std::nullopt;
+    }
+    m_rows[std::size_t(row)].statusText = kTextConverting;
+    return m_rows[std::size_t(row)].cells;
 }
 
-int JobTable::FinishRow(int statusText) {
-    if (const int row = m_cursor.Row(); row >= 0) {
+void JobTable::FinishRow(int statusText) {
+    if (const int row = m_cursor.Current(); row >= 0) {
         m_rows[std::size_t(row)].statusText = statusText;
         if (m_onFinished) {
             m_onFinished(m_rows[std::size_t(row)]);
         }
     }
-    const int next = m_cursor.Next();
-    m_cursor.Clear();
-    return next;
+    m_cursor.Finish();
 }
 
 }  // namespace tarnex

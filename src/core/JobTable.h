@@ -26,9 +26,9 @@ public:
     void RemoveRows(int first, int count);
     const std::vector<Row>& Rows() const { return m_rows; }
 
-    int RowCount() override { return int(m_rows.size()); }
-    JobCells BeginRow(int index) override;
-    int FinishRow(int statusText) override;
+    void StartPass() override { m_cursor.Start(); }
+    std::optional<JobCells> BeginNextRow() override;
+    void FinishRow(int statusText) override;
 
 private:
     std::vector<Row> m_rows;

@@ -44,21 +44,23 @@ void JobListModel::RemoveRowSet(std::vector<int> rows) {
     }
 }
 
-void JobListModel::BeginPassRow(int row, QString& name, QString& folder) {
-    m_passCursor.Set(row);
+bool JobListModel::BeginNextPassRow(QString& name, QString& folder) {
+    const int row = m_passCursor.Begin(rowCount());
+    if (row < 0) {
+        return false;
+    }
     SetStatus(row, kTextConverting);
     name = Name(row);
     folder = Folder(row);
     emit passRowStarted(row);
+    return true;
 }
 
-int JobListModel::FinishPassRow(int statusText) {
-    if (const int row = m_passCursor.Row(); row >= 0) {
+void JobListModel::FinishPassRow(int statusText) {
+    if (const int row = m_passCursor.Current(); row >= 0) {
         SetStatus(row, statusText);
     }
-    const int next = m_passCursor.Next();
-    m_passCursor.Clear();
-    return next;
+    m_passCursor.Finish();
 }
 
 void JobListModel::SetStatus(int row, int statusText) {

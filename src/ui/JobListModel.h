@@ -28,10 +28,12 @@ public:
     QString Folder(int row) const { return m_rows[std::size_t(row)].folder; }
     int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
 
-    // The conversion pass's current row (see JobRows): begin gives the cells and marks it
-    // converting, finish writes the outcome if the row is still there and gives the next index.
-    void BeginPassRow(int row, QString& name, QString& folder);
-    int FinishPassRow(int statusText);
+    // The conversion pass's place in the list (see JobRows): begin makes the next row current,
+    // marks it converting and gives its cells (false at the end of the list); finish writes the
+    // outcome into the current row if it is still there.
+    void StartPass() { m_passCursor.Start(); }
+    bool BeginNextPassRow(QString& name, QString& folder);
+    void FinishPassRow(int statusText);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

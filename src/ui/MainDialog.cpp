@@ -229,8 +229,16 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
 void CMainDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
-        // Minimized, the window leaves the screen and the task bar; the drop box stands in.
-        hide();
+        // Minimized, the window leaves the screen and the task bar; the drop box stands in. The
+        // hiding waits for the state change to finish, which may show the window once more.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isMinimized()) {
+                    hide();
+                }
+            },
+            Qt::QueuedConnection);
         m_pDropBox->show();
     }
 }

@@ -12,23 +12,23 @@ void ModelJobRows::OnUiThread(Call call) {
     QMetaObject::invokeMethod(m_model, call, Qt::BlockingQueuedConnection);
 }
 
-int ModelJobRows::RowCount() {
-    int count = 0;
-    OnUiThread([&] { count = m_model->rowCount(); });
-    return count;
+void ModelJobRows::StartPass() {
+    OnUiThread([&] { m_model->StartPass(); });
 }
 
-JobCells ModelJobRows::BeginRow(int index) {
+std::optional<JobCells> ModelJobRows::BeginNextRow() {
     QString name;
     QString folder;
-    OnUiThread([&] { m_model->BeginPassRow(index, name, folder); });
-    return {ToNativePath(name), ToNativePath(folder)};
+    bool begun = false;
+    OnUiThread([&] { begun = m_model->BeginNextPassRow(name, folder); });
+    if (!begun) {
+        return std::nullopt;
+    }
+    return JobCells{ToNativePath(name), ToNativePath(folder)};
 }
 
-int ModelJobRows::FinishRow(int statusText) {
-    int next = 0;
-    OnUiThread([&] { next = m_model->FinishPassRow(statusText); });
-    return next;
+void ModelJobRows::FinishRow(int statusText) {
+    OnUiThread([&] { m_model->FinishPassRow(statusText); });
 }
 
 }  // namespace tarnex

@@ -12,9 +12,9 @@ class ModelJobRows : public JobRows {
 public:
     explicit ModelJobRows(JobListModel* model) : m_model(model) {}
 
-    int RowCount() override;
-    JobCells BeginRow(int index) override;
-    int FinishRow(int statusText) override;
+    void StartPass() override;
+    std::optional<JobCells> BeginNextRow() override;
+    void FinishRow(int statusText) override;
 
 private:
     template <typename Call>

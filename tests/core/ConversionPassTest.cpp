@@ -61,8 +61,8 @@ TEST_F(ConversionPassTest, stopRequest_endsPassBetweenRows) {
 class ChangingTable : public JobTable {
 public:
     std::function<void(ChangingTable&)> duringFirstConversion;
-    JobCells BeginRow(int index) override {
-        JobCells cells = JobTable::BeginRow(index);
+    std::optional<JobCells> BeginNextRow() override {
+        std::optional<JobCells> cells = JobTable::BeginNextRow();
         if (auto change = std::exchange(duringFirstConversion, nullptr)) {
             change(*this);
         }
@@ -86,25 +86,39 @@ TEST_F(ConversionPassTest, rowsAddedOrDeletedDuringPass_eachRemainingRowConverte
     EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextDone}));
 }
 
-TEST(PassCursorTest, followsRowThroughDeletions) {
+TEST(PassCursorTest, followsRowsThroughDeletions) {
     struct Case {
-        int row, first, count;
-        int expectedRow, expectedNext;
+        bool converting;  // deleted while row 5 converts, or between rows 5 and 6
+        int first, count;
+        int expectedCurrent, expectedNextBegun;
     };
     const std::vector<Case> cases = {
-        {5, 7, 2, 5, 6},   // below the row: nothing moves
-        {5, 1, 2, 3, 4},   // above: the row moves up
-        {5, 5, 1, -1, 5},  // the row itself: nowhere to write, the next row took its place
-        {5, 3, 4, -1, 3},  // a block holding the row
-        {0, 0, 1, -1, 0},
+        {true, 7, 2, 5, 6},    // below the row: nothing moves
+        {true, 1, 2, 3, 4},    // above: the row moves up
+        {true, 5, 1, -1, 5},   // the row itself: nowhere to write, the next row took its place
+        {true, 3, 4, -1, 3},   // a block holding the row
+        {false, 0, 2, -1, 4},  // between two rows, above
+        {false, 6, 3, -1, 6},  // between two rows, the next rows themselves
+        {false, 4, 3, -1, 4},
     };
     for (const Case& c : cases) {
         PassCursor cursor;
-        cursor.Set(c.row);
+        cursor.Start();
+        for (int row = 0; row <= 5; ++row) {
+            cursor.Finish();
+            ASSERT_EQ(cursor.Begin(20), row);
+        }
+        if (!c.converting) {
+            cursor.Finish();
+        }
         cursor.OnRowsRemoved(c.first, c.count);
-        EXPECT_EQ(cursor.Row(), c.expectedRow) << c.row << " " << c.first << " " << c.count;
-        EXPECT_EQ(cursor.Next(), c.expectedNext) << c.row << " " << c.first << " " << c.count;
+        EXPECT_EQ(cursor.Current(), c.expectedCurrent) << c.first << " " << c.count;
+        cursor.Finish();
+        EXPECT_EQ(cursor.Begin(20), c.expectedNextBegun) << c.first << " " << c.count;
     }
+    PassCursor atEnd;
+    atEnd.Start();
+    EXPECT_EQ(atEnd.Begin(0), -1);
 }
 
 TEST(EndRuleTest, decidesFromCommandLineAndAttention) {

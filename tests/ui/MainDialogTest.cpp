@@ -1,0 +1,288 @@
+// The main window driven for real on the offscreen platform: the job list, passes on the worker
+// thread, the end rule, closing, keys and minimizing.
+#include <sys/stat.h>
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "AboutDialog.h"
+#include "ConversionRunner.h"
+#include "DropBox.h"
+#include "JobListModel.h"
+#include "MainDialog.h"
+#include "StringTable.h"
+#include "TempHome.h"
+#include "UiText.h"
+#include "ZipBuilder.h"
+
+using namespace tarnex;
+using tarnex::testing::TempHome;
+
+namespace {
+
+QString Status(const CMainDialog& dialog, int row) {
+    return dialog.JobModel()
+        ->data(dialog.JobModel()->index(row, JobListModel::kStatusColumn), Qt::DisplayRole)
+        .toString();
+}
+
+QString MakeArchive(const TempHome& home, const std::string& name) {
+    const std::string path = home / name;
+    tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+    return QString::fromStdString(path);
+}
+
+void SelectRows(CMainDialog& dialog, const std::vector<int>& rows) {
+    auto* selection = dialog.JobList()->selectionModel();
+    selection->clearSelection();
+    for (int row : rows) {
+        selection->select(dialog.JobModel()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+}  // namespace
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempHome> home;
+    DropBoxPosition position;
+
+private slots:
+    void init() {
+        home = std::make_unique<TempHome>();
+        position = {};
+    }
+    void cleanup() { home.reset(); }
+
+    void layout_columnsButtonsAndEmptyCountLine() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        dialog.show();
+        const auto* header = dialog.JobList()->header();
+        QCOMPARE(dialog.JobModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("名称"));
+        QCOMPARE(dialog.JobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("状态"));
+        QCOMPARE(header->sectionSize(0), 100);
+        QCOMPARE(header->sectionSize(1), 200);
+        QCOMPARE(header->sectionSize(2), 100);
+        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QVERIFY(dialog.Button(CMainDialog::kStartButton)->isVisible());
+        QVERIFY(!dialog.Button(CMainDialog::kStopButton)->isVisible());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarnex"));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.DropBox()->isVisible());
+    }
+
+    void addJob_splitsPathAndCountLineShowsRows() {
+        CMainDialog dialog(position);
+        QAbstractItemModelTester tester(dialog.JobModel());
+        struct Case {
+            QString path, name, folder;
+        };
+        const QList<Case> cases = {
+            {QStringLiteral("/jars/game.jar"), QStringLiteral("game.jar"), QStringLiteral("/jars")},
+            {QStringLiteral("/game.jar"), QStringLiteral("game.jar"), QString()},
+            {QStringLiteral("game.jar"), QString(), QString()},
+            {QStringLiteral("/jars/"), QString(), QStringLiteral("/jars")},
+            {QStringLiteral("/jars/game.jar"), QStringLiteral("game.jar"), QStringLiteral("/jars")},
+        };
+        for (const Case& c : cases) {
+            dialog.AddJob(c.path);
+        }
+        for (int row = 0; row < cases.size(); ++row) {
+            QCOMPARE(dialog.JobModel()->Name(row), cases[row].name);
+            QCOMPARE(dialog.JobModel()->Folder(row), cases[row].folder);
+            QCOMPARE(Status(dialog, row), QStringLiteral("就绪"));
+        }
+        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        dialog.UpdateFileCount();
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：5 ."));
+    }
+
+    void deleteSelected_scatteredNoneAndAll() {
+        CMainDialog dialog(position);
+        QAbstractItemModelTester tester(dialog.JobModel());
+        for (int i = 0; i < 5; ++i) {
+            dialog.AddJob(QStringLiteral("/j/%1.jar").arg(i));
+        }
+        SelectRows(dialog, {1, 3});
+        dialog.DeleteSelectedJobs();
+        QCOMPARE(dialog.JobModel()->rowCount(), 3);
+        QCOMPARE(dialog.JobModel()->Name(0), QStringLiteral("0.jar"));
+        QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("2.jar"));
+        QCOMPARE(dialog.JobModel()->Name(2), QStringLiteral("4.jar"));
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：3 ."));
+
+        SelectRows(dialog, {});
+        dialog.DeleteSelectedJobs();
+        QCOMPARE(dialog.JobModel()->rowCount(), 3);
+
+        dialog.JobList()->selectAll();
+        dialog.DeleteSelectedJobs();
+        QCOMPARE(dialog.JobModel()->rowCount(), 0);
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：0 ."));
+    }
+
+    void pass_missingArchiveInMiddleFailsAndBringsWindowForward() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        dialog.AddJob(MakeArchive(*home, "a.jar"));
+        dialog.AddJob(QString::fromStdString(*home / "missing.jar"));
+        dialog.AddJob(MakeArchive(*home, "c.jar"));
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.Button(CMainDialog::kStartButton)->click();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.front().front().toBool(), true);
+        QCOMPARE(Status(dialog, 0), QStringLiteral("完成"));
+        QCOMPARE(Status(dialog, 1), QStringLiteral("无法打开文件"));
+        QCOMPARE(Status(dialog, 2), QStringLiteral("完成"));
+        QVERIFY(dialog.isVisible());
+    }
+
+    void commandLineRun_closesUnlessAttentionIsNeeded_data() {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("converts") << QStringLiteral("good.jar") << true << QStringLiteral("完成");
+        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
+                                 << QStringLiteral("无法打开文件");
+        QTest::newRow("not an archive")
+            << QStringLiteral("text.jar") << false << QStringLiteral("无效的Jar文件");
+        QTest::newRow("descriptor read-only")
+            << QStringLiteral("locked.jar") << true << QStringLiteral("无效的Jar文件");
+    }
+    void commandLineRun_closesUnlessAttentionIsNeeded() {
+        QFETCH(QString, archive);
+        QFETCH(bool, closes);
+        QFETCH(QString, status);
+        MakeArchive(*home, "good.jar");
+        MakeArchive(*home, "locked.jar");
+        tarnex::testing::WriteFile(*home / "locked.jad", "keep");
+        chmod((*home / "locked.jad").c_str(), 0444);
+        tarnex::testing::WriteFile(*home / "text.jar", "plain text");
+
+        CMainDialog dialog(position);
+        dialog.m_strFile = QString::fromStdString(*home / archive.toStdString());
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnInitDialog();
+        QVERIFY(!dialog.DropBox()->isVisible());
+        dialog.show();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(Status(dialog, 0), status);
+        QCOMPARE(finished.count(), closes ? 1 : 0);
+        QCOMPARE(dialog.isVisible(), !closes);
+        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+    }
+
+    void startWhileRunning_isServedByOneMorePass() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        for (int i = 0; i < 20; ++i) {
+            dialog.AddJob(MakeArchive(*home, "a" + std::to_string(i) + ".jar"));
+        }
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        dialog.AddJob(MakeArchive(*home, "late.jar"));
+        dialog.OnStart();
+        dialog.OnStart();
+        QTRY_COMPARE(ended.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(ended.count(), 1);
+        for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
+            QCOMPARE(Status(dialog, row), QStringLiteral("完成"));
+        }
+    }
+
+    void deleteDuringPass_remainingRowsAllConverted() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        for (int i = 0; i < 40; ++i) {
+            dialog.AddJob(MakeArchive(*home, "d" + std::to_string(i) + ".jar"));
+        }
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        // Delete while the pass is under way, both above and below the row it is on.
+        QTRY_VERIFY(Status(dialog, 3) != QStringLiteral("就绪"));
+        SelectRows(dialog, {0, 1, 2, 3, 4, 5, 30, 31});
+        dialog.DeleteSelectedJobs();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(dialog.JobModel()->rowCount(), 32);
+        for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
+            QCOMPARE(Status(dialog, row), QStringLiteral("完成"));
+        }
+    }
+
+    void closeDuringPass_endsWithoutDeadlock() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        for (int i = 0; i < 200; ++i) {
+            dialog.AddJob(MakeArchive(*home, "c" + std::to_string(i) + ".jar"));
+        }
+        dialog.show();
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.OnStart();
+        QTRY_VERIFY(Status(dialog, 1) != QStringLiteral("就绪"));
+        dialog.close();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!dialog.Runner()->IsRunning());
+        QCOMPARE(Status(dialog, 199), QStringLiteral("就绪"));
+    }
+
+    void keys_enterAndEscapeDoNothing() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        dialog.show();
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.Button(CMainDialog::kStartButton)->setFocus();
+        for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(&dialog, Qt::Key(key));
+        }
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void minimize_hidesWindowAndDoubleClickOnDropBoxRestores() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        dialog.show();
+        dialog.showMinimized();
+        QTRY_VERIFY(!dialog.isVisible());
+        QVERIFY(dialog.DropBox()->isVisible());
+        QTest::mouseDClick(dialog.DropBox(), Qt::LeftButton);
+        QTRY_VERIFY(dialog.isVisible());
+        QVERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.DropBox()->isVisible());
+    }
+
+    void aboutBox_showsNameVersionAndClosesWithOk() {
+        CMainDialog dialog(position);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            seen = true;
+            QCOMPARE(about->windowTitle(), QStringLiteral("关于 Tarnex"));
+            QVERIFY(about->findChild<QLabel*>(QStringLiteral("rightsNotice"))
+                        ->text()
+                        .contains(QStringLiteral("1.0.0.1")));
+            about->findChild<QPushButton*>()->click();
+        });
+        dialog.ShowAboutBox();
+        QVERIFY(seen);
+    }
+};
+
+QTEST_MAIN(MainDialogTest)
+#include "MainDialogTest.moc"
