@@ -23,25 +23,66 @@ void JobListModel::AddJob(const QString& path) {
     endInsertRows();
 }
 
-void JobListModel::RemoveRowSet(std::vector<int> rows) {
-    std::sort(rows.begin(), rows.end());
+namespace {
+
+// The rows as runs of neighbours [first, last], from the bottom of the list up.
+std::vector<std::pair<int, int>> RunsFromBottom(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // From the bottom up, one run of neighbouring rows at a time, so that the indexes still to
-    // be removed stay valid.
-    auto end = rows.rbegin();
-    while (end != rows.rend()) {
-        auto begin = end;
-        while (std::next(begin) != rows.rend() && *std::next(begin) == *begin - 1) {
-            ++begin;
+    std::vector<std::pair<int, int>> runs;
+    for (const int row : rows) {
+        if (!runs.empty() && runs.back().first == row + 1) {
+            runs.back().first = row;
+        } else {
+            runs.emplace_back(row, row);
         }
-        const int first = *begin;
-        const int last = *end;
+    }
+    return runs;
+}
+
+}  // namespace
+
+void JobListModel::RemoveRowSet(std::vector<int> rows) {
+    const auto runs = RunsFromBottom(std::move(rows));
+    // A few runs go one by one, from the bottom up so that the rows still to go keep their
+    // indexes. Many scattered rows would cost the views a full pass each: those go at once.
+    constexpr std::size_t kRunsRemovedOneByOne = 8;
+    if (runs.size() > kRunsRemovedOneByOne) {
+        RemoveScatteredRuns(runs);
+        return;
+    }
+    for (const auto& [first, last] : runs) {
         beginRemoveRows({}, first, last);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         m_passCursor.OnRowsRemoved(first, last - first + 1);
         endRemoveRows();
-        end = std::next(begin);
     }
+}
+
+void JobListModel::RemoveScatteredRuns(const std::vector<std::pair<int, int>>& runs) {
+    emit layoutAboutToBeChanged();
+    std::vector<int> newRow(m_rows.size(), 0);
+    for (const auto& [first, last] : runs) {
+        std::fill(newRow.begin() + first, newRow.begin() + last + 1, -1);
+        m_passCursor.OnRowsRemoved(first, last - first + 1);
+    }
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        if (newRow[row] >= 0) {
+            newRow[row] = int(kept);
+            m_rows[kept++] = std::move(m_rows[row]);
+        }
+    }
+    m_rows.resize(kept);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int row = newRow[std::size_t(index.row())];
+        to.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
 bool JobListModel::BeginNextPassRow(QString& name, QString& folder) {

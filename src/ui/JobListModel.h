@@ -51,6 +51,7 @@ private:
         int statusText;
     };
     void SetStatus(int row, int statusText);
+    void RemoveScatteredRuns(const std::vector<std::pair<int, int>>& runs);
 
     std::vector<Row> m_rows;
     PassCursor m_passCursor;

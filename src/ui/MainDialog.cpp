@@ -19,6 +19,7 @@
 #include "DialogUnits.h"
 #include "DropBox.h"
 #include "JobListModel.h"
+#include "SelectedRows.h"
 #include "StringTable.h"
 #include "UiText.h"
 
@@ -142,11 +143,7 @@ void CMainDialog::UpdateFileCount() {
 }
 
 void CMainDialog::DeleteSelectedJobs() {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_jobList->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
-    }
-    m_jobModel->RemoveRowSet(std::move(rows));
+    m_jobModel->RemoveRowSet(SelectedRows(*m_jobList->selectionModel()));
     UpdateFileCount();
 }
 

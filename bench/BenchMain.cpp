@@ -1,0 +1,147 @@
+// Measurements of the window program, run by the bench scripts. Prints one "name seconds" line
+// per measurement.
+//   tarnex_bench window-pass FOLDER   a pass of the main window over every archive below FOLDER
+//   tarnex_bench job-list ROWS        the job list at scale, against a QStandardItemModel peer
+//   tarnex_bench make-archives FOLDER COUNT   writes COUNT small MIDlet suites into FOLDER
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <cstdio>
+
+#include "ConversionRunner.h"
+#include "FolderScan.h"
+#include "JobListModel.h"
+#include "MainDialog.h"
+#include "SelectedRows.h"
+#include "UiText.h"
+#include "ZipBuilder.h"
+
+using namespace tarnex;
+
+namespace {
+
+void Report(const char* name, const QElapsedTimer& timer) {
+    std::printf("%s %.4f\n", name, double(timer.nsecsElapsed()) / 1e9);
+    std::fflush(stdout);
+}
+
+int WindowPass(const std::string& folder) {
+    DropBoxPosition position;
+    CMainDialog dialog(position);
+    dialog.OnInitDialog();
+    dialog.show();
+    QElapsedTimer timer;
+    timer.start();
+    ScanFolder(folder, [&](const std::string& path) { dialog.AddJob(FromNativePath(path)); });
+    QEventLoop loop;
+    QObject::connect(dialog.Runner(), &ConversionRunner::passEnded, &loop, &QEventLoop::quit);
+    dialog.OnStart();
+    loop.exec();
+    Report("window-pass", timer);
+    return 0;
+}
+
+// The same user actions on a view over any model: fill, scroll through, select every other row.
+template <typename Fill, typename DeleteSelected>
+void ListActions(const char* prefix, QAbstractItemModel* model, Fill fill, DeleteSelected remove) {
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setRootIsDecorated(false);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setModel(model);
+    view.resize(600, 400);
+    view.show();
+    QElapsedTimer timer;
+    const std::string name = prefix;
+
+    timer.start();
+    fill();
+    QApplication::processEvents();
+    Report((name + "-add").c_str(), timer);
+
+    timer.start();
+    for (int step = 0; step <= 50; ++step) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() * step / 50);
+        view.repaint();
+    }
+    Report((name + "-scroll").c_str(), timer);
+
+    timer.start();
+    QItemSelection every;
+    for (int row = 0; row < model->rowCount(); row += 2) {
+        every.select(model->index(row, 0), model->index(row, 2));
+    }
+    view.selectionModel()->select(every, QItemSelectionModel::Select);
+    QApplication::processEvents();
+    Report((name + "-select").c_str(), timer);
+
+    timer.start();
+    remove(view);
+    QApplication::processEvents();
+    Report((name + "-delete-half").c_str(), timer);
+}
+
+int JobList(int rows) {
+    JobListModel ours;
+    ListActions(
+        "ours", &ours,
+        [&] {
+            for (int i = 0; i < rows; ++i) {
+                ours.AddJob(QStringLiteral("/home/user/midlets/suite%1/game%1.jar").arg(i));
+            }
+        },
+        [&](QTreeView& view) { ours.RemoveRowSet(SelectedRows(*view.selectionModel())); });
+
+    QStandardItemModel peer(0, 3);
+    ListActions(
+        "peer", &peer,
+        [&] {
+            for (int i = 0; i < rows; ++i) {
+                peer.appendRow(
+                    {new QStandardItem(QStringLiteral("game%1.jar").arg(i)),
+                     new QStandardItem(QStringLiteral("/home/user/midlets/suite%1").arg(i)),
+                     new QStandardItem(QStringLiteral("就绪"))});
+            }
+        },
+        [&](QTreeView& view) {
+            QModelIndexList selected = view.selectionModel()->selectedRows();
+            std::sort(selected.begin(), selected.end(),
+                      [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+            for (const QModelIndex& index : selected) {
+                peer.removeRow(index.row());
+            }
+        });
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("window-pass")) {
+        return WindowPass(ToNativePath(arguments[2]));
+    }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("job-list")) {
+        return JobList(arguments[2].toInt());
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("make-archives")) {
+        const std::string folder = ToNativePath(arguments[2]);
+        for (int i = 0; i < arguments[3].toInt(); ++i) {
+            const std::string manifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Suite " +
+                                         std::to_string(i) + "\r\nMIDlet-Version: 1.0\r\n";
+            if (!tarnex::testing::BuildMidletSuite(folder + "/suite" + std::to_string(i) + ".jar",
+                                                   manifest)) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    std::fputs("usage: tarnex_bench window-pass FOLDER | job-list ROWS | make-archives FOLDER N\n",
+               stderr);
+    return 2;
+}

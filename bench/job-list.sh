@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The job list at scale (default 100,000 rows): adding, scrolling through, selecting every other
+# row and deleting those, on our list model against a QStandardItemModel peer in the same run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$here/build/default}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QT_QPA_PLATFORM=offscreen
+"$build/bench/tarnex_bench" job-list "${1:-100000}" 2>/dev/null | awk '
+    { t[$1] = $2; print }
+    END {
+        split("add scroll select delete-half", step, " ")
+        for (i = 1; i <= 4; i++)
+            printf "ratio ours/peer %s %.3f\n", step[i], t["ours-" step[i]] / t["peer-" step[i]]
+    }'
