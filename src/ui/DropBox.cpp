@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "UiText.h"
+
 namespace tarnex {
 
 QStringList DroppedPaths(const QMimeData* mimeData) {
@@ -28,7 +30,7 @@ QStringList DroppedPaths(const QMimeData* mimeData) {
 CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_position(position),
-      m_face(QStringLiteral(":/tarnex/dropbox.xpm")) {
+      m_face(Picture("dropbox.xpm")) {
     setObjectName(QStringLiteral("dropBox"));
     setAcceptDrops(true);
     setFixedSize(kSize, kSize);

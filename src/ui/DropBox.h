@@ -27,6 +27,7 @@ public:
     void OnInitDialog();
     bool MakeTranslucent(int alpha);
     bool IsTracking() const { return m_bTracking; }
+    const QPixmap& Face() const { return m_face; }
 
 signals:
     void filesDropped(const QStringList& paths);

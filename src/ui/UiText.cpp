@@ -6,7 +6,18 @@
 
 #include "StringTable.h"
 
+// The pictures live in a static library, whose resource registration the linker would drop.
+static void RegisterPictures() {
+    Q_INIT_RESOURCE(tarnex);
+}
+
 namespace tarnex {
+
+QPixmap Picture(const char* name) {
+    static const bool registered = (RegisterPictures(), true);
+    (void)registered;
+    return QPixmap(QStringLiteral(":/tarnex/") + QLatin1String(name));
+}
 
 QString Text(int id) {
     return QString::fromStdString(LoadString(id));
@@ -14,7 +25,7 @@ QString Text(int id) {
 
 const QIcon& JobIcon() {
     static const QIcon icon = [] {
-        QPixmap bitmap(QStringLiteral(":/tarnex/job.xpm"));
+        QPixmap bitmap = Picture("job.xpm");
         bitmap.setMask(bitmap.createMaskFromColor(QColor(0, 255, 0)));
         return QIcon(bitmap);
     }();
@@ -22,7 +33,7 @@ const QIcon& JobIcon() {
 }
 
 const QIcon& AppIcon() {
-    static const QIcon icon(QStringLiteral(":/tarnex/tarnex.xpm"));
+    static const QIcon icon(Picture("tarnex.xpm"));
     return icon;
 }
 

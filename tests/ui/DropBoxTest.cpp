@@ -33,6 +33,7 @@ private slots:
         CDropBox* box = dialog.DropBox();
         QCOMPARE(box->pos(), QPoint(16, 32));
         QCOMPARE(box->size(), QSize(35, 35));
+        QCOMPARE(box->Face().size(), QSize(35, 35));
         QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(box->windowOpacity(), 130 / 255.0);

@@ -79,6 +79,12 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarnex"));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(dialog.DropBox()->isVisible());
+        // The drawn pictures: the row image with its green ground see-through, and the icon.
+        const QImage row = JobIcon().pixmap(16, 16).toImage();
+        QCOMPARE(row.size(), QSize(16, 16));
+        QCOMPARE(qAlpha(row.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(row.pixel(1, 1)), 255);
+        QCOMPARE(AppIcon().availableSizes().value(0), QSize(32, 32));
     }
 
     void addJob_splitsPathAndCountLineShowsRows() {

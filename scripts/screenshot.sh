@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Starts the window program under Xvfb with a few rows and saves a picture of the screen
+# (default docs/screenshot.png).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh"
+"$here/scripts/build.sh" default
+out=$(realpath -m "${1:-$here/docs/screenshot.png}")
+mkdir -p "$(dirname "$out")"
+xvfb-run -a -s "-screen 0 900x600x24" env QT_QPA_PLATFORM=xcb \
+    "$here/build/default/scripts/screenshot/tarnex_screenshot" "$out"
+echo "saved $out"
