@@ -3,6 +3,9 @@
 //   tarnex_bench window-pass FOLDER   a pass of the main window over every archive below FOLDER
 //   tarnex_bench job-list ROWS        the job list at scale, against a QStandardItemModel peer
 //   tarnex_bench make-archives FOLDER COUNT   writes COUNT small MIDlet suites into FOLDER
+//   tarnex_bench make-tree FOLDER COUNT       writes COUNT empty files, a third of them archives,
+//                                             into nested folders of 100 files each
+//   tarnex_bench scan FOLDER                  the "add folder" scan into the main window
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <cstdio>
+#include <filesystem>
 
 #include "ConversionRunner.h"
 #include "FolderScan.h"
@@ -128,6 +132,30 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("job-list")) {
         return JobList(arguments[2].toInt());
+    }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("scan")) {
+        DropBoxPosition position;
+        CMainDialog dialog(position);
+        QElapsedTimer timer;
+        timer.start();
+        dialog.ScanFolder(arguments[2]);
+        dialog.UpdateFileCount();
+        Report("scan", timer);
+        std::printf("rows %d\n", dialog.JobModel()->rowCount());
+        return 0;
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("make-tree")) {
+        const std::string top = ToNativePath(arguments[2]);
+        const int count = arguments[3].toInt();
+        static const char* const kKinds[] = {".jar", ".txt", ".class"};
+        for (int i = 0; i < count; ++i) {
+            // Folders nest three deep: top/dNN/dNNN/, 100 files in each.
+            const std::string folder =
+                top + "/d" + std::to_string(i / 10000) + "/d" + std::to_string(i / 100);
+            std::filesystem::create_directories(folder);
+            tarnex::testing::WriteFile(folder + "/f" + std::to_string(i) + kKinds[i % 3], "");
+        }
+        return 0;
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("make-archives")) {
         const std::string folder = ToNativePath(arguments[2]);

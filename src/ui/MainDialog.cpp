@@ -14,10 +14,15 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <QFileDialog>
+
 #include "AboutDialog.h"
 #include "ConversionRunner.h"
+#include "DialogAnswers.h"
 #include "DialogUnits.h"
 #include "DropBox.h"
+#include "FolderPicker.h"
+#include "FolderScan.h"
 #include "JobListModel.h"
 #include "SelectedRows.h"
 #include "StringTable.h"
@@ -91,8 +96,10 @@ void CMainDialog::BuildControls() {
         m_jobList->scrollTo(m_jobModel->index(row, 0), QAbstractItemView::EnsureVisible);
     });
 
-    AddButton(kAddFilesButton, QStringLiteral("添加文件"), du.Rect(7, 221, 50, 16));
-    AddButton(kAddFolderButton, QStringLiteral("添加目录"), du.Rect(61, 221, 50, 16));
+    connect(AddButton(kAddFilesButton, QStringLiteral("添加文件"), du.Rect(7, 221, 50, 16)),
+            &QPushButton::clicked, this, &CMainDialog::OnAddFiles);
+    connect(AddButton(kAddFolderButton, QStringLiteral("添加目录"), du.Rect(61, 221, 50, 16)),
+            &QPushButton::clicked, this, &CMainDialog::OnAddFolder);
     connect(AddButton(kDeleteButton, QStringLiteral("删除条目"), du.Rect(115, 221, 50, 16)),
             &QPushButton::clicked, this, &CMainDialog::DeleteSelectedJobs);
     connect(AddButton(kStartButton, QStringLiteral("开始生成"), du.Rect(247, 221, 50, 16)),
@@ -160,6 +167,45 @@ void CMainDialog::OnDropFiles(const QStringList& paths) {
         AddJob(path);
     }
     UpdateFileCount();
+}
+
+void CMainDialog::OnAddFiles() {
+    std::optional<QStringList> files;
+    if (!DialogAnswers::TakeFiles(files)) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilters({QStringLiteral("Jar file(*.jar)"), QStringLiteral("All files(*)")});
+        if (dialog.exec() == QDialog::Accepted) {
+            files = dialog.selectedFiles();
+        }
+    }
+    if (!files) {
+        return;
+    }
+    for (const QString& path : *files) {
+        AddJob(path);
+    }
+    UpdateFileCount();
+}
+
+void CMainDialog::OnAddFolder() {
+    CFolderPicker picker;
+    picker.m_strTitle = Text(kTextFolderPickerTitle);
+    picker.Browse(this);
+    if (picker.m_strPath.isEmpty()) {
+        return;
+    }
+    QString folder = picker.m_strPath;
+    if (folder.endsWith(u'/')) {
+        folder.chop(1);
+    }
+    ScanFolder(folder);
+    UpdateFileCount();
+}
+
+void CMainDialog::ScanFolder(const QString& folder) {
+    tarnex::ScanFolder(ToNativePath(folder),
+                       [this](const std::string& path) { AddJob(FromNativePath(path)); });
 }
 
 void CMainDialog::OnDropBoxFiles(const QStringList& paths) {

@@ -49,6 +49,10 @@ public:
     void OnStart();
     void StartConversionPass();
     void OnDropFiles(const QStringList& paths);
+    void OnAddFiles();
+    void OnAddFolder();
+    // Adds every archive below the folder (given without a trailing "/").
+    void ScanFolder(const QString& folder);
     void ShowAboutBox();
     // Shows, restores and raises the window.
     void BringForward();

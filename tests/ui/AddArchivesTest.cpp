@@ -1,0 +1,144 @@
+// Filling the job list from the main window: the file dialog, the folder scan and drops.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+#include "ConversionRunner.h"
+#include "DialogAnswers.h"
+#include "JobListModel.h"
+#include "MainDialog.h"
+#include "StringTable.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+using namespace tarnex;
+using tarnex::testing::TempHome;
+
+namespace {
+
+QStringList Paths(const CMainDialog& dialog) {
+    QStringList paths;
+    for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
+        paths.append(dialog.JobModel()->Folder(row) + u'/' + dialog.JobModel()->Name(row));
+    }
+    return paths;
+}
+
+}  // namespace
+
+class AddArchivesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempHome> home;
+    DropBoxPosition position;
+    QString Path(const std::string& name) { return QString::fromStdString(*home / name); }
+
+private slots:
+    void init() { home = std::make_unique<TempHome>(); }
+    void cleanup() { home.reset(); }
+
+    void addFiles_addsConfirmedFilesInOrderOrNothingWhenCancelled() {
+        CMainDialog dialog(position);
+        DialogAnswers::QueueFiles(std::nullopt);
+        dialog.Button(CMainDialog::kAddFilesButton)->click();
+        QCOMPARE(dialog.JobModel()->rowCount(), 0);
+        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+
+        const QStringList several = {Path("c.jar"), Path("a.jar"), Path("notes.txt")};
+        DialogAnswers::QueueFiles(several);
+        dialog.OnAddFiles();
+        DialogAnswers::QueueFiles(QStringList{QStringLiteral("/x")});
+        dialog.OnAddFiles();
+        QCOMPARE(Paths(dialog), several + QStringList{QStringLiteral("/x")});
+        QCOMPARE(dialog.JobModel()->Name(3), QStringLiteral("x"));
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：4 ."));
+    }
+
+    void addFiles_realDialogOffersFiltersAndReturnsChosenFiles() {
+        for (const char* name : {"one.jar", "two.jar"}) {
+            tarnex::testing::WriteFile(*home / name, "x");
+        }
+        CMainDialog dialog(position);
+        QStringList filters;
+        QTimer::singleShot(0, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(files);
+            filters = files->nameFilters();
+            files->setDirectory(QString::fromStdString(home->Path()));
+            files->selectFile(QStringLiteral("\"two.jar\" \"one.jar\""));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        dialog.OnAddFiles();
+        QCOMPARE(filters,
+                 (QStringList{QStringLiteral("Jar file(*.jar)"), QStringLiteral("All files(*)")}));
+        QCOMPARE(dialog.JobModel()->rowCount(), 2);
+    }
+
+    void addFolder_scansTreeOrCancels() {
+        const std::string top = home->MakeFolder("top");
+        for (const char* file : {"b/z.jar", "a.JAR", "b/c/deep.jar", ".svn/in.jar", "x.jad"}) {
+            std::filesystem::create_directories(
+                std::filesystem::path(top + "/" + file).parent_path());
+            tarnex::testing::WriteFile(top + "/" + file, "x");
+        }
+        home->MakeFolder("empty");
+        CMainDialog dialog(position);
+        DialogAnswers::QueueFolder(std::nullopt);
+        dialog.Button(CMainDialog::kAddFolderButton)->click();
+        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+
+        DialogAnswers::QueueFolder(Path("empty"));
+        dialog.OnAddFolder();
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：0 ."));
+
+        // A trailing "/" is dropped before the scan, so paths never hold "//".
+        DialogAnswers::QueueFolder(Path("top") + u'/');
+        dialog.OnAddFolder();
+        const QString t = Path("top");
+        QCOMPARE(Paths(dialog),
+                 (QStringList{t + QStringLiteral("/a.JAR"), t + QStringLiteral("/b/c/deep.jar"),
+                              t + QStringLiteral("/b/z.jar")}));
+        QCOMPARE(dialog.JobModel()->Folder(0), t);
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：3 ."));
+
+        // Only folders count as an answer.
+        DialogAnswers::QueueFolder(t + QStringLiteral("/a.JAR"));
+        dialog.OnAddFolder();
+        QCOMPARE(dialog.JobModel()->rowCount(), 3);
+    }
+
+    void dropOnMainWindow_addsEveryItemWithoutStartingAPass() {
+        tarnex::testing::BuildMidletSuite(*home / "a.jar", "Manifest-Version: 1.0\r\n");
+        tarnex::testing::BuildMidletSuite(*home / "b.jar", "Manifest-Version: 1.0\r\n");
+        tarnex::testing::WriteFile(*home / "readme.txt", "x");
+        home->MakeFolder("suites");
+        const QStringList dropped = {Path("b.jar"), Path("readme.txt"), Path("suites"),
+                                     Path("a.jar")};
+        QList<QUrl> urls;
+        for (const QString& path : dropped) {
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        QMimeData mime;
+        mime.setUrls(urls);
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&dialog, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&dialog, &drop);
+        QCOMPARE(Paths(dialog), dropped);
+        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：4 ."));
+        QVERIFY(!dialog.Runner()->IsRunning());
+        QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextReady));
+    }
+};
+
+QTEST_MAIN(AddArchivesTest)
+#include "AddArchivesTest.moc"
