@@ -7,6 +7,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh" default
 out=$(realpath -m "${1:-$here/docs/screenshot.png}")
 mkdir -p "$(dirname "$out")"
-xvfb-run -a -s "-screen 0 900x600x24" env QT_QPA_PLATFORM=xcb \
+# The banner's web engine refuses to start as root with its sandbox on.
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(QTWEBENGINE_DISABLE_SANDBOX=1)
+xvfb-run -a -s "-screen 0 900x600x24" env QT_QPA_PLATFORM=xcb "${sandbox[@]}" \
     "$here/build/default/scripts/screenshot/tarnex_screenshot" "$out"
 echo "saved $out"

@@ -8,11 +8,13 @@
 #include <cstdio>
 
 #include "ConversionRunner.h"
+#include "DescriptorApp.h"
 #include "MainDialog.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
 int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fputs("usage: tarnex_screenshot OUT.png\n", stderr);
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     }
     tarnex::DropBoxPosition position{700, 60};
     tarnex::CMainDialog dialog(position);
+    dialog.SetBannerFactory(&tarnex::CDescriptorApp::CreateBanner);
     dialog.OnInitDialog();
     for (const char* name :
          {"hello.jar", "snake.jar", "俄罗斯方块.jar", "broken.jar", "chess.v2.jar"}) {
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
     dialog.OnStart();
     loop.exec();
     dialog.AddJob(QString::fromStdString(jars + "/new.jar"));
-    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    // Time for the banner to give up on the remote page and show the local one.
+    QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     return screen.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

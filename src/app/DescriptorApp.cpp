@@ -4,7 +4,9 @@
 #include <QFile>
 #include <cstdio>
 
+#include "AdBox.h"
 #include "FixedPaths.h"
+#include "StringTable.h"
 #include "MainDialog.h"
 #include "Paths.h"
 #include "UiText.h"
@@ -59,6 +61,12 @@ CDescriptorApp::CommandLine CDescriptorApp::ParseCommandLine(const QStringList& 
     return line;
 }
 
+QWidget* CDescriptorApp::CreateBanner(QWidget* parent) {
+    auto* banner = new CADBox(parent);
+    banner->Navigate2(QUrl(Text(kTextAdUrl)));
+    return banner;
+}
+
 int CDescriptorApp::InitInstance(const QStringList& arguments) {
     const CommandLine line = ParseCommandLine(arguments);
     switch (line.action) {
@@ -78,6 +86,7 @@ int CDescriptorApp::InitInstance(const QStringList& arguments) {
     m_ranMainWindow = true;
     CMainDialog dialog(m_position);
     dialog.m_strFile = line.file;
+    dialog.SetBannerFactory(&CreateBanner);
     dialog.OnInitDialog();
     dialog.RunModal();
     return -1;

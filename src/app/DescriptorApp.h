@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 #include "PositionFile.h"
 
 namespace tarnex {
@@ -17,6 +19,9 @@ public:
         QString error;
     };
     static CommandLine ParseCommandLine(const QStringList& arguments);
+
+    // The banner strip, sent to the remote banner page.
+    static QWidget* CreateBanner(QWidget* parent);
 
     // Runs the program's whole working life; the exit status of an early end, or -1 when the
     // main window ran (shutdown then saves the position).

@@ -4,6 +4,8 @@
 #include "DescriptorApp.h"
 
 int main(int argc, char** argv) {
+    // The banner's web engine shares OpenGL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarnex"));
     QApplication::setApplicationVersion(QStringLiteral(TARNEX_VERSION));

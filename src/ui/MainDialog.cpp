@@ -126,6 +126,11 @@ void CMainDialog::OnInitDialog() {
         AddJob(m_strFile);
         OnStart();
     }
+    if (m_bannerFactory) {
+        m_pBanner = m_bannerFactory(this);
+        m_pBanner->setGeometry(m_bannerFrame->geometry());
+        m_pBanner->show();
+    }
 }
 
 int CMainDialog::RunModal() {

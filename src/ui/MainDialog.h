@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 #include "PositionFile.h"
 
@@ -37,6 +38,11 @@ public:
     CMainDialog(DropBoxPosition& dropBoxPosition, QWidget* parent = nullptr);
     ~CMainDialog() override;
 
+    // Makes the banner strip over the banner frame; the window program gives one, which keeps
+    // the web engine out of this library.
+    using BannerFactory = std::function<QWidget*(QWidget* parent)>;
+    void SetBannerFactory(BannerFactory factory) { m_bannerFactory = std::move(factory); }
+
     // Builds the drop box, then either shows it or, for a command-line file, adds that file and
     // starts a pass; last the banner strip.
     void OnInitDialog();
@@ -65,6 +71,7 @@ public:
     QLabel* FileCountLine() const { return m_fileCountLine; }
     QPushButton* Button(ControlId id) const;
     QFrame* BannerFrame() const { return m_bannerFrame; }
+    QWidget* Banner() const { return m_pBanner; }
     ConversionRunner* Runner() const { return m_runner; }
 
 protected:
@@ -93,6 +100,7 @@ private:
     CDropBox* m_pDropBox = nullptr;
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;
+    BannerFactory m_bannerFactory;
 };
 
 }  // namespace tarnex

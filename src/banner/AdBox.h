@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFrame>
+#include <QUrl>
+
+class QWebEngineView;
+
+namespace tarnex {
+
+// The banner strip: a framed web view that shows the remote banner page while that page names
+// itself by a title beginning with the marker, and otherwise goes over, once, to the local
+// ad.htm beside the executable.
+class CADBox : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitleMarker = "HALVERTON_AD_HTML";
+    enum class Engine { Start, None };
+
+    // With Engine::None, or when the engine may not run here (see EngineAllowed), the strip
+    // stays an empty frame while the rules below still apply.
+    explicit CADBox(QWidget* parent, Engine engine = Engine::Start);
+
+    // Loads the page. The engine starts on the first call, once the event loop runs again, so
+    // that it never holds back the window it sits in.
+    void Navigate2(const QUrl& url);
+    void OnTitleChange(const QString& title);
+    void OnProgressChange(int progress, int maximum);
+
+    // file:// URL of ad.htm in the folder of the given executable.
+    static QUrl LocalPageUrl(const QString& executablePath);
+    // The web engine aborts the program when started as root with its sandbox on: as root it
+    // runs only when whoever started the program switched the sandbox off.
+    static bool EngineAllowed();
+
+    bool m_bPageSettled = false;
+    QWebEngineView* View() const { return m_view; }
+
+signals:
+    // Every navigation the banner starts, engine or not.
+    void navigating(const QUrl& url);
+
+private:
+    void StartEngine();
+
+    bool m_engineWanted;
+    QWebEngineView* m_view = nullptr;
+    QUrl m_pendingUrl;
+};
+
+}  // namespace tarnex
