@@ -6,6 +6,9 @@
 //   tarnex_bench make-tree FOLDER COUNT       writes COUNT empty files, a third of them archives,
 //                                             into nested folders of 100 files each
 //   tarnex_bench scan FOLDER                  the "add folder" scan into the main window
+//   tarnex_bench startup banner|plain         from the start of the process to the main window
+//                                             first shown, then the memory of the process and its
+//                                             children once the banner page has loaded
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,7 +18,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
 #include "ConversionRunner.h"
+#include "DescriptorApp.h"
 #include "FolderScan.h"
 #include "JobListModel.h"
 #include "MainDialog.h"
@@ -26,6 +34,8 @@
 using namespace tarnex;
 
 namespace {
+
+QElapsedTimer g_sinceStart;
 
 void Report(const char* name, const QElapsedTimer& timer) {
     std::printf("%s %.4f\n", name, double(timer.nsecsElapsed()) / 1e9);
@@ -89,6 +99,68 @@ void ListActions(const char* prefix, QAbstractItemModel* model, Fill fill, Delet
     Report((name + "-delete-half").c_str(), timer);
 }
 
+// Resident memory of the process and every process below it (the web engine's helpers), in KiB.
+long TreeResidentKiB(const QString& pid) {
+    long total = 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                total += line.mid(6).trimmed().split(' ').front().toLong();
+            }
+        }
+    }
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid, task));
+        if (children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : children.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty()) {
+                    total += TreeResidentKiB(QString::fromLatin1(child.trimmed()));
+                }
+            }
+        }
+    }
+    return total;
+}
+
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QEventLoop* loop) : m_loop(loop) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_loop->quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop* m_loop;
+};
+
+int Startup(bool withBanner) {
+    DropBoxPosition position;
+    CMainDialog dialog(position);
+    if (withBanner) {
+        dialog.SetBannerFactory(&CDescriptorApp::CreateBanner);
+    }
+    dialog.OnInitDialog();
+    // The window counts as shown when it is first painted.
+    QEventLoop loop;
+    FirstPaint firstPaint(&loop);
+    dialog.installEventFilter(&firstPaint);
+    dialog.show();
+    loop.exec();
+    dialog.removeEventFilter(&firstPaint);
+    Report("first-shown", g_sinceStart);
+    // Give the banner time to settle on a page before measuring memory.
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("memory-kib %ld\n",
+                TreeResidentKiB(QString::number(QCoreApplication::applicationPid())));
+    return 0;
+}
+
 int JobList(int rows) {
     JobListModel ours;
     ListActions(
@@ -125,6 +197,8 @@ int JobList(int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_sinceStart.start();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("window-pass")) {
@@ -132,6 +206,9 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("job-list")) {
         return JobList(arguments[2].toInt());
+    }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("startup")) {
+        return Startup(arguments[2] == QLatin1String("banner"));
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("scan")) {
         DropBoxPosition position;

@@ -6,9 +6,9 @@
 
 #include "AdBox.h"
 #include "FixedPaths.h"
-#include "StringTable.h"
 #include "MainDialog.h"
 #include "Paths.h"
+#include "StringTable.h"
 #include "UiText.h"
 
 #ifndef TARNEX_VERSION

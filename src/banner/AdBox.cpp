@@ -32,10 +32,25 @@ void CADBox::Navigate2(const QUrl& url) {
         m_view->load(url);
         return;
     }
-    if (m_engineWanted && m_pendingUrl.isEmpty()) {
+    m_pendingUrl = url;
+    if (m_painted) {
+        StartEngineSoon();
+    }
+}
+
+void CADBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    m_painted = true;
+    if (!m_pendingUrl.isEmpty()) {
+        StartEngineSoon();
+    }
+}
+
+void CADBox::StartEngineSoon() {
+    if (m_engineWanted && !m_engineStartQueued) {
+        m_engineStartQueued = true;
         QTimer::singleShot(0, this, &CADBox::StartEngine);
     }
-    m_pendingUrl = url;
 }
 
 void CADBox::StartEngine() {

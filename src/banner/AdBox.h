@@ -20,8 +20,8 @@ public:
     // stays an empty frame while the rules below still apply.
     explicit CADBox(QWidget* parent, Engine engine = Engine::Start);
 
-    // Loads the page. The engine starts on the first call, once the event loop runs again, so
-    // that it never holds back the window it sits in.
+    // Loads the page. The engine starts only once the strip has first been painted, so that it
+    // never holds back the window it sits in.
     void Navigate2(const QUrl& url);
     void OnTitleChange(const QString& title);
     void OnProgressChange(int progress, int maximum);
@@ -35,16 +35,22 @@ public:
     bool m_bPageSettled = false;
     QWebEngineView* View() const { return m_view; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // Every navigation the banner starts, engine or not.
     void navigating(const QUrl& url);
 
 private:
     void StartEngine();
+    void StartEngineSoon();
 
     bool m_engineWanted;
     QWebEngineView* m_view = nullptr;
     QUrl m_pendingUrl;
+    bool m_painted = false;
+    bool m_engineStartQueued = false;
 };
 
 }  // namespace tarnex

@@ -1,0 +1,83 @@
+// The banner with the real web engine against pages this test serves on 127.0.0.1.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "AdBox.h"
+
+using tarnex::CADBox;
+
+namespace {
+
+// Answers every request with a page titled after its path: /marked carries the marker.
+class PageServer : public QTcpServer {
+public:
+    PageServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    const QByteArray title = request.contains("GET /marked")
+                                                 ? QByteArrayLiteral("HALVERTON_AD_HTML test")
+                                                 : QByteArrayLiteral("Some other page");
+                    const QByteArray body =
+                        "<html><head><title>" + title + "</title></head><body>ad</body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QUrl Url(const char* path) const {
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)));
+    }
+};
+
+}  // namespace
+
+class BannerEngineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void markedPage_stays() {
+        PageServer server;
+        CADBox banner(nullptr);
+        banner.resize(400, 60);
+        banner.show();
+        banner.Navigate2(server.Url("/marked"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            banner.View() && banner.View()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
+            20000);
+        QTest::qWait(500);
+        QVERIFY(banner.m_bPageSettled);
+        QCOMPARE(banner.View()->url(), server.Url("/marked"));
+    }
+
+    void pageWithoutMarker_endsOnLocalPage() {
+        PageServer server;
+        CADBox banner(nullptr);
+        banner.resize(400, 60);
+        banner.show();
+        banner.Navigate2(server.Url("/plain"));
+        const QUrl local = CADBox::LocalPageUrl(QApplication::applicationFilePath());
+        QTRY_COMPARE_WITH_TIMEOUT(banner.View() ? banner.View()->url() : QUrl(), local, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(banner.View()->title(), QStringLiteral("Tarnex"), 20000);
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    BannerEngineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "BannerEngineTest.moc"

@@ -1,0 +1,82 @@
+// The banner's settle rules, without a web engine: sequences of notifications and the
+// navigations they cause.
+#include <unistd.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AdBox.h"
+
+using tarnex::CADBox;
+
+class BannerRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notifications_data() {
+        QTest::addColumn<QStringList>("events");  // "title:TEXT" or "progress:P/MAX"
+        QTest::addColumn<int>("localNavigations");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("marker, then done")
+            << QStringList{"title:HALVERTON_AD_HTML", "progress:100/100"} << 0 << true;
+        QTest::newRow("marker with more after it")
+            << QStringList{"title:HALVERTON_AD_HTML spring sale", "progress:100/100"} << 0 << true;
+        QTest::newRow("done before the marker")
+            << QStringList{"progress:100/100", "title:HALVERTON_AD_HTML"} << 1 << true;
+        QTest::newRow("marker in other letter case")
+            << QStringList{"title:halverton_ad_html", "progress:100/100"} << 1 << true;
+        QTest::newRow("marker later in the title")
+            << QStringList{"title:Ad HALVERTON_AD_HTML", "progress:100/100"} << 1 << true;
+        QTest::newRow("short of the marker")
+            << QStringList{"title:HALVERTON_AD_HTM", "progress:100/100"} << 1 << true;
+        QTest::newRow("progress below the maximum only")
+            << QStringList{"progress:10/100", "progress:99/100"} << 0 << false;
+        QTest::newRow("second load's notifications go nowhere")
+            << QStringList{"progress:50/100", "progress:100/100", "progress:0/100",
+                           "progress:100/100", "progress:7/7"}
+            << 1 << true;
+    }
+    void notifications() {
+        QFETCH(QStringList, events);
+        QFETCH(int, localNavigations);
+        QFETCH(bool, settled);
+        CADBox banner(nullptr, CADBox::Engine::None);
+        QSignalSpy navigations(&banner, &CADBox::navigating);
+        for (const QString& event : events) {
+            const QString value = event.section(u':', 1);
+            if (event.startsWith(QStringLiteral("title:"))) {
+                banner.OnTitleChange(value);
+            } else {
+                banner.OnProgressChange(value.section(u'/', 0, 0).toInt(),
+                                        value.section(u'/', 1, 1).toInt());
+            }
+        }
+        QCOMPARE(navigations.count(), localNavigations);
+        QCOMPARE(banner.m_bPageSettled, settled);
+        for (const auto& navigation : navigations) {
+            QVERIFY(navigation.front().toUrl().toString().endsWith(QStringLiteral("/ad.htm")));
+            QVERIFY(navigation.front().toUrl().isLocalFile());
+        }
+    }
+
+    void localPage_isBesideTheExecutable() {
+        QCOMPARE(CADBox::LocalPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
+                 QStringLiteral("file:///opt/tools/ad.htm"));
+    }
+
+    void asRootWithoutSandboxSwitch_noEngineStarts() {
+        if (geteuid() != 0) {
+            QSKIP("only root is kept from starting the engine");
+        }
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        QVERIFY(!CADBox::EngineAllowed());
+        CADBox banner(nullptr);
+        banner.Navigate2(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+        QTest::qWait(50);
+        QVERIFY(!banner.View());
+        QCOMPARE(banner.frameShape(), QFrame::Box);
+    }
+};
+
+QTEST_MAIN(BannerRulesTest)
+#include "BannerRulesTest.moc"
