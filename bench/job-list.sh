@@ -2,11 +2,7 @@
 # The job list at scale (default 100,000 rows): adding, scrolling through, selecting every other
 # row and deleting those, on our list model against a QStandardItemModel peer in the same run.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$here/build/default}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QT_QPA_PLATFORM=offscreen
+source "$(dirname "$0")/common.sh"
 "$build/bench/tarnex_bench" job-list "${1:-100000}" 2>/dev/null | awk '
     { t[$1] = $2; print }
     END {

@@ -3,12 +3,7 @@
 # start of the process to the window first shown (median of 3 runs each) and the memory of the
 # whole process tree once the banner has loaded its page.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$here/build/default}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+source "$(dirname "$0")/common.sh"
 # The web engine refuses to start as root with its sandbox on.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 

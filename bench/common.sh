@@ -1,0 +1,22 @@
+# Shared by the bench scripts: a throw-away home for the run, and timing helpers.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD:-$here/build/default}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# The wall time of a command, in seconds.
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+
+# The middle one of three numbers.
+median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+
+# a / b
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
