@@ -4,6 +4,12 @@
 #include "DescriptorApp.h"
 
 int main(int argc, char** argv) {
+    // Without any display (a build machine, a shell over ssh) the program still runs, unseen:
+    // a command-line conversion must work there too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     // The banner's web engine shares OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

@@ -36,6 +36,15 @@ TEST(AppProcessTest, commandLineArchive_convertsClosesAndSavesPosition) {
     EXPECT_EQ(testing::ReadFile(home / "config/tarnex/tarnex.dat"), std::string(8, '\0'));
 }
 
+TEST(AppProcessTest, withoutAnyDisplay_stillConverts) {
+    TempHome home;
+    ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(RunApp(home.Path(), "game.jar", nullptr,
+                     "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(home / "game.jad"));
+}
+
 TEST(AppProcessTest, versionAndUsage) {
     TempHome home;
     std::string out;
