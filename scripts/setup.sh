@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev libgl-dev
+    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
     libminizip-dev zlib1g-dev libgtest-dev
     fonts-noto-cjk xvfb xauth
 )

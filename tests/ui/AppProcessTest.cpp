@@ -14,9 +14,11 @@ namespace {
 
 using testing::TempHome;
 
-int RunApp(const std::string& folder, const std::string& arguments, std::string* out = nullptr) {
-    const std::string command =
-        "cd '" + folder + "' && timeout 60 '" TARNEX_APP_PATH "' " + arguments + " 2>/dev/null";
+// Runs tarnex in `folder`; `environment` may prefix the command (an env(1) call).
+int RunApp(const std::string& folder, const std::string& arguments, std::string* out = nullptr,
+           const std::string& environment = "") {
+    const std::string command = "cd '" + folder + "' && " + environment + "timeout 60 '" +
+                                TARNEX_APP_PATH + "' " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     char block[1024];
     while (size_t count = fread(block, 1, sizeof block, pipe)) {
