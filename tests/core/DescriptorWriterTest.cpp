@@ -1,5 +1,7 @@
 // ConvertArchive: descriptor bytes, names and every outcome, over real archives and files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 
 #include "DescriptorWriter.h"
+#include "ExtractionLock.h"
 #include "FixedPaths.h"
 #include "StringTable.h"
 #include "TempHome.h"
@@ -182,6 +185,28 @@ TEST_F(DescriptorWriterTest, archiveOver4GiB_showsTrueSize) {
     }
     EXPECT_EQ(Convert("big.jar"), kDone);
     EXPECT_EQ(Jad("big.jad"), Header(leadIn + zipBytes.size(), "big.jar") + kManifest);
+}
+
+}  // namespace
+}  // namespace tarnex
+
+namespace tarnex {
+namespace {
+
+TEST(ExtractionLockTest, heldLockKeepsOtherConversionsOut) {
+    testing::TempHome home;
+    const std::string folder = ExtractionFolder();
+    const std::string lockFile = folder + "/.tarnex.lock";
+    auto otherCanLock = [&] {
+        UniqueFd other(::open(lockFile.c_str(), O_RDWR | O_CLOEXEC));
+        return other && ::flock(other.Get(), LOCK_EX | LOCK_NB) == 0;
+    };
+    {
+        const ExtractionLock lock(folder);
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(otherCanLock());
+    }
+    EXPECT_TRUE(otherCanLock());
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -270,6 +272,24 @@ private slots:
         QTRY_VERIFY(dialog.isVisible());
         QVERIFY(!dialog.isMinimized());
         QVERIFY(dialog.DropBox()->isVisible());
+    }
+
+    void contextMenu_endsWithSeparatorAndAboutItem() {
+        CMainDialog dialog(position);
+        dialog.show();
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (const QAction* action : menu->actions()) {
+                items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                dialog.mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(&dialog, &event);
+        QCOMPARE(items, (QStringList{QStringLiteral("-"), QStringLiteral("关于 Tarnex(&A)...")}));
     }
 
     void aboutBox_showsNameVersionAndClosesWithOk() {
