@@ -27,10 +27,9 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
     name->setTextFormat(Qt::PlainText);
     name->setGeometry(du.Rect(40, 10, 119, 8));
 
-    auto* rights =
-        new QLabel(QStringLiteral("版本 " TARNEX_VERSION "，版权所有 (C) 2005 Tarnex 作者"), this);
+    auto* rights = new QLabel(QStringLiteral("版本 " TARNEX_VERSION "  版权所有 (C) 2005"), this);
     rights->setObjectName(QStringLiteral("rightsNotice"));
-    rights->setGeometry(du.Rect(40, 25, 140, 8));
+    rights->setGeometry(du.Rect(40, 25, 136, 8));
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setDefault(true);
