@@ -27,6 +27,12 @@ QStringList DroppedPaths(const QMimeData* mimeData) {
     return paths;
 }
 
+void AcceptFileDrag(QDragEnterEvent* event) {
+    if (!DroppedPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
 CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_position(position),
@@ -103,9 +109,7 @@ void CDropBox::moveEvent(QMoveEvent* event) {
 }
 
 void CDropBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedPaths(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
+    AcceptFileDrag(event);
 }
 
 void CDropBox::dropEvent(QDropEvent* event) {

@@ -7,6 +7,7 @@
 
 #include "PositionFile.h"
 
+class QDragEnterEvent;
 class QMimeData;
 
 namespace tarnex {
@@ -55,5 +56,7 @@ private:
 
 // The local file paths a drag carries, in its order.
 QStringList DroppedPaths(const QMimeData* mimeData);
+// Accepts a drag that carries local files.
+void AcceptFileDrag(QDragEnterEvent* event);
 
 }  // namespace tarnex

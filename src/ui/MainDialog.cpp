@@ -167,10 +167,14 @@ void CMainDialog::StartConversionPass() {
     m_runner->Start();
 }
 
-void CMainDialog::OnDropFiles(const QStringList& paths) {
+void CMainDialog::AddJobs(const QStringList& paths) {
     for (const QString& path : paths) {
         AddJob(path);
     }
+}
+
+void CMainDialog::OnDropFiles(const QStringList& paths) {
+    AddJobs(paths);
     UpdateFileCount();
 }
 
@@ -184,13 +188,10 @@ void CMainDialog::OnAddFiles() {
             files = dialog.selectedFiles();
         }
     }
-    if (!files) {
-        return;
+    if (files) {
+        AddJobs(*files);
+        UpdateFileCount();
     }
-    for (const QString& path : *files) {
-        AddJob(path);
-    }
-    UpdateFileCount();
 }
 
 void CMainDialog::OnAddFolder() {
@@ -214,9 +215,8 @@ void CMainDialog::ScanFolder(const QString& folder) {
 }
 
 void CMainDialog::OnDropBoxFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        AddJob(path);
-    }
+    // Unlike a drop on the window, this converts at once and leaves the count line as it is.
+    AddJobs(paths);
     StartConversionPass();
 }
 
@@ -304,9 +304,7 @@ void CMainDialog::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CMainDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedPaths(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
+    AcceptFileDrag(event);
 }
 
 void CMainDialog::dropEvent(QDropEvent* event) {

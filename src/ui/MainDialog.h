@@ -50,6 +50,7 @@ public:
     int RunModal();
 
     void AddJob(const QString& path);
+    void AddJobs(const QStringList& paths);
     void UpdateFileCount();
     void DeleteSelectedJobs();
     void OnStart();
