@@ -27,7 +27,6 @@ public:
     // lies on no screen any more), starts tracking moves and makes it translucent. Stays hidden.
     void OnInitDialog();
     bool MakeTranslucent(int alpha);
-    bool IsTracking() const { return m_bTracking; }
     const QPixmap& Face() const { return m_face; }
 
 signals:

@@ -5,7 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QFrame>
+
 #include "AdBox.h"
+#include "MainDialog.h"
 
 using tarnex::CADBox;
 
@@ -62,6 +65,21 @@ private slots:
     void localPage_isBesideTheExecutable() {
         QCOMPARE(CADBox::LocalPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
                  QStringLiteral("file:///opt/tools/ad.htm"));
+    }
+
+    void mainWindow_putsBannerOverItsFrameLast() {
+        tarnex::DropBoxPosition position;
+        tarnex::CMainDialog dialog(position);
+        bool dropBoxThere = false;
+        dialog.SetBannerFactory([&](QWidget* parent) {
+            dropBoxThere = dialog.DropBox() != nullptr;
+            return new CADBox(parent, CADBox::Engine::None);
+        });
+        dialog.OnInitDialog();
+        QVERIFY(dropBoxThere);
+        QVERIFY(qobject_cast<CADBox*>(dialog.Banner()));
+        QCOMPARE(dialog.Banner()->geometry(), dialog.BannerFrame()->geometry());
+        QCOMPARE(dialog.Banner()->parentWidget(), &dialog);
     }
 
     void asRootWithoutSandboxSwitch_noEngineStarts() {
