@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <algorithm>
 
+#include "Paths.h"
 #include "StringTable.h"
 #include "UiText.h"
 
@@ -11,12 +12,9 @@ namespace tarnex {
 JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void JobListModel::AddJob(const QString& path) {
-    Row row{{}, {}, kTextReady};
-    const qsizetype last = path.lastIndexOf(u'/');
-    if (last >= 0) {
-        row.folder = path.left(last);
-        row.name = path.mid(last + 1);
-    }
+    // Split as tarnex-cli splits, so that both front ends give an archive the same row.
+    const JobPath parts = SplitJobPath(ToNativePath(path));
+    Row row{FromNativePath(parts.name), FromNativePath(parts.folder), kTextReady};
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));

@@ -18,8 +18,7 @@ public:
 
     explicit JobListModel(QObject* parent = nullptr);
 
-    // Appends a row for the path, split at its last "/"; a path without "/" gives an empty name
-    // and an empty folder. The status is "ready".
+    // Appends a row for the path, split as SplitJobPath splits it. The status is "ready".
     void AddJob(const QString& path);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
     void RemoveRowSet(std::vector<int> rows);

@@ -41,6 +41,13 @@ public:
     }
 };
 
+// Shows a banner strip and sends it to the page.
+void ShowAndNavigate(CADBox& banner, const QUrl& page) {
+    banner.resize(400, 60);
+    banner.show();
+    banner.Navigate2(page);
+}
+
 }  // namespace
 
 class BannerEngineTest : public QObject {
@@ -50,9 +57,7 @@ private slots:
     void markedPage_stays() {
         PageServer server;
         CADBox banner(nullptr);
-        banner.resize(400, 60);
-        banner.show();
-        banner.Navigate2(server.Url("/marked"));
+        ShowAndNavigate(banner, server.Url("/marked"));
         QTRY_VERIFY_WITH_TIMEOUT(
             banner.View() && banner.View()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
             20000);
@@ -64,9 +69,7 @@ private slots:
     void pageWithoutMarker_endsOnLocalPage() {
         PageServer server;
         CADBox banner(nullptr);
-        banner.resize(400, 60);
-        banner.show();
-        banner.Navigate2(server.Url("/plain"));
+        ShowAndNavigate(banner, server.Url("/plain"));
         const QUrl local = CADBox::LocalPageUrl(QApplication::applicationFilePath());
         QTRY_COMPARE_WITH_TIMEOUT(banner.View() ? banner.View()->url() : QUrl(), local, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(banner.View()->title(), QStringLiteral("Tarnex"), 20000);

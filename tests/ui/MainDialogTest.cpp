@@ -40,6 +40,19 @@ QString MakeArchive(const TempHome& home, const std::string& name) {
     return QString::fromStdString(path);
 }
 
+// Adds `count` converted-to-be archives named PREFIX0.jar, PREFIX1.jar, ...
+void AddArchives(CMainDialog& dialog, const TempHome& home, const std::string& prefix, int count) {
+    for (int i = 0; i < count; ++i) {
+        dialog.AddJob(MakeArchive(home, prefix + std::to_string(i) + ".jar"));
+    }
+}
+
+void ExpectEveryRowDone(const CMainDialog& dialog) {
+    for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
+        QCOMPARE(Status(dialog, row), QStringLiteral("完成"));
+    }
+}
+
 void SelectRows(CMainDialog& dialog, const std::vector<int>& rows) {
     auto* selection = dialog.JobList()->selectionModel();
     selection->clearSelection();
@@ -194,9 +207,7 @@ private slots:
     void startWhileRunning_isServedByOneMorePass() {
         CMainDialog dialog(position);
         dialog.OnInitDialog();
-        for (int i = 0; i < 20; ++i) {
-            dialog.AddJob(MakeArchive(*home, "a" + std::to_string(i) + ".jar"));
-        }
+        AddArchives(dialog, *home, "a", 20);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnStart();
         dialog.AddJob(MakeArchive(*home, "late.jar"));
@@ -205,17 +216,13 @@ private slots:
         QTRY_COMPARE(ended.count(), 1);
         QTest::qWait(50);
         QCOMPARE(ended.count(), 1);
-        for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-            QCOMPARE(Status(dialog, row), QStringLiteral("完成"));
-        }
+        ExpectEveryRowDone(dialog);
     }
 
     void deleteDuringPass_remainingRowsAllConverted() {
         CMainDialog dialog(position);
         dialog.OnInitDialog();
-        for (int i = 0; i < 40; ++i) {
-            dialog.AddJob(MakeArchive(*home, "d" + std::to_string(i) + ".jar"));
-        }
+        AddArchives(dialog, *home, "d", 40);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnStart();
         // Delete while the pass is under way, both above and below the row it is on.
@@ -224,17 +231,13 @@ private slots:
         dialog.DeleteSelectedJobs();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(dialog.JobModel()->rowCount(), 32);
-        for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-            QCOMPARE(Status(dialog, row), QStringLiteral("完成"));
-        }
+        ExpectEveryRowDone(dialog);
     }
 
     void closeDuringPass_endsWithoutDeadlock() {
         CMainDialog dialog(position);
         dialog.OnInitDialog();
-        for (int i = 0; i < 200; ++i) {
-            dialog.AddJob(MakeArchive(*home, "c" + std::to_string(i) + ".jar"));
-        }
+        AddArchives(dialog, *home, "c", 200);
         dialog.show();
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.OnStart();
