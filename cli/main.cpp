@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "Usage: tarnex-cli [--] PATH...\n"
     "Writes a JAD descriptor beside each MIDlet suite archive (JAR).\n"
     "A PATH that is a folder is searched, sub-folders included, for archives.\n"
-    "Prints one line a job: the status, a tab, the archive's path.\n"
+    "Prints one line a job: the status, a tab, the archive's path (control characters\n"
+    "and backslashes escaped as ls -b does).\n"
     "Exit status: 0 when every job is done, 1 when any is not, 2 for a usage error.\n"
     "\n"
     "  --help     show this text\n"
@@ -38,6 +39,11 @@ Parse ParseArguments(int argc, char** argv, std::vector<std::string>& paths) {
             return Parse::Help;
         } else if (!optionsEnded && argument == "--version") {
             return Parse::Version;
+        } else if (argument.empty()) {
+            // Mostly an unset variable: taking it as the current folder would convert far more
+            // than was asked for.
+            std::fprintf(stderr, "%s\n", tarnex::LoadString(tarnex::kTextCliEmptyPath).c_str());
+            return Parse::Error;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             std::fprintf(stderr, "tarnex-cli: unknown option '%s'\n", argument.c_str());
             return Parse::Error;
@@ -57,8 +63,9 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A folder is searched as "add folder" searches it; anything else is one job.
-void AddJobs(tarnex::JobTable& jobs, const std::string& argument) {
+// A folder is searched as "add folder" searches it; anything else is one job. A folder that
+// cannot be read is reported and makes the run fail.
+void AddJobs(tarnex::JobTable& jobs, const std::string& argument, bool& allRead) {
     const std::string path = tarnex::MakeAbsolute(argument);
     if (!IsFolder(path)) {
         jobs.AddJob(path);
@@ -68,7 +75,14 @@ void AddJobs(tarnex::JobTable& jobs, const std::string& argument) {
     if (folder.ends_with('/')) {
         folder.pop_back();
     }
-    tarnex::ScanFolder(folder, [&jobs](const std::string& found) { jobs.AddJob(found); });
+    tarnex::ScanFolder(
+        folder, [&jobs](const std::string& found) { jobs.AddJob(found); },
+        [&allRead](const std::string& unreadable, int error) {
+            allRead = false;
+            std::fprintf(stderr, tarnex::LoadString(tarnex::kTextCliUnreadableFolder).c_str(),
+                         tarnex::PrintablePath(unreadable).c_str(), std::strerror(error));
+            std::fputc('\n', stderr);
+        });
 }
 
 }  // namespace
@@ -92,13 +106,15 @@ int main(int argc, char** argv) {
     tarnex::JobTable jobs([&allDone](const tarnex::JobTable::Row& row) {
         allDone = allDone && row.statusText == tarnex::kTextDone;
         const std::string path = tarnex::JoinPath(row.cells.folder, row.cells.name);
-        std::printf("%s\t%s\n", tarnex::LoadString(row.statusText).c_str(), path.c_str());
+        std::printf("%s\t%s\n", tarnex::LoadString(row.statusText).c_str(),
+                    tarnex::PrintablePath(path).c_str());
         std::fflush(stdout);
     });
+    bool allRead = true;
     for (const std::string& path : paths) {
-        AddJobs(jobs, path);
+        AddJobs(jobs, path, allRead);
     }
     const std::atomic<bool> neverStop{false};
     tarnex::RunConversionPass(jobs, neverStop);
-    return allDone ? 0 : 1;
+    return allDone && allRead ? 0 : 1;
 }

@@ -7,7 +7,20 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
     libminizip-dev zlib1g-dev libgtest-dev
     fonts-noto-cjk xvfb xauth
+    locales clang libclang-rt-14-dev
 )
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
+# The tests check that names fold the same under a Turkish locale, where "i" is not "I".
+make_test_locale() {
+    if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
+        "${sudo[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+    fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -15,13 +28,10 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_test_locale

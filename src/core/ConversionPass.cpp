@@ -23,7 +23,8 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
         if (!cells) {
             break;
         }
-        const Outcome outcome = ConvertArchive(cells->name, cells->folder, manifestBuffer);
+        const Outcome outcome =
+            ConvertArchive(cells->name, cells->folder, manifestBuffer, &stopRequested);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome.statusText);
     }

@@ -39,7 +39,8 @@ struct PassResult {
 };
 
 // Converts every row in list order, from the first, looking at the list again after each row so
-// that rows added meanwhile are converted too. `stopRequested` is looked at between rows.
+// that rows added meanwhile are converted too. `stopRequested` is looked at between rows and
+// inside the archive being converted.
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested);
 
 }  // namespace tarnex

@@ -33,10 +33,12 @@ std::optional<unsigned long long> MeasureArchive(const std::string& path) {
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing
-// manifest gives kInvalidQuiet, one that cannot be read whole gives kInvalid.
+// manifest gives kInvalidQuiet, one that cannot be read whole gives kInvalid. A link is never
+// followed.
 Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::size_t& length) {
     const std::string path = FindIgnoringCase(folder, kManifestFileName);
-    UniqueFd file(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd file(
+        path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return kInvalidQuiet;
@@ -66,7 +68,7 @@ bool HasLineBreak(const std::string& text) {
 }  // namespace
 
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
-                       std::span<char> manifestBuffer) {
+                       std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested) {
     const std::string archivePath = JoinPath(folder, name);
     // The stem ends at the first ".", and a name without any "." has none at all.
     const auto dot = name.find('.');
@@ -84,8 +86,9 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     std::size_t manifestLength = 0;
     {
         const std::string extractionFolder = ExtractionFolder();
+        // The lock also empties the folder: this archive's manifest or none at all.
         const ExtractionLock lock(extractionFolder);
-        if (!lock || !ExtractJarManifest(archivePath, extractionFolder, true)) {
+        if (!lock || !ExtractJarManifest(archivePath, extractionFolder, true, stopRequested)) {
             return kInvalid;
         }
         if (const Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -19,8 +20,10 @@ struct Outcome {
 
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,
-// byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes.
+// byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. A set `stopRequested`
+// cuts the extraction short (203 with attention, no descriptor).
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
-                       std::span<char> manifestBuffer);
+                       std::span<char> manifestBuffer,
+                       const std::atomic<bool>* stopRequested = nullptr);
 
 }  // namespace tarnex

@@ -4,42 +4,55 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
-#include "FolderTree.h"
-#include "Paths.h"
+#include "PrivateFolder.h"
 
 namespace tarnex {
 namespace {
 
-constexpr const char* kLockFileName = ".tarnex.lock";
-
-bool MakePrivateFolder(const std::string& folder) {
-    const JobPath parts = SplitJobPath(folder);
-    if (!parts.folder.empty() && !CreateFolderTree(parts.folder)) {
-        return false;
-    }
+bool IsPlainFile(int fd) {
     struct stat info {};
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-        return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The lock file, never opened through a link: a link, or anything else but a plain file, found
+// under its name is removed and the file made anew.
+UniqueFd OpenLockFile(int folderFd) {
+    constexpr int kFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    UniqueFd lockFile(::openat(folderFd, ExtractionLock::kLockFileName, kFlags, 0600));
+    if (lockFile && IsPlainFile(lockFile.Get())) {
+        return lockFile;
     }
-    return false;
+    lockFile.Reset();
+    if (::unlinkat(folderFd, ExtractionLock::kLockFileName, 0) != 0 && errno != ENOENT) {
+        return UniqueFd{};
+    }
+    lockFile.Reset(::openat(folderFd, ExtractionLock::kLockFileName, kFlags, 0600));
+    return lockFile && IsPlainFile(lockFile.Get()) ? std::move(lockFile) : UniqueFd{};
 }
 
 }  // namespace
 
 ExtractionLock::ExtractionLock(const std::string& folder) {
-    if (!MakePrivateFolder(folder)) {
+    const UniqueFd folderFd = OpenPrivateFolder(folder);
+    if (!folderFd) {
         return;
     }
-    UniqueFd lockFile(
-        ::open(JoinPath(folder, kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    while (lockFile && ::flock(lockFile.Get(), LOCK_EX) != 0) {
+    UniqueFd lockFile = OpenLockFile(folderFd.Get());
+    if (!lockFile) {
+        return;
+    }
+    while (::flock(lockFile.Get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
             return;
         }
     }
-    m_lockFile = std::move(lockFile);
+    if (EmptyFolder(folderFd.Get(), kLockFileName)) {
+        m_lockFile = std::move(lockFile);
+    }
 }
 
 }  // namespace tarnex

@@ -2,29 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
 
+#include "AsciiCase.h"
 #include "Paths.h"
 
 namespace tarnex {
 namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -34,7 +21,7 @@ struct DirCloser {
 
 bool IsReadOnly(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
+    return ::lstat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
 }
 
 std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
@@ -51,7 +38,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
     while (const dirent* entry = readdir(dir.get())) {
         // Of several spellings, the smallest wins, so that the choice does not depend on the
         // order the file system lists them in.
-        if (EqualIgnoringAsciiCase(entry->d_name, name) &&
+        if (EqualsIgnoringAsciiCase(entry->d_name, name) &&
             (found.empty() || std::string_view(entry->d_name) < found)) {
             found = entry->d_name;
         }
@@ -71,7 +58,8 @@ UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
         errno = EACCES;
         return UniqueFd{};
     }
-    return UniqueFd(::open(actualPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return UniqueFd(
+        ::open(actualPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -93,14 +81,14 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-void ApplyDosAttributes(const std::string& path, std::uint32_t attributes) {
+void ApplyDosAttributes(int fd, std::uint32_t attributes) {
     constexpr std::uint32_t kDosReadOnly = 0x01;
     struct stat info {};
-    if (!(attributes & kDosReadOnly) || ::stat(path.c_str(), &info) != 0) {
+    if (!(attributes & kDosReadOnly) || ::fstat(fd, &info) != 0) {
         return;
     }
     const mode_t mode = (info.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) | S_IRUSR;
-    ::chmod(path.c_str(), mode & ~mode_t(S_ISUID | S_ISGID | S_ISVTX));
+    ::fchmod(fd, mode & ~mode_t(S_ISUID | S_ISGID | S_ISVTX));
 }
 
 }  // namespace tarnex

@@ -12,7 +12,8 @@
 // read-only for everybody, root included.
 namespace tarnex {
 
-// Whether the path names an existing file that lacks its owner's write bit.
+// Whether the path names an existing file that lacks its owner's write bit (a link is not
+// followed).
 bool IsReadOnly(const std::string& path);
 
 // The path of the entry in `folder` whose name equals `name` ignoring ASCII case, the exact
@@ -20,14 +21,15 @@ bool IsReadOnly(const std::string& path);
 std::string FindIgnoringCase(const std::string& folder, std::string_view name);
 
 // Creates `path` for writing, or empties the existing file of that name in any letter case
-// (whose path is then returned in `actualPath`). Fails for a read-only file or a folder.
+// (whose path is then returned in `actualPath`). Fails for a read-only file, a folder or a link:
+// nothing is ever written through a link.
 UniqueFd CreateAlways(const std::string& path, std::string& actualPath);
 
 // Writes all bytes, going on after short writes; false on any error.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
 // The MS-DOS read-only attribute (0x01) removes every write bit; no other attribute bit is ever
-// applied, and the owner keeps read access.
-void ApplyDosAttributes(const std::string& path, std::uint32_t attributes);
+// applied, and the owner keeps read access. Applied to a file that is open.
+void ApplyDosAttributes(int fd, std::uint32_t attributes);
 
 }  // namespace tarnex

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "Paths.h"
 #include "UniqueFd.h"
 
@@ -26,21 +28,18 @@ struct Entry {
 };
 
 bool NamesArchive(const std::string& name) {
-    std::string folded = name;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
-    const auto at = folded.find(".jar");
+    const auto at = FindIgnoringAsciiCase(name, ".jar");
     return at != std::string::npos && at > 0;
 }
 
 // The folder's entries, hidden ones left out, in name order so that the same tree always gives
-// the same list. Links count as what they lead to.
-std::vector<Entry> ReadEntries(int folderFd) {
-    std::vector<Entry> entries;
+// the same list. Links count as what they lead to. False when the listing broke off.
+bool ReadEntries(int folderFd, std::vector<Entry>& entries) {
     DIR* dir = fdopendir(::dup(folderFd));
     if (!dir) {
-        return entries;
+        return false;
     }
+    errno = 0;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.') {
             continue;
@@ -51,34 +50,46 @@ std::vector<Entry> ReadEntries(int folderFd) {
             isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         entries.push_back({entry->d_name, isFolder});
+        errno = 0;
     }
+    const int error = errno;
     closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
+    errno = error;
+    return error == 0;
 }
 
 class Walker {
 public:
-    explicit Walker(const std::function<void(const std::string&)>& addJob) : m_addJob(addJob) {}
+    Walker(const std::function<void(const std::string&)>& addJob,
+           const std::function<void(const std::string&, int)>& unreadable)
+        : m_addJob(addJob), m_unreadable(unreadable) {}
 
-    void Walk(const std::string& folder, int folderFd) {
-        struct stat info {};
-        if (::fstat(folderFd, &info) != 0) {
-            return;
+    void Walk(const std::string& folder) {
+        std::vector<Entry> entries;
+        {
+            // Closed again before the sub-folders are walked: a deep tree never runs out of
+            // file descriptors.
+            const UniqueFd folderFd(
+                ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {};
+            if (!folderFd || ::fstat(folderFd.Get(), &info) != 0) {
+                Report(folder);
+                return;
+            }
+            const FolderId id{info.st_dev, info.st_ino};
+            if (std::find(m_open.begin(), m_open.end(), id) != m_open.end()) {
+                return;  // a link leading back into a folder being walked
+            }
+            m_open.push_back(id);
+            if (!ReadEntries(folderFd.Get(), entries)) {
+                Report(folder);
+            }
         }
-        const FolderId id{info.st_dev, info.st_ino};
-        if (std::find(m_open.begin(), m_open.end(), id) != m_open.end()) {
-            return;  // a link leading back into a folder being walked
-        }
-        m_open.push_back(id);
-        for (const Entry& entry : ReadEntries(folderFd)) {
+        for (const Entry& entry : entries) {
             if (entry.isFolder) {
-                const UniqueFd child(
-                    ::openat(folderFd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                if (child) {
-                    Walk(JoinPath(folder, entry.name), child.Get());
-                }
+                Walk(JoinPath(folder, entry.name));
             } else if (NamesArchive(entry.name)) {
                 m_addJob(JoinPath(folder, entry.name));
             }
@@ -87,18 +98,22 @@ public:
     }
 
 private:
+    void Report(const std::string& folder) const {
+        if (m_unreadable) {
+            m_unreadable(folder.empty() ? "/" : folder, errno);
+        }
+    }
+
     const std::function<void(const std::string&)>& m_addJob;
+    const std::function<void(const std::string&, int)>& m_unreadable;
     std::vector<FolderId> m_open;
 };
 
 }  // namespace
 
-void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob) {
-    const UniqueFd top(
-        ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (top) {
-        Walker(addJob).Walk(folder, top.Get());
-    }
+void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
+                const std::function<void(const std::string&, int)>& unreadable) {
+    Walker(addJob, unreadable).Walk(folder);
 }
 
 }  // namespace tarnex

@@ -1,12 +1,12 @@
 #include "JarReader.h"
 
 #include <minizip/unzip.h>
-#include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
+#include "AsciiCase.h"
+#include "EntryCopy.h"
 #include "FileHelpers.h"
 #include "FolderTree.h"
 #include "Paths.h"
@@ -14,20 +14,13 @@
 namespace tarnex {
 namespace {
 
-std::string UpperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
 bool IsManifestEntryName(const std::string& name) {
-    return UpperCased(name).find("MANIFEST.MF") != std::string::npos;
+    return FindIgnoringAsciiCase(name, "MANIFEST.MF") != std::string::npos;
 }
 
 // Names that would lead out of the target folder: absolute, with a drive, or with "..".
 bool LeavesTargetFolder(const std::string& name) {
-    const bool hasDrive =
-        name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    const bool hasDrive = name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':';
     return name.starts_with('/') || hasDrive || HasDotDotComponent(name);
 }
 
@@ -67,16 +60,14 @@ bool CJarReader::Open(const char* path) {
     }
     m_hArchive.reset(archive);
     m_szDefaultFolder = WithoutExtension(absolute);
+    m_manifestBytesLeft = kMaxManifestBytes;
+    m_foldersLeft = kMaxFoldersCreated;
     return true;
 }
 
 bool CJarReader::Close() {
     if (!m_hArchive) {
         return false;
-    }
-    if (m_entryOpen) {
-        unzCloseCurrentFile(m_hArchive.get());
-        m_entryOpen = false;
     }
     const bool closed = unzClose(m_hArchive.release()) == UNZ_OK;
     m_szDefaultFolder.clear();
@@ -99,7 +90,7 @@ bool CJarReader::CurrentEntryMatches(const char* extension) const {
     const std::string_view name = LastComponent(info.name);
     const auto dot = name.rfind('.');
     return dot != std::string_view::npos &&
-           strcasecmp(std::string(name.substr(dot + 1)).c_str(), extension) == 0;
+           EqualsIgnoringAsciiCase(name.substr(dot + 1), extension);
 }
 
 bool CJarReader::SkipToMatchingEntry(const char* extension) {
@@ -155,67 +146,43 @@ bool CJarReader::GetEntryInfo(JarEntryInfo& info) const {
     return true;
 }
 
-bool CJarReader::CopyCurrentEntry(int outputFd, std::uint64_t declaredSize) {
-    char block[2048];
-    std::uint64_t copied = 0;
-    while (true) {
-        const int count = unzReadCurrentFile(m_hArchive.get(), block, sizeof block);
-        if (count == 0) {
-            return true;
-        }
-        if (count < 0) {
-            return false;
-        }
-        copied += unsigned(count);
-        if (copied > declaredSize || !WriteAll(outputFd, block, unsigned(count))) {
-            return false;
-        }
-    }
-}
-
 bool CJarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten) {
     if (!m_hArchive) {
         return false;
     }
-    const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_szDefaultFolder);
-    if (!CreateFolderTree(folder)) {
-        return false;
-    }
+    // The name is looked at first: most entries are no manifest, and those touch no folder.
     JarEntryInfo info;
     GetEntryInfo(info);
     if (!IsManifestEntryName(info.name) || LeavesTargetFolder(info.name)) {
         return true;
     }
-    if (info.isFolder) {
-        return CreateFolderTree(OutputPath(folder, info.name));
-    }
-    if (info.uncompressedSize > kMaxManifestEntrySize) {
+    const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_szDefaultFolder);
+    if (!CreateFolderTree(folder, &m_foldersLeft)) {
         return false;
     }
+    if (info.isFolder) {
+        return CreateFolderTree(OutputPath(folder, info.name), &m_foldersLeft);
+    }
+    return ExtractFile(folder, info, flatten);
+}
+
+bool CJarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten) {
+    if (info.uncompressedSize > m_manifestBytesLeft) {
+        return false;
+    }
+    m_manifestBytesLeft -= info.uncompressedSize;
     const std::string name = flatten ? std::string(LastComponent(info.name)) : info.name;
     std::string outputPath = OutputPath(folder, name);
-    if (!CreateParentFolders(outputPath)) {
+    if (!CreateParentFolders(outputPath, &m_foldersLeft)) {
         return false;
     }
     UniqueFd output = CreateAlways(outputPath, outputPath);
-    if (!output) {
+    if (!output || !CopyEntryData(m_hArchive.get(), info, output.Get(), m_stopRequested)) {
         return false;
     }
-    if (unzOpenCurrentFile(m_hArchive.get()) != UNZ_OK) {
-        return false;
-    }
-    m_entryOpen = true;
-    const bool copied = CopyCurrentEntry(output.Get(), info.uncompressedSize);
-    const bool closed = output.Close();
-    // A CRC mismatch reported here does not fail the entry: the bytes are what the archive holds.
-    unzCloseCurrentFile(m_hArchive.get());
-    m_entryOpen = false;
-    if (!copied || !closed) {
-        return false;
-    }
-    SetFileTimeFromDosDate(outputPath, info.dosDateTime);
-    ApplyDosAttributes(outputPath, info.externalAttributes);
-    return true;
+    SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
+    ApplyDosAttributes(output.Get(), info.externalAttributes);
+    return output.Close();
 }
 
 bool CJarReader::ExtractAllEntries(const char* targetFolder, bool flatten) {
@@ -224,7 +191,8 @@ bool CJarReader::ExtractAllEntries(const char* targetFolder, bool flatten) {
         return false;
     }
     do {
-        if (!ExtractCurrentEntry(targetFolder, flatten)) {
+        if (!ExtractCurrentEntry(targetFolder, flatten) ||
+            (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed))) {
             return false;
         }
     } while (GoToNextEntry());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -7,14 +8,16 @@
 
 namespace tarnex {
 
-// Reads one ZIP archive and writes its manifest entries out. Every entry whose upper-cased name
-// contains "MANIFEST.MF" is a manifest entry; extracting any other entry succeeds and writes
-// nothing, so extracting every entry extracts exactly the manifests.
+// Reads one ZIP archive and writes its manifest entries out. Every entry whose name contains
+// "MANIFEST.MF", ignoring ASCII case, is a manifest entry; extracting any other entry succeeds and
+// writes nothing, so extracting every entry extracts exactly the manifests.
 class CJarReader {
 public:
-    // A manifest entry declaring more than this is refused unread: no manifest is that large,
-    // and an archive must not be able to fill the disk.
-    static constexpr std::uint64_t kMaxManifestEntrySize = 16u * 1024 * 1024;
+    // Work one archive may cause, whatever its central directory claims: at most this many bytes
+    // of manifest data in all (an entry that would pass it is refused unread; no manifest is that
+    // large, and thousands of records may point at one entry), and at most this many folders.
+    static constexpr std::uint64_t kMaxManifestBytes = 16u * 1024 * 1024;
+    static constexpr int kMaxFoldersCreated = 64;
 
     explicit CJarReader(const char* path = nullptr);
     virtual ~CJarReader();
@@ -34,8 +37,12 @@ public:
     bool GoToNextEntry(const char* extension = nullptr);
     bool GetEntryInfo(JarEntryInfo& info) const;
 
+    // A flag that, once set, makes extraction stop within the entry it is at and fail.
+    void SetStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
+
     // Writes the current entry into `targetFolder` (null: DefaultFolder()) if it is a manifest
-    // entry; with `flatten`, under its bare file name.
+    // entry; with `flatten`, under its bare file name. Fails for damaged or encrypted data (see
+    // CopyEntryData) and past the archive's limits.
     bool ExtractCurrentEntry(const char* targetFolder, bool flatten);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
     bool ExtractAllEntries(const char* targetFolder, bool flatten);
@@ -47,11 +54,13 @@ private:
 
     bool CurrentEntryMatches(const char* extension) const;
     bool SkipToMatchingEntry(const char* extension);
-    bool CopyCurrentEntry(int outputFd, std::uint64_t declaredSize);
+    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten);
 
     std::unique_ptr<void, ArchiveCloser> m_hArchive;
     std::string m_szDefaultFolder;
-    bool m_entryOpen = false;
+    std::uint64_t m_manifestBytesLeft = kMaxManifestBytes;
+    int m_foldersLeft = kMaxFoldersCreated;
+    const std::atomic<bool>* m_stopRequested = nullptr;
 };
 
 }  // namespace tarnex

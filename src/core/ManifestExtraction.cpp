@@ -5,8 +5,9 @@
 namespace tarnex {
 
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten) {
+                        bool flatten, const std::atomic<bool>* stopRequested) {
     CJarReader reader;
+    reader.SetStopFlag(stopRequested);
     return reader.Open(archivePath.c_str()) &&
            reader.ExtractAllEntries(targetFolder.c_str(), flatten);
 }

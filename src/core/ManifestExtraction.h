@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace tarnex {
@@ -7,7 +8,8 @@ namespace tarnex {
 // Writes every manifest entry of the archive into `targetFolder` (with `flatten`, under its bare
 // file name). True also when the archive holds no manifest entry; false when it is no readable
 // ZIP archive, holds no entries, or a manifest entry cannot be written.
+// A set `stopRequested` ends the extraction early, as a failure.
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten);
+                        bool flatten, const std::atomic<bool>* stopRequested = nullptr);
 
 }  // namespace tarnex

@@ -55,6 +55,29 @@ std::string WithoutExtension(std::string_view path) {
     return std::string(path.substr(0, dot));
 }
 
+std::string PrintablePath(std::string_view path) {
+    static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
+    static constexpr std::string_view kLetters = "abtnvfr";
+    std::string printable;
+    printable.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            printable += "\\\\";
+        } else if (const auto named = kNamed.find(c); c != 0 && named != std::string_view::npos) {
+            printable += '\\';
+            printable += kLetters[named];
+        } else if (byte < 0x20 || byte == 0x7F) {
+            const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
+                                  char('0' + (byte & 7))};
+            printable.append(octal, sizeof octal);
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
 bool HasDotDotComponent(std::string_view path) {
     while (true) {
         const auto slash = path.find('/');

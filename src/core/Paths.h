@@ -28,6 +28,10 @@ std::string_view LastComponent(std::string_view path);
 // The path with the extension of its last component cut off (from its last ".").
 std::string WithoutExtension(std::string_view path);
 
+// The path as one line of text, as ls -b shows names: a backslash and every control character
+// (a line break, a tab, ...) are written as backslash escapes, every other byte as it is.
+std::string PrintablePath(std::string_view path);
+
 // Whether any "/"-separated component is "..".
 bool HasDotDotComponent(std::string_view path);
 

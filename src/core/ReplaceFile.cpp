@@ -13,15 +13,15 @@
 namespace tarnex {
 namespace {
 
-// A hidden sibling that no other writer, thread or process, picks as well.
+// A hidden sibling that no other writer, thread or process, picks as well. Its name is short
+// and not made from the target's, so any name the folder can hold can be replaced.
 UniqueFd CreateSibling(const std::string& path, std::string& siblingPath) {
     static std::atomic<unsigned> counter{0};
     const JobPath parts = SplitJobPath(path);
     const std::string folder = parts.name.empty() && parts.folder.empty() ? "." : parts.folder;
-    const std::string name = parts.name.empty() ? path : parts.name;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = JoinPath(folder, "." + name + ".tarnex-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(counter++));
+        siblingPath = JoinPath(folder, ".tarnex-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(counter++) + ".tmp");
         UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd || errno != EEXIST) {
             return fd;

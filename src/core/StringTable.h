@@ -18,6 +18,8 @@ enum TextId : int {
     kTextFileCount = 300,
     kTextCannotOpen = 301,
     kTextAdUrl = 302,
+    kTextCliUnreadableFolder = 1001,
+    kTextCliEmptyPath = 1002,
 };
 
 // The text of that number, or an empty text when the table has none.

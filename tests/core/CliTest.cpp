@@ -1,6 +1,8 @@
 // tarnex-cli as a build pipeline runs it: a separate process, its output lines and exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,11 +22,13 @@ struct CliRun {
     std::string err;
 };
 
-// Runs tarnex-cli in `folder` with the arguments, which the tests keep free of shell specials.
-CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments) {
+// Runs tarnex-cli in `folder` with the arguments, which the tests keep free of shell specials,
+// after the shell commands in `before` (limits, for instance).
+CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
+              const std::string& before = "true") {
     const std::string errFile = home / "stderr.txt";
-    const std::string command =
-        "cd '" + folder + "' && '" TARNEX_CLI_PATH "' " + arguments + " 2>'" + errFile + "'";
+    const std::string command = "cd '" + folder + "' && " + before + " && '" TARNEX_CLI_PATH "' " +
+                                arguments + " 2>'" + errFile + "'";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char block[4096];
@@ -75,6 +79,8 @@ TEST(CliTest, usageErrorsAndInformation) {
     };
     const std::vector<Case> cases = {
         {"", 2, "", true},
+        {"''", 2, "", true},  // an unset variable must not mean the current folder
+        {"-- ''", 2, "", true},
         {"--frobnicate x.jar", 2, "", true},
         {"--version", 0, "tarnex-cli 1.0.0.1\n", false},
         {"--help", 0, "Usage: tarnex-cli", false},
@@ -85,6 +91,47 @@ TEST(CliTest, usageErrorsAndInformation) {
         EXPECT_TRUE(run.out.starts_with(c.outStart)) << c.arguments << ": " << run.out;
         EXPECT_EQ(!run.err.empty(), c.errSaysSomething) << c.arguments;
     }
+}
+
+TEST(CliTest, controlCharactersInPaths_printedEscaped) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/two\nlines.jar", "Name: x\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
+    const CliRun run = RunCli(home, work, ".");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "完成\t" + work + "/tab\\tand\\\\slash.jar\n无效的Jar文件\t" + work +
+                           "/two\\nlines.jar\n");
+}
+
+TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    std::string deep = work;
+    for (int level = 0; level < 40; ++level) {
+        deep += "/d";
+    }
+    fs::create_directories(deep);
+    ASSERT_TRUE(testing::BuildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
+    const CliRun run = RunCli(home, work, ".", "ulimit -n 24");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "完成\t" + deep + "/deep.jar\n");
+}
+
+TEST(CliTest, unreadableFolder_reportedAndFails) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    home.MakeFolder("work/locked");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/ok.jar", "Name: ok\r\n"));
+    chmod((work + "/locked").c_str(), 0);
+    const CliRun run = RunCli(home, work, ".");
+    chmod((work + "/locked").c_str(), 0700);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "完成\t" + work + "/ok.jar\n");
+    EXPECT_NE(run.err.find(work + "/locked"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <clocale>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +51,7 @@ TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
     EXPECT_EQ(Convert("game.jar"), kDone);
     EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
-    // The manifest stays in the extraction folder for the next conversion.
+    // The manifest stays in the extraction folder until the next conversion empties it.
     EXPECT_EQ(ReadFile(ExtractionFolder() + "/MANIFEST.MF"), kManifest);
     struct stat info {};
     ASSERT_EQ(stat(ExtractionFolder().c_str(), &info), 0);
@@ -125,16 +127,121 @@ TEST_F(DescriptorWriterTest, filesThatAreNoArchive_give203WithAttention) {
     EXPECT_FALSE(fs::exists(jars + "/empty.jad"));
 }
 
-TEST_F(DescriptorWriterTest, archiveWithoutManifest_takesTheOneLeftInTheFolder) {
+TEST_F(DescriptorWriterTest, archiveWithoutManifest_neverTakesAnotherOne) {
     ASSERT_TRUE(testing::BuildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
-    // Nothing left yet: quietly invalid, no descriptor.
-    EXPECT_EQ(Convert("bare.jar"), kInvalidQuiet);
-    EXPECT_FALSE(fs::exists(jars + "/bare.jad"));
-
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
     EXPECT_EQ(Convert("game.jar"), kDone);
-    EXPECT_EQ(Convert("bare.jar"), kDone);
-    EXPECT_EQ(Jad("bare.jad"), Header(fs::file_size(jars + "/bare.jar"), "bare.jar") + kManifest);
+    // Left by this run, or planted by another instance: either way not this archive's.
+    ASSERT_TRUE(testing::WriteFile(ExtractionFolder() + "/manifest.mf", "planted"));
+    EXPECT_EQ(Convert("bare.jar"), kInvalidQuiet);
+    EXPECT_FALSE(fs::exists(jars + "/bare.jad"));
+}
+
+TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) {
+    const std::string broken(3000, 'm');
+    struct Case {
+        const char* what;
+        testing::ZipEntrySpec entry;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"read-only manifest", {"META-INF/MANIFEST.MF", "odd", 0x01}, kDone},
+        {"folder named like the manifest", {"META-INF/MANIFEST.MF/", "", 0x10}, kInvalidQuiet},
+        {"partial manifest from broken data",
+         {"META-INF/MANIFEST.MF", testing::BrokenDeflateStream(broken), 0, 0x5A6B5C20, true, true,
+          6000, 0},
+         kInvalid},
+        {"folder tree", {"a/b/MANIFEST.MF/", "", 0x10}, kInvalidQuiet},
+    };
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(testing::BuildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testing::BuildZip(jars + "/odd.jar", {c.entry})) << c.what;
+        EXPECT_EQ(Convert("odd.jar"), c.outcome) << c.what;
+        fs::remove(jars + "/odd.jad");
+        EXPECT_EQ(Convert("bare.jar"), kInvalidQuiet) << c.what;
+        EXPECT_EQ(Convert("game.jar"), kDone) << c.what;
+        EXPECT_EQ(Jad("game.jad"),
+                  Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest)
+            << c.what;
+    }
+    // Nothing piles up: the folder holds the last manifest and the lock file.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(ExtractionFolder())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".tarnex.lock", "MANIFEST.MF"}));
+}
+
+TEST_F(DescriptorWriterTest, linksPlantedInTheExtractionFolder_areNeverFollowed) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string victim = home / "victim.txt";
+    ASSERT_TRUE(testing::WriteFile(victim, "secret"));
+    const std::string folder = ExtractionFolder();
+    fs::create_directories(folder);
+    fs::create_symlink(victim, folder + "/MANIFEST.MF");
+    fs::create_symlink(victim, folder + "/.tarnex.lock");
+    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
+    EXPECT_EQ(ReadFile(victim), "secret");
+    EXPECT_FALSE(fs::is_symlink(folder + "/.tarnex.lock"));
+}
+
+TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrRefused) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string folder = ExtractionFolder();
+    // Ours but open to everybody: narrowed to the user alone.
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A link in its place: refused, whatever it leads to.
+    const std::string elsewhere = home.MakeFolder("elsewhere");
+    fs::remove_all(folder);
+    fs::create_directory_symlink(elsewhere, folder);
+    fs::remove(jars + "/game.jad");
+    EXPECT_EQ(Convert("game.jar"), kInvalid);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::exists(jars + "/game.jad"));
+
+    // Somebody else's folder: refused, and left as it is.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    }
+    fs::remove(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(testing::WriteFile(folder + "/theirs", "x"));
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Convert("game.jar"), kInvalid);
+    EXPECT_TRUE(fs::exists(folder + "/theirs"));
+}
+
+TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {
+    // 251 bytes, and so is the descriptor's name: only a short temporary name fits beside it.
+    const std::string name = std::string(247, 'n') + ".jar";
+    ASSERT_TRUE(BuildMidletSuite(jars + "/" + name, kManifest));
+    EXPECT_EQ(Convert(name), kDone);
+    EXPECT_EQ(Jad(std::string(247, 'n') + ".jad"),
+              Header(fs::file_size(jars + "/" + name), name) + kManifest);
+}
+
+TEST_F(DescriptorWriterTest, stopRequest_endsTheConversionWithoutDescriptor) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ConvertArchive("game.jar", jars, buffer, &stop), kInvalid);
+    EXPECT_FALSE(fs::exists(jars + "/game.jad"));
+}
+
+TEST_F(DescriptorWriterTest, turkishLocale_stillFindsLowerCaseManifest) {
+    const std::string previous = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
+    ASSERT_TRUE(testing::BuildZip(jars + "/game.jar", {{"meta-inf/manifest.mf", kManifest}}));
+    const Outcome outcome = Convert("game.jar");
+    setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(outcome, kDone);
+    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
 }
 
 TEST_F(DescriptorWriterTest, nameWithLineBreak_isRefusedBeforeAnythingIsWritten) {

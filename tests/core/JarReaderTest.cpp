@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <clocale>
 #include <ctime>
 #include <filesystem>
 
@@ -116,7 +118,7 @@ TEST_F(JarReaderTest, folderEntry_createsFolderUnderFullNameEvenWhenFlattening) 
     EXPECT_EQ(FilesBelow(target).size(), 2u);  // the two folders, no file
 }
 
-TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFileThatBlocksNextExtraction) {
+TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFile) {
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0x01 | 0x20}}));
     ASSERT_TRUE(ExtractJarManifest(archive, target, true));
     struct stat info {};
@@ -124,11 +126,6 @@ TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFileThatBlocksNextExtracti
     EXPECT_EQ(info.st_mode & 0222, 0u);
     EXPECT_NE(info.st_mode & S_IRUSR, 0u);
     EXPECT_EQ(info.st_mode & (S_ISUID | S_ISGID | 0111), 0u);
-
-    const std::string other = home / "other.jar";
-    ASSERT_TRUE(testing::BuildMidletSuite(other, "other"));
-    EXPECT_FALSE(ExtractJarManifest(other, target, true));
-    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
 }
 
 TEST_F(JarReaderTest, unixModeBitsInAttributes_areNeverApplied) {
@@ -166,9 +163,44 @@ TEST_F(JarReaderTest, brokenData_failsAndLeavesPartialFile) {
     EXPECT_LE(partial.size(), good.size());
 }
 
-TEST_F(JarReaderTest, crcMismatch_stillSucceeds) {
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
-                                    kManifest.size(), testing::Crc32(kManifest) ^ 1}}));
+TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
+    const std::string deflated = testing::RawDeflate(kManifest);
+    const std::uint32_t crc = testing::Crc32(kManifest);
+    const std::size_t size = kManifest.size();
+    auto raw = [](std::string data, bool deflate, std::uint64_t declaredSize,
+                  std::uint32_t declaredCrc) {
+        ZipEntrySpec entry{"META-INF/MANIFEST.MF", std::move(data)};
+        entry.deflate = deflate;
+        entry.raw = true;
+        entry.declaredSize = declaredSize;
+        entry.declaredCrc = declaredCrc;
+        return entry;
+    };
+    struct Case {
+        const char* what;
+        ZipEntrySpec entry;
+    };
+    std::vector<Case> cases = {
+        {"CRC mismatch, stored", raw(kManifest, false, size, crc ^ 1)},
+        {"CRC mismatch, deflated", raw(deflated, true, size, crc ^ 1)},
+        {"longer than declared",
+         raw(deflated, true, size - 5, testing::Crc32(kManifest.substr(0, size - 5)))},
+        {"shorter than declared", raw(deflated, true, size + 5, crc)},
+        {"stored with sizes that differ", raw(kManifest, false, size - 5, crc)},
+        {"bytes after the deflate stream", raw(deflated + "junk", true, size, crc)},
+        {"encrypted", raw(kManifest, false, size, crc)},
+        {"unknown method", raw(kManifest, false, size, crc)},
+    };
+    cases[6].entry.flags = 0x01;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(BuildZip(archive, {c.entry})) << c.what;
+        if (c.what == std::string("unknown method")) {
+            ASSERT_TRUE(testing::SetCompressionMethod(archive, 12));  // bzip2
+        }
+        EXPECT_FALSE(ExtractJarManifest(archive, target, true)) << c.what;
+    }
+    // The same bytes with honest figures pass.
+    ASSERT_TRUE(BuildZip(archive, {raw(deflated, true, size, crc)}));
     EXPECT_TRUE(ExtractJarManifest(archive, target, true));
     EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
 }
@@ -176,9 +208,51 @@ TEST_F(JarReaderTest, crcMismatch_stillSucceeds) {
 TEST_F(JarReaderTest, entryDeclaringHugeSize_isRefusedBeforeWriting) {
     ASSERT_TRUE(
         BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
-                            CJarReader::kMaxManifestEntrySize + 1, testing::Crc32(kManifest)}}));
+                            CJarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
     EXPECT_FALSE(ExtractJarManifest(archive, target, true));
     EXPECT_TRUE(FilesBelow(target).empty());
+}
+
+TEST_F(JarReaderTest, manyRecordsOfOneEntry_boundedInTotal) {
+    // Central-directory records that all point at one 1 MiB manifest: 16 of them fit the
+    // archive's limit, the 17th does not.
+    const std::string megabyte(1024 * 1024, 'm');
+    for (const auto& [copies, fits] : {std::pair{16, true}, std::pair{17, false}}) {
+        ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", megabyte}}));
+        ASSERT_TRUE(testing::RepeatCentralDirectory(archive, copies));
+        EXPECT_EQ(ExtractJarManifest(archive, target, true), fits) << copies;
+    }
+}
+
+TEST_F(JarReaderTest, manyManifestFolders_boundedInNumber) {
+    std::vector<ZipEntrySpec> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back({"f" + std::to_string(i) + "/MANIFEST.MF/", "", 0x10});
+    }
+    ASSERT_TRUE(BuildZip(archive, entries));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_LE(FilesBelow(target).size(), std::size_t(CJarReader::kMaxFoldersCreated));
+}
+
+TEST_F(JarReaderTest, stopRequest_endsExtractionWithinTheArchive) {
+    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true, &stop));
+    EXPECT_NE(ReadFile(target + "/MANIFEST.MF"), kManifest);
+}
+
+TEST_F(JarReaderTest, namesFoldWithoutTheLocale) {
+    // Under a Turkish locale the C library folds "i" to a dotted capital, not to "I".
+    const std::string previous = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
+    ASSERT_TRUE(BuildZip(archive, {{"meta-inf/manifest.mf", kManifest}, {"song.midi", "x"}}));
+    const bool extracted = ExtractJarManifest(archive, target, true);
+    CJarReader reader(archive.c_str());
+    const bool filterMatches = reader.GoToFirstEntry("MIDI");
+    setlocale(LC_ALL, previous.c_str());
+    EXPECT_TRUE(extracted);
+    EXPECT_EQ(ReadFile(target + "/manifest.mf"), kManifest);
+    EXPECT_TRUE(filterMatches);
 }
 
 TEST_F(JarReaderTest, targetFolder_trimmedOrRefused) {

@@ -19,9 +19,10 @@ bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
         info.dosDate = entry.dosDateTime;
         info.external_fa = entry.externalAttributes;
         ok = ok &&
-             zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  entry.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION,
-                                  entry.raw ? 1 : 0) == ZIP_OK &&
+             zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0,
+                                     nullptr, entry.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION,
+                                     entry.raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, 0, entry.flags, 0) == ZIP_OK &&
              zipWriteInFileInZip(zip, entry.data.data(), unsigned(entry.data.size())) == ZIP_OK &&
              (entry.raw ? zipCloseFileInZipRaw64(zip, entry.declaredSize, entry.declaredCrc)
                         : zipCloseFileInZip(zip)) == ZIP_OK;
@@ -46,6 +47,76 @@ std::string BrokenDeflateStream(const std::string& good) {
     stream += '\x07';  // the last block, of the reserved type 3
     stream += std::string(16, '\0');
     return stream;
+}
+
+std::string RawDeflate(const std::string& bytes) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = unsigned(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = unsigned(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+namespace {
+
+std::uint32_t Le(const std::string& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+    }
+    return value;
+}
+
+void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) {
+        bytes[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    }
+}
+
+}  // namespace
+
+bool RepeatCentralDirectory(const std::string& path, int copies) {
+    std::string bytes = ReadFile(path);
+    constexpr std::size_t kEndRecordSize = 22;
+    if (bytes.size() < kEndRecordSize) {
+        return false;
+    }
+    const std::size_t end = bytes.size() - kEndRecordSize;
+    if (Le(bytes, end, 4) != 0x06054b50) {
+        return false;
+    }
+    const std::uint32_t entries = Le(bytes, end + 10, 2);
+    const std::uint32_t size = Le(bytes, end + 12, 4);
+    const std::uint32_t offset = Le(bytes, end + 16, 4);
+    const std::string records = bytes.substr(offset, size);
+    std::string endRecord = bytes.substr(end);
+    PutLe(endRecord, 8, entries * std::uint32_t(copies), 2);
+    PutLe(endRecord, 10, entries * std::uint32_t(copies), 2);
+    PutLe(endRecord, 12, size * std::uint32_t(copies), 4);
+    std::string rebuilt = bytes.substr(0, offset);
+    for (int i = 0; i < copies; ++i) {
+        rebuilt += records;
+    }
+    return WriteFile(path, rebuilt + endRecord);
+}
+
+bool SetCompressionMethod(const std::string& path, std::uint16_t method) {
+    std::string bytes = ReadFile(path);
+    // The method sits 8 bytes into a local header and 10 bytes into a central record.
+    for (const auto& [signature, offset] :
+         {std::pair{std::string("PK\x03\x04"), 8}, std::pair{std::string("PK\x01\x02"), 10}}) {
+        for (auto at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 1)) {
+            PutLe(bytes, at + std::size_t(offset), method, 2);
+        }
+    }
+    return WriteFile(path, bytes);
 }
 
 std::uint32_t Crc32(const std::string& bytes) {

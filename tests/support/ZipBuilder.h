@@ -18,11 +18,20 @@ struct ZipEntrySpec {
     bool raw = false;
     std::uint64_t declaredSize = 0;
     std::uint32_t declaredCrc = 0;
+    // General-purpose flag bits set on the entry as they are (bit 0 claims encryption).
+    std::uint32_t flags = 0;
 };
 
 // A raw deflate stream: one stored block of `good` bytes, then a block of the reserved type,
 // which inflating rejects after the good bytes have come out.
 std::string BrokenDeflateStream(const std::string& good);
+// The bytes compressed as a raw deflate stream, as ZIP archives store them.
+std::string RawDeflate(const std::string& bytes);
+// Rewrites the archive so that its central directory holds `copies` copies of its records, all
+// pointing at the same entries; false when the file is not a plain archive.
+bool RepeatCentralDirectory(const std::string& path, int copies);
+// Records `method` as the compression method of every entry, in both headers.
+bool SetCompressionMethod(const std::string& path, std::uint16_t method);
 // The CRC-32 of the bytes.
 std::uint32_t Crc32(const std::string& bytes);
 
