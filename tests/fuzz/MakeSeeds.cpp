@@ -1,0 +1,49 @@
+// Writes the fuzzer's seed archives into a folder: the kinds of archive the tests build, from a
+// plain suite to damaged, encrypted, zip64-sized and repeated-record ones.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ZipBuilder.h"
+
+using namespace tarnex::testing;
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: tarnex_fuzz_seeds FOLDER\n", stderr);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string manifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\n";
+    auto raw = [](std::string data, bool deflate, std::uint64_t size, std::uint32_t crc) {
+        ZipEntrySpec entry{"META-INF/MANIFEST.MF", std::move(data)};
+        entry.deflate = deflate;
+        entry.raw = true;
+        entry.declaredSize = size;
+        entry.declaredCrc = crc;
+        return entry;
+    };
+    ZipEntrySpec encrypted = raw(manifest, false, manifest.size(), Crc32(manifest));
+    encrypted.flags = 0x01;
+    const std::vector<std::pair<std::string, std::vector<ZipEntrySpec>>> seeds = {
+        {"suite", {{"hello/Hello.class", "\xCA\xFE\xBA\xBE"}, {"META-INF/MANIFEST.MF", manifest}}},
+        {"stored", {{"META-INF/MANIFEST.MF", manifest, 0, 0x5A6B5C20, false}}},
+        {"bare", {{"Main.class", "code"}}},
+        {"lower", {{"meta-inf/manifest.mf", manifest}, {"MANIFEST.MF.BAK", "old"}}},
+        {"folders", {{"META-INF/MANIFEST.MF/", "", 0x10}, {"a/b/MANIFEST.MF/", "", 0x10}}},
+        {"escape", {{"../MANIFEST.MF", manifest}, {"/etc/MANIFEST.MF", manifest}}},
+        {"readonly", {{"META-INF/MANIFEST.MF", manifest, 0x01}}},
+        {"crc", {raw(manifest, false, manifest.size(), Crc32(manifest) ^ 1)}},
+        {"broken", {raw(BrokenDeflateStream(manifest), true, 200, 0)}},
+        {"longer", {raw(RawDeflate(manifest), true, manifest.size() - 4, 0)}},
+        {"encrypted", {encrypted}},
+    };
+    int failed = 0;
+    for (const auto& [name, entries] : seeds) {
+        failed += !BuildZip(folder + "/" + name + ".jar", entries);
+    }
+    const std::string repeated = folder + "/repeated.jar";
+    failed += !BuildZip(repeated, {{"META-INF/MANIFEST.MF", manifest}}) ||
+              !RepeatCentralDirectory(repeated, 8);
+    return failed == 0 ? 0 : 1;
+}
