@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test: the whole suite in the normal build, then the
-# core and tarnex-cli tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up, builds, and runs every test: the whole suite in the normal build, again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded run of the conversion fuzzer
+# (clang, libFuzzer), and the window and pass tests under ThreadSanitizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
@@ -9,3 +10,7 @@ scripts/build.sh default
 ctest --preset default
 scripts/build.sh asan
 ctest --preset asan
+scripts/build.sh fuzz
+ctest --preset fuzz
+scripts/build.sh tsan
+ctest --preset tsan

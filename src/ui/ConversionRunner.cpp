@@ -1,12 +1,36 @@
 #include "ConversionRunner.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 
+#include "JobListModel.h"
+#include "ThreadHandoff.h"
+
 namespace tarnex {
+namespace {
+
+// Posted by the worker when it has news and the last such event was taken.
+const QEvent::Type kNewsEvent = QEvent::Type(QEvent::registerEventType());
+// Rows the worker gets at once: enough that it rarely waits, few enough that a row deleted
+// after being handed over is seldom one the channel has to drop.
+constexpr std::size_t kRowsPerBatch = 256;
+// The list shows the pass's progress at about display rate.
+constexpr int kRepaintMs = 30;
+
+}  // namespace
 
 ConversionRunner::ConversionRunner(JobListModel* model, QObject* parent)
-    : QObject(parent), m_rows(model) {}
+    : QObject(parent),
+      m_model(model),
+      m_channel([this] { QCoreApplication::postEvent(this, new QEvent(kNewsEvent)); }),
+      m_rows(m_channel) {
+    m_repaintTimer.setInterval(kRepaintMs);
+    connect(&m_repaintTimer, &QTimer::timeout, m_model, &JobListModel::FlushRowChanges);
+    connect(m_model, &JobListModel::rowsDropped, this,
+            [this](const std::vector<std::uint64_t>& ids) { m_channel.DropRows(ids); });
+}
 
 ConversionRunner::~ConversionRunner() {
     StopAndWait();
@@ -20,16 +44,46 @@ void ConversionRunner::Start() {
         m_startPending = true;
         return;
     }
-    m_thread = QThread::create([this] { m_result = RunConversionPass(m_rows, m_stopRequested); });
+    m_lastHandedId = 0;
+    m_thread = QThread::create([this] {
+        m_result = RunConversionPass(m_rows, m_stopRequested);
+        HandOver(&m_result);
+    });
     connect(m_thread, &QThread::finished, this, &ConversionRunner::OnThreadFinished,
             Qt::QueuedConnection);
+    m_repaintTimer.start();
     m_thread->start();
+}
+
+bool ConversionRunner::event(QEvent* event) {
+    if (event->type() != kNewsEvent) {
+        return QObject::event(event);
+    }
+    TakeNews();
+    return true;
+}
+
+void ConversionRunner::TakeNews() {
+    PassChannel::News news = m_channel.TakeNews();
+    m_model->ApplyRowNews(news.rows);
+    if (news.wantsRows) {
+        std::vector<PassRow> rows = m_model->RowsAfter(m_lastHandedId, kRowsPerBatch);
+        if (!rows.empty()) {
+            m_lastHandedId = rows.back().id;
+        }
+        m_channel.HandRows(std::move(rows));
+    }
 }
 
 void ConversionRunner::OnThreadFinished() {
     m_thread->wait();
+    TakeOver(&m_result);
     delete m_thread;
     m_thread = nullptr;
+    // The worker's last news may still be on its way: show it before the pass counts as ended.
+    TakeNews();
+    m_repaintTimer.stop();
+    m_model->FlushRowChanges();
     emit threadEnded();
     if (m_stopRequested) {
         return;
@@ -45,10 +99,10 @@ void ConversionRunner::OnThreadFinished() {
 void ConversionRunner::StopAndWait() {
     m_stopRequested = true;
     m_startPending = false;
+    m_channel.Stop();
     if (!IsRunning()) {
         return;
     }
-    // The pass may be waiting for the UI thread right now: keep serving it until it ends.
     QEventLoop loop;
     connect(this, &ConversionRunner::threadEnded, &loop, &QEventLoop::quit);
     loop.exec();

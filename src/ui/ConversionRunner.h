@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
+#include <cstdint>
 
 #include "ConversionPass.h"
 #include "ModelJobRows.h"
+#include "PassChannel.h"
 
 class QThread;
 
@@ -14,7 +17,8 @@ class JobListModel;
 
 // Runs conversion passes over the job list on a worker thread, one at a time. A start request
 // while a pass runs is remembered and served by one more pass when it ends, so that rows added
-// meanwhile are converted too.
+// meanwhile are converted too. The worker and this object meet in a PassChannel: rows go to the
+// worker in batches, its news comes back in bulk, and the list repaints at display rate.
 class ConversionRunner : public QObject {
     Q_OBJECT
 public:
@@ -33,14 +37,22 @@ signals:
     // The worker thread has ended (whatever the reason).
     void threadEnded();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void TakeNews();
     void OnThreadFinished();
 
+    JobListModel* m_model;
+    PassChannel m_channel;
     ModelJobRows m_rows;
     QThread* m_thread = nullptr;
     std::atomic<bool> m_stopRequested{false};
     bool m_startPending = false;
     PassResult m_result;
+    std::uint64_t m_lastHandedId = 0;
+    QTimer m_repaintTimer;
 };
 
 }  // namespace tarnex

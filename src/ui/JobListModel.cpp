@@ -14,7 +14,7 @@ JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 void JobListModel::AddJob(const QString& path) {
     // Split as tarnex-cli splits, so that both front ends give an archive the same row.
     const JobPath parts = SplitJobPath(ToNativePath(path));
-    Row row{FromNativePath(parts.name), FromNativePath(parts.folder), kTextReady};
+    Row row{++m_lastId, FromNativePath(parts.name), FromNativePath(parts.folder), kTextReady};
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));
@@ -42,6 +42,14 @@ std::vector<std::pair<int, int>> RunsFromBottom(std::vector<int> rows) {
 
 void JobListModel::RemoveRowSet(std::vector<int> rows) {
     const auto runs = RunsFromBottom(std::move(rows));
+    FlushRowChanges();
+    std::vector<std::uint64_t> ids;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        for (int row = run->first; row <= run->second; ++row) {
+            ids.push_back(m_rows[std::size_t(row)].id);
+        }
+    }
+    emit rowsDropped(ids);
     // A few runs go one by one, from the bottom up so that the rows still to go keep their
     // indexes. Many scattered rows would cost the views a full pass each: those go at once.
     constexpr std::size_t kRunsRemovedOneByOne = 8;
@@ -52,7 +60,6 @@ void JobListModel::RemoveRowSet(std::vector<int> rows) {
     for (const auto& [first, last] : runs) {
         beginRemoveRows({}, first, last);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-        m_passCursor.OnRowsRemoved(first, last - first + 1);
         endRemoveRows();
     }
 }
@@ -62,7 +69,6 @@ void JobListModel::RemoveScatteredRuns(const std::vector<std::pair<int, int>>& r
     std::vector<int> newRow(m_rows.size(), 0);
     for (const auto& [first, last] : runs) {
         std::fill(newRow.begin() + first, newRow.begin() + last + 1, -1);
-        m_passCursor.OnRowsRemoved(first, last - first + 1);
     }
     std::size_t kept = 0;
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
@@ -83,29 +89,48 @@ void JobListModel::RemoveScatteredRuns(const std::vector<std::pair<int, int>>& r
     emit layoutChanged();
 }
 
-bool JobListModel::BeginNextPassRow(QString& name, QString& folder) {
-    const int row = m_passCursor.Begin(rowCount());
-    if (row < 0) {
-        return false;
-    }
-    SetStatus(row, kTextConverting);
-    name = Name(row);
-    folder = Folder(row);
-    emit passRowStarted(row);
-    return true;
+int JobListModel::RowOfId(std::uint64_t id) const {
+    const auto at =
+        std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                         [](const Row& row, std::uint64_t wanted) { return row.id < wanted; });
+    return at != m_rows.end() && at->id == id ? int(at - m_rows.begin()) : -1;
 }
 
-void JobListModel::FinishPassRow(int statusText) {
-    if (const int row = m_passCursor.Current(); row >= 0) {
-        SetStatus(row, statusText);
+std::vector<PassRow> JobListModel::RowsAfter(std::uint64_t lastId, std::size_t count) const {
+    auto at = std::upper_bound(m_rows.begin(), m_rows.end(), lastId,
+                               [](std::uint64_t last, const Row& row) { return last < row.id; });
+    std::vector<PassRow> rows;
+    for (; at != m_rows.end() && rows.size() < count; ++at) {
+        rows.push_back({at->id, {ToNativePath(at->name), ToNativePath(at->folder)}});
     }
-    m_passCursor.Finish();
+    return rows;
 }
 
-void JobListModel::SetStatus(int row, int statusText) {
-    m_rows[std::size_t(row)].statusText = statusText;
-    const QModelIndex cell = index(row, kStatusColumn);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
+    for (const RowNews& item : news) {
+        const int row = RowOfId(item.id);
+        if (row < 0) {
+            continue;  // deleted while its archive converted
+        }
+        const bool begun = item.statusText == 0;
+        m_rows[std::size_t(row)].statusText = begun ? int(kTextConverting) : item.statusText;
+        m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
+        m_lastChanged = std::max(m_lastChanged, row);
+        if (begun) {
+            m_lastBegun = row;
+        }
+    }
+}
+
+void JobListModel::FlushRowChanges() {
+    if (m_firstChanged >= 0) {
+        emit dataChanged(index(m_firstChanged, kStatusColumn), index(m_lastChanged, kStatusColumn),
+                         {Qt::DisplayRole});
+    }
+    if (m_lastBegun >= 0) {
+        emit passRowStarted(m_lastBegun);
+    }
+    m_firstChanged = m_lastChanged = m_lastBegun = -1;
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const {

@@ -2,15 +2,17 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
-#include "PassCursor.h"
+#include "PassChannel.h"
 
 namespace tarnex {
 
 // The job list: one row per archive with its file name, folder and status. Rows are never
 // sorted; a new row always goes to the end. The status is kept as a text number and loaded from
-// the string table when shown.
+// the string table when shown. Every row has an id that no other row ever gets, growing down the
+// list, by which a conversion pass refers to it: a row deleted meanwhile simply has no news.
 class JobListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,12 +29,13 @@ public:
     QString Folder(int row) const { return m_rows[std::size_t(row)].folder; }
     int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
 
-    // The conversion pass's place in the list (see JobRows): begin makes the next row current,
-    // marks it converting and gives its cells (false at the end of the list); finish writes the
-    // outcome into the current row if it is still there.
-    void StartPass() { m_passCursor.Start(); }
-    bool BeginNextPassRow(QString& name, QString& folder);
-    void FinishPassRow(int statusText);
+    // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
+    std::vector<PassRow> RowsAfter(std::uint64_t lastId, std::size_t count) const;
+    // Shows the pass's news in the rows that are still there: a begun row shows "converting",
+    // a finished one its outcome. The views learn of it at the next FlushRowChanges, so that
+    // they repaint at display rate, not once per row.
+    void ApplyRowNews(const std::vector<RowNews>& news);
+    void FlushRowChanges();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,18 +45,26 @@ public:
 signals:
     // A pass has started converting this row; the view scrolls it into sight.
     void passRowStarted(int row);
+    // These rows (their ids, in order) are about to go.
+    void rowsDropped(const std::vector<std::uint64_t>& ids);
 
 private:
     struct Row {
+        std::uint64_t id;
         QString name;
         QString folder;
         int statusText;
     };
-    void SetStatus(int row, int statusText);
+    // The row holding that id, or -1 when it is gone.
+    int RowOfId(std::uint64_t id) const;
     void RemoveScatteredRuns(const std::vector<std::pair<int, int>>& runs);
 
     std::vector<Row> m_rows;
-    PassCursor m_passCursor;
+    std::uint64_t m_lastId = 0;
+    // Rows whose status changed since the last flush, and the row a pass began last.
+    int m_firstChanged = -1;
+    int m_lastChanged = -1;
+    int m_lastBegun = -1;
 };
 
 }  // namespace tarnex

@@ -1,34 +1,19 @@
 #include "ModelJobRows.h"
 
-#include <QMetaObject>
-
-#include "JobListModel.h"
-#include "UiText.h"
-
 namespace tarnex {
 
-template <typename Call>
-void ModelJobRows::OnUiThread(Call call) {
-    QMetaObject::invokeMethod(m_model, call, Qt::BlockingQueuedConnection);
-}
-
-void ModelJobRows::StartPass() {
-    OnUiThread([&] { m_model->StartPass(); });
-}
-
 std::optional<JobCells> ModelJobRows::BeginNextRow() {
-    QString name;
-    QString folder;
-    bool begun = false;
-    OnUiThread([&] { begun = m_model->BeginNextPassRow(name, folder); });
-    if (!begun) {
+    std::optional<PassRow> row = m_channel.TakeRow();
+    if (!row) {
         return std::nullopt;
     }
-    return JobCells{ToNativePath(name), ToNativePath(folder)};
+    m_currentId = row->id;
+    m_channel.ReportBegun(m_currentId);
+    return std::move(row->cells);
 }
 
 void ModelJobRows::FinishRow(int statusText) {
-    OnUiThread([&] { m_model->FinishPassRow(statusText); });
+    m_channel.ReportFinished(m_currentId, statusText);
 }
 
 }  // namespace tarnex

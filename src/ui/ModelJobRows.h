@@ -1,26 +1,26 @@
 #pragma once
 
+#include <cstdint>
+
 #include "ConversionPass.h"
+#include "PassChannel.h"
 
 namespace tarnex {
 
-class JobListModel;
-
-// The job list as the worker thread reaches it: every call is carried out on the model's (the
-// UI) thread while the worker waits, so the model is never touched from two threads.
+// The job list as the worker thread reaches it: rows come through the channel a batch at a time,
+// and each row's begin and outcome go back through it. The worker never waits for the UI thread
+// but when it has run out of rows.
 class ModelJobRows : public JobRows {
 public:
-    explicit ModelJobRows(JobListModel* model) : m_model(model) {}
+    explicit ModelJobRows(PassChannel& channel) : m_channel(channel) {}
 
-    void StartPass() override;
+    void StartPass() override { m_channel.StartPass(); }
     std::optional<JobCells> BeginNextRow() override;
     void FinishRow(int statusText) override;
 
 private:
-    template <typename Call>
-    void OnUiThread(Call call);
-
-    JobListModel* m_model;
+    PassChannel& m_channel;
+    std::uint64_t m_currentId = 0;
 };
 
 }  // namespace tarnex

@@ -237,7 +237,7 @@ private slots:
     void closeDuringPass_endsWithoutDeadlock() {
         CMainDialog dialog(position);
         dialog.OnInitDialog();
-        AddArchives(dialog, *home, "c", 200);
+        AddArchives(dialog, *home, "c", 1000);
         dialog.show();
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.OnStart();
@@ -245,7 +245,7 @@ private slots:
         dialog.close();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!dialog.Runner()->IsRunning());
-        QCOMPARE(Status(dialog, 199), QStringLiteral("就绪"));
+        QCOMPARE(Status(dialog, 999), QStringLiteral("就绪"));
     }
 
     void keys_enterAndEscapeDoNothing() {

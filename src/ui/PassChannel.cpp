@@ -1,0 +1,83 @@
+#include "PassChannel.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnex {
+
+void PassChannel::StartPass() {
+    const std::lock_guard lock(m_mutex);
+    m_rows.clear();
+    m_listEnded = false;
+}
+
+std::optional<PassRow> PassChannel::TakeRow() {
+    std::unique_lock lock(m_mutex);
+    if (m_rows.empty() && !m_listEnded) {
+        m_wantsRows = true;
+        WakeUiLocked();
+    }
+    m_rowsArrived.wait(lock, [this] { return m_stopped || !m_rows.empty() || m_listEnded; });
+    if (m_stopped || m_rows.empty()) {
+        m_listEnded = false;
+        return std::nullopt;
+    }
+    PassRow row = std::move(m_rows.front());
+    m_rows.pop_front();
+    return row;
+}
+
+void PassChannel::ReportBegun(std::uint64_t id) {
+    const std::lock_guard lock(m_mutex);
+    m_news.push_back({id, 0});
+    WakeUiLocked();
+}
+
+void PassChannel::ReportFinished(std::uint64_t id, int statusText) {
+    const std::lock_guard lock(m_mutex);
+    m_news.push_back({id, statusText});
+    WakeUiLocked();
+}
+
+void PassChannel::WakeUiLocked() {
+    if (!m_uiWoken) {
+        m_uiWoken = true;
+        m_wakeUi();
+    }
+}
+
+PassChannel::News PassChannel::TakeNews() {
+    const std::lock_guard lock(m_mutex);
+    m_uiWoken = false;
+    News news{std::move(m_news), std::exchange(m_wantsRows, false)};
+    m_news.clear();
+    return news;
+}
+
+void PassChannel::HandRows(std::vector<PassRow> rows) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_listEnded = rows.empty();
+        for (PassRow& row : rows) {
+            m_rows.push_back(std::move(row));
+        }
+    }
+    m_rowsArrived.notify_all();
+}
+
+void PassChannel::DropRows(const std::vector<std::uint64_t>& sortedIds) {
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_rows, [&](const PassRow& row) {
+        return std::binary_search(sortedIds.begin(), sortedIds.end(), row.id);
+    });
+}
+
+void PassChannel::Stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_rowsArrived.notify_all();
+}
+
+}  // namespace tarnex

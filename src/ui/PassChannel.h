@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "ConversionPass.h"
+
+namespace tarnex {
+
+// A row of the job list as the pass knows it: an id that no other row ever has, and its cells.
+struct PassRow {
+    std::uint64_t id = 0;
+    JobCells cells;
+};
+
+// What the worker tells the UI: a row was begun (statusText 0) or has its outcome.
+struct RowNews {
+    std::uint64_t id = 0;
+    int statusText = 0;
+};
+
+// Where the conversion worker and the UI thread meet, without either waiting for the other once
+// per row. The UI hands the worker rows a batch at a time; the worker reports each row's begin
+// and outcome and wakes the UI only when no earlier wake-up is still pending, so the UI takes
+// the news of many rows at once. Every member is guarded by one mutex.
+class PassChannel {
+public:
+    // `wakeUi` is called from the worker thread; it must make the UI thread call TakeNews soon.
+    explicit PassChannel(std::function<void()> wakeUi) : m_wakeUi(std::move(wakeUi)) {}
+
+    // Worker side.
+    void StartPass();
+    // The next row to convert, waiting for the UI to hand more when none is left; nothing at the
+    // end of the list or once Stop was called.
+    std::optional<PassRow> TakeRow();
+    void ReportBegun(std::uint64_t id);
+    void ReportFinished(std::uint64_t id, int statusText);
+
+    // UI side.
+    struct News {
+        std::vector<RowNews> rows;
+        bool wantsRows = false;
+    };
+    News TakeNews();
+    // More rows for the worker; an empty batch says the list has ended.
+    void HandRows(std::vector<PassRow> rows);
+    // Rows deleted from the list are never converted, even when already handed over.
+    void DropRows(const std::vector<std::uint64_t>& sortedIds);
+    // Wakes a worker waiting for rows; it takes no more.
+    void Stop();
+
+private:
+    void WakeUiLocked();
+
+    std::function<void()> m_wakeUi;
+    std::mutex m_mutex;
+    std::condition_variable m_rowsArrived;
+    std::deque<PassRow> m_rows;
+    std::vector<RowNews> m_news;
+    bool m_wantsRows = false;
+    bool m_listEnded = false;
+    bool m_stopped = false;
+    bool m_uiWoken = false;
+};
+
+}  // namespace tarnex

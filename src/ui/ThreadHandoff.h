@@ -1,0 +1,27 @@
+#pragma once
+
+// Where work passes between the UI thread and the conversion worker. Qt's own libraries are not
+// built with ThreadSanitizer, so it cannot see that a queued call or a thread's end orders memory
+// between the two threads; these calls tell it. Elsewhere they compile to nothing.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
+namespace tarnex {
+
+// Everything this thread wrote before is seen by the thread that next takes over `token`.
+inline void HandOver([[maybe_unused]] const void* token) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(token));
+#endif
+}
+
+// Sees everything written before the last HandOver of `token`.
+inline void TakeOver([[maybe_unused]] const void* token) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(token));
+#endif
+}
+
+}  // namespace tarnex
