@@ -28,6 +28,7 @@
 #include "JobListModel.h"
 #include "MainDialog.h"
 #include "SelectedRows.h"
+#include "StringTable.h"
 #include "UiText.h"
 #include "ZipBuilder.h"
 
@@ -49,7 +50,7 @@ int WindowPass(const std::string& folder) {
     dialog.show();
     QElapsedTimer timer;
     timer.start();
-    ScanFolder(folder, [&](const std::string& path) { dialog.AddJob(FromNativePath(path)); });
+    ScanFolder(folder, [&](const std::string& path) { dialog.AddJob(path); });
     QEventLoop loop;
     QObject::connect(dialog.Runner(), &ConversionRunner::passEnded, &loop, &QEventLoop::quit);
     dialog.OnStart();
@@ -167,7 +168,8 @@ int JobList(int rows) {
         "ours", &ours,
         [&] {
             for (int i = 0; i < rows; ++i) {
-                ours.AddJob(QStringLiteral("/home/user/midlets/suite%1/game%1.jar").arg(i));
+                const std::string n = std::to_string(i);
+                ours.AddJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
             }
         },
         [&](QTreeView& view) { ours.RemoveRowSet(SelectedRows(*view.selectionModel())); });
@@ -180,7 +182,7 @@ int JobList(int rows) {
                 peer.appendRow(
                     {new QStandardItem(QStringLiteral("game%1.jar").arg(i)),
                      new QStandardItem(QStringLiteral("/home/user/midlets/suite%1").arg(i)),
-                     new QStandardItem(QStringLiteral("就绪"))});
+                     new QStandardItem(Text(kTextReady))});
             }
         },
         [&](QTreeView& view) {
@@ -201,8 +203,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
+    // Paths as the system's bytes, from the raw arguments.
+    auto native = [&](int i) { return std::string(argv[i]); };
     if (arguments.size() == 3 && arguments[1] == QLatin1String("window-pass")) {
-        return WindowPass(ToNativePath(arguments[2]));
+        return WindowPass(native(2));
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("job-list")) {
         return JobList(arguments[2].toInt());
@@ -215,14 +219,14 @@ int main(int argc, char** argv) {
         CMainDialog dialog(position);
         QElapsedTimer timer;
         timer.start();
-        dialog.ScanFolder(arguments[2]);
+        dialog.ScanFolder(native(2));
         dialog.UpdateFileCount();
         Report("scan", timer);
         std::printf("rows %d\n", dialog.JobModel()->rowCount());
         return 0;
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("make-tree")) {
-        const std::string top = ToNativePath(arguments[2]);
+        const std::string top = native(2);
         const int count = arguments[3].toInt();
         static const char* const kKinds[] = {".jar", ".txt", ".class"};
         for (int i = 0; i < count; ++i) {
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("make-archives")) {
-        const std::string folder = ToNativePath(arguments[2]);
+        const std::string folder = native(2);
         for (int i = 0; i < arguments[3].toInt(); ++i) {
             const std::string manifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Suite " +
                                          std::to_string(i) + "\r\nMIDlet-Version: 1.0\r\n";

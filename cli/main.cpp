@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "ConversionPass.h"
 #include "FolderScan.h"
 #include "JobTable.h"
@@ -16,46 +17,25 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarnex-cli [--] PATH...\n"
-    "Writes a JAD descriptor beside each MIDlet suite archive (JAR).\n"
-    "A PATH that is a folder is searched, sub-folders included, for archives.\n"
-    "Prints one line a job: the status, a tab, the archive's path (control characters\n"
-    "and backslashes escaped as ls -b does).\n"
-    "Exit status: 0 when every job is done, 1 when any is not, 2 for a usage error.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+using tarnex::CommandLine;
 
-enum class Parse { Run, Help, Version, Error };
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
 
-Parse ParseArguments(int argc, char** argv, std::vector<std::string>& paths) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument == "--help") {
-            return Parse::Help;
-        } else if (!optionsEnded && argument == "--version") {
-            return Parse::Version;
-        } else if (argument.empty()) {
-            // Mostly an unset variable: taking it as the current folder would convert far more
-            // than was asked for.
-            std::fprintf(stderr, "%s\n", tarnex::LoadString(tarnex::kTextCliEmptyPath).c_str());
-            return Parse::Error;
-        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            std::fprintf(stderr, "tarnex-cli: unknown option '%s'\n", argument.c_str());
-            return Parse::Error;
-        } else {
-            paths.push_back(argument);
+// Whatever is wrong with the paths, as a message; empty when they can be run.
+std::string CheckPaths(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return tarnex::LoadString(tarnex::kTextCliNoPath);
+    }
+    for (const std::string& path : paths) {
+        // Mostly an unset variable: taking it for the current folder would convert far more
+        // than was asked for.
+        if (path.empty()) {
+            return tarnex::LoadString(tarnex::kTextCliEmptyPath);
         }
     }
-    if (paths.empty()) {
-        std::fputs("tarnex-cli: no archive or folder given\n", stderr);
-        return Parse::Error;
-    }
-    return Parse::Run;
+    return {};
 }
 
 bool IsFolder(const std::string& path) {
@@ -79,29 +59,13 @@ void AddJobs(tarnex::JobTable& jobs, const std::string& argument, bool& allRead)
         folder, [&jobs](const std::string& found) { jobs.AddJob(found); },
         [&allRead](const std::string& unreadable, int error) {
             allRead = false;
-            std::fprintf(stderr, tarnex::LoadString(tarnex::kTextCliUnreadableFolder).c_str(),
-                         tarnex::PrintablePath(unreadable).c_str(), std::strerror(error));
-            std::fputc('\n', stderr);
+            PrintError(
+                tarnex::FormatString(tarnex::kTextCliUnreadableFolder,
+                                     {tarnex::PrintablePath(unreadable), std::strerror(error)}));
         });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> paths;
-    switch (ParseArguments(argc, argv, paths)) {
-        case Parse::Help:
-            std::fputs(kUsage, stdout);
-            return 0;
-        case Parse::Version:
-            std::puts("tarnex-cli " TARNEX_VERSION);
-            return 0;
-        case Parse::Error:
-            std::fputs(kUsage, stderr);
-            return 2;
-        case Parse::Run:
-            break;
-    }
+int Convert(const std::vector<std::string>& paths) {
     bool allDone = true;
     tarnex::JobTable jobs([&allDone](const tarnex::JobTable::Row& row) {
         allDone = allDone && row.statusText == tarnex::kTextDone;
@@ -117,4 +81,31 @@ int main(int argc, char** argv) {
     const std::atomic<bool> neverStop{false};
     tarnex::RunConversionPass(jobs, neverStop);
     return allDone && allRead ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = tarnex::ParseCommandLine(argc, argv);
+    const std::string usage = tarnex::LoadString(tarnex::kTextCliUsage);
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::fputs(usage.c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::puts(tarnex::LoadString(tarnex::kTextCliVersion).c_str());
+            return 0;
+        case CommandLine::Action::UsageError:
+            PrintError(tarnex::FormatString(tarnex::kTextCliUnknownOption, {line.badOption}));
+            std::fputs(usage.c_str(), stderr);
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    if (const std::string problem = CheckPaths(line.paths); !problem.empty()) {
+        PrintError(problem);
+        std::fputs(usage.c_str(), stderr);
+        return 2;
+    }
+    return Convert(line.paths);
 }

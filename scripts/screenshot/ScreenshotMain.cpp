@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     dialog.OnInitDialog();
     for (const char* name :
          {"hello.jar", "snake.jar", "俄罗斯方块.jar", "broken.jar", "chess.v2.jar"}) {
-        dialog.AddJob(QString::fromStdString(jars + "/" + name));
+        dialog.AddJob(jars + "/" + name);
     }
     dialog.UpdateFileCount();
     dialog.move(40, 40);
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                      &QEventLoop::quit);
     dialog.OnStart();
     loop.exec();
-    dialog.AddJob(QString::fromStdString(jars + "/new.jar"));
+    dialog.AddJob(jars + "/new.jar");
     // Time for the banner to give up on the remote page and show the local one.
     QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();

@@ -1,64 +1,45 @@
 #include "DescriptorApp.h"
 
-#include <QDir>
-#include <QFile>
 #include <cstdio>
 
 #include "AdBox.h"
+#include "CommandLine.h"
 #include "FixedPaths.h"
 #include "MainDialog.h"
 #include "Paths.h"
 #include "StringTable.h"
 #include "UiText.h"
 
-#ifndef TARNEX_VERSION
-#define TARNEX_VERSION "1.0.0.1"
-#endif
-
 namespace tarnex {
-namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarnex [--] [ARCHIVE]\n"
-    "Collects MIDlet suite archives (JAR) in a job list and writes a JAD descriptor beside each.\n"
-    "Started with an ARCHIVE, converts it at once and closes unless it failed.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
-
-}  // namespace
-
-CDescriptorApp::CommandLine CDescriptorApp::ParseCommandLine(const QStringList& arguments) {
-    CommandLine line;
-    QStringList files;
-    bool optionsEnded = false;
-    for (const QString& argument : arguments.mid(1)) {
-        if (!optionsEnded && argument == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument == QLatin1String("--help")) {
-            line.action = CommandLine::Action::Help;
-            return line;
-        } else if (!optionsEnded && argument == QLatin1String("--version")) {
-            line.action = CommandLine::Action::Version;
-            return line;
-        } else if (!optionsEnded && argument.size() > 1 && argument.startsWith(u'-')) {
-            line.action = CommandLine::Action::UsageError;
-            line.error = QStringLiteral("unknown option '%1'").arg(argument);
-            return line;
-        } else {
-            files.append(argument);
-        }
+CDescriptorApp::StartRequest CDescriptorApp::ParseCommandLine(int argc, const char* const* argv) {
+    using Action = StartRequest::Action;
+    const CommandLine line = tarnex::ParseCommandLine(argc, argv);
+    StartRequest request;
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            request.action = Action::Help;
+            return request;
+        case CommandLine::Action::Version:
+            request.action = Action::Version;
+            return request;
+        case CommandLine::Action::UsageError:
+            request.action = Action::UsageError;
+            request.error = FormatString(kTextAppUnknownOption, {line.badOption});
+            return request;
+        case CommandLine::Action::Run:
+            break;
     }
-    if (files.size() > 1) {
-        line.action = CommandLine::Action::UsageError;
-        line.error = QStringLiteral("one archive at most");
-        return line;
+    if (line.paths.size() > 1) {
+        request.action = Action::UsageError;
+        request.error = LoadString(kTextAppTooManyPaths);
+        return request;
     }
     // A name of a single byte is taken for no name at all.
-    if (!files.isEmpty() && QFile::encodeName(files.front()).size() > 1) {
-        line.file = FromNativePath(MakeAbsolute(ToNativePath(files.front())));
+    if (!line.paths.empty() && line.paths.front().size() > 1) {
+        request.file = MakeAbsolute(line.paths.front());
     }
-    return line;
+    return request;
 }
 
 QWidget* CDescriptorApp::CreateBanner(QWidget* parent) {
@@ -67,37 +48,40 @@ QWidget* CDescriptorApp::CreateBanner(QWidget* parent) {
     return banner;
 }
 
-int CDescriptorApp::InitInstance(const QStringList& arguments) {
-    const CommandLine line = ParseCommandLine(arguments);
-    switch (line.action) {
-        case CommandLine::Action::Help:
-            std::fputs(kUsage, stdout);
-            return m_earlyExit = 0;
-        case CommandLine::Action::Version:
-            std::puts("tarnex " TARNEX_VERSION);
-            return m_earlyExit = 0;
-        case CommandLine::Action::UsageError:
-            std::fprintf(stderr, "tarnex: %s\n%s", qPrintable(line.error), kUsage);
-            return m_earlyExit = 2;
-        case CommandLine::Action::Start:
+int CDescriptorApp::InitInstance(int argc, const char* const* argv) {
+    using Action = StartRequest::Action;
+    const StartRequest request = ParseCommandLine(argc, argv);
+    const std::string usage = LoadString(kTextAppUsage);
+    switch (request.action) {
+        case Action::Help:
+            std::fputs(usage.c_str(), stdout);
+            return m_exitStatus = 0;
+        case Action::Version:
+            std::puts(LoadString(kTextAppVersion).c_str());
+            return m_exitStatus = 0;
+        case Action::UsageError:
+            std::fprintf(stderr, "%s\n%s", request.error.c_str(), usage.c_str());
+            return m_exitStatus = 2;
+        case Action::Start:
             break;
     }
     m_position = LoadPosition(PositionFilePath());
     m_ranMainWindow = true;
     CMainDialog dialog(m_position);
-    dialog.m_strFile = line.file;
+    dialog.m_strFile = request.file;
+    dialog.m_unattended = m_unattended;
     dialog.SetBannerFactory(&CreateBanner);
     dialog.OnInitDialog();
     dialog.RunModal();
+    m_exitStatus = dialog.ExitStatus();
     return -1;
 }
 
 int CDescriptorApp::ExitInstance() {
-    if (!m_ranMainWindow) {
-        return m_earlyExit;
+    if (m_ranMainWindow) {
+        SavePosition(PositionFilePath(), m_position);
     }
-    SavePosition(PositionFilePath(), m_position);
-    return 0;
+    return m_exitStatus;
 }
 
 }  // namespace tarnex

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <string>
 
 class QWidget;
 
@@ -13,27 +13,29 @@ namespace tarnex {
 class CDescriptorApp {
 public:
     // What the command line asks for: a start, with or without a file, or an end right away.
-    struct CommandLine {
+    struct StartRequest {
         enum class Action { Start, Help, Version, UsageError } action = Action::Start;
-        QString file;  // absolute; empty for none (a name of one byte counts as none)
-        QString error;
+        std::string file;  // absolute, the system's bytes; empty for none (one byte counts as none)
+        std::string error;
     };
-    static CommandLine ParseCommandLine(const QStringList& arguments);
+    static StartRequest ParseCommandLine(int argc, const char* const* argv);
 
     // The banner strip, sent to the remote banner page.
     static QWidget* CreateBanner(QWidget* parent);
 
     // Runs the program's whole working life; the exit status of an early end, or -1 when the
     // main window ran (shutdown then saves the position).
-    int InitInstance(const QStringList& arguments);
+    int InitInstance(int argc, const char* const* argv);
     // Saves the position when the main window ran; gives the process's exit status.
     int ExitInstance();
 
     DropBoxPosition m_position;  // m_nDropBoxX, m_nDropBoxY
+    // No display was reachable and the program runs unseen (see CMainDialog::m_unattended).
+    bool m_unattended = false;
 
 private:
     bool m_ranMainWindow = false;
-    int m_earlyExit = 0;
+    int m_exitStatus = 0;
 };
 
 }  // namespace tarnex

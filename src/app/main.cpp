@@ -2,12 +2,16 @@
 #include <QApplication>
 
 #include "DescriptorApp.h"
+#include "TarnexConfig.h"
+#include "UiText.h"
 
 int main(int argc, char** argv) {
     // Without any display (a build machine, a shell over ssh) the program still runs, unseen:
-    // a command-line conversion must work there too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    // a command-line conversion must work there too, and must not wait for a user.
+    const bool unattended = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                            qEnvironmentVariableIsEmpty("DISPLAY") &&
+                            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (unattended) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // The banner's web engine shares OpenGL contexts with the widgets.
@@ -17,7 +21,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TARNEX_VERSION));
     // The main window hides itself when minimized; only its own end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    tarnex::LoadQtTranslations();
     tarnex::CDescriptorApp app;
-    app.InitInstance(QApplication::arguments());
+    app.m_unattended = unattended;
+    app.InitInstance(argc, argv);
     return app.ExitInstance();
 }

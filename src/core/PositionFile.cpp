@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 
+#include <optional>
+
 #include "FolderTree.h"
 #include "ReplaceFile.h"
 #include "UniqueFd.h"
 
 namespace tarnex {
 namespace {
+
+constexpr std::size_t kBlockSize = 8;
 
 void PutLittleEndian(char* at, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -16,36 +20,51 @@ void PutLittleEndian(char* at, std::int32_t value) {
     }
 }
 
-std::int32_t GetLittleEndian(const unsigned char* at) {
+std::int32_t GetLittleEndian(const char* at) {
     std::uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) {
-        bits |= std::uint32_t(at[i]) << (8 * i);
+        bits |= std::uint32_t(static_cast<unsigned char>(at[i])) << (8 * i);
     }
     return static_cast<std::int32_t>(bits);
 }
 
-}  // namespace
-
-DropBoxPosition LoadPosition(const std::string& path) {
-    unsigned char block[8] = {};
+// The file's first `limit` bytes (fewer when it is shorter); nothing when it does not open.
+std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string bytes(limit, '\0');
     std::size_t filled = 0;
-    while (file && filled < sizeof block) {
-        const ssize_t count = ::read(file.Get(), block + filled, sizeof block - filled);
+    while (filled < limit) {
+        const ssize_t count = ::read(file.Get(), bytes.data() + filled, limit - filled);
         if (count <= 0) {
             break;
         }
         filled += std::size_t(count);
     }
-    return {GetLittleEndian(block), GetLittleEndian(block + 4)};
+    bytes.resize(filled);
+    return bytes;
+}
+
+}  // namespace
+
+DropBoxPosition LoadPosition(const std::string& path) {
+    std::string block = ReadPrefix(path, kBlockSize).value_or(std::string{});
+    block.resize(kBlockSize, '\0');
+    return {GetLittleEndian(block.data()), GetLittleEndian(block.data() + 4)};
 }
 
 bool SavePosition(const std::string& path, DropBoxPosition position) {
-    char block[8];
+    char block[kBlockSize];
     PutLittleEndian(block, position.m_nDropBoxX);
     PutLittleEndian(block + 4, position.m_nDropBoxY);
-    return CreateParentFolders(path) &&
-           ReplaceFile(path, {std::string_view(block, sizeof block)}) == ReplaceResult::Replaced;
+    const std::string_view wanted(block, sizeof block);
+    // A file that already holds the position, and nothing more, is left alone.
+    if (ReadPrefix(path, kBlockSize + 1) == std::optional<std::string>(wanted)) {
+        return true;
+    }
+    return CreateParentFolders(path) && ReplaceFile(path, {wanted}) == ReplaceResult::Replaced;
 }
 
 }  // namespace tarnex

@@ -16,7 +16,8 @@ struct DropBoxPosition {
 DropBoxPosition LoadPosition(const std::string& path);
 
 // Replaces the file with exactly 8 bytes, creating its folder when needed; false when it
-// cannot (a read-only file, a folder without write access).
+// cannot (a read-only file, a folder without write access). A file that already holds exactly
+// these 8 bytes is not touched.
 bool SavePosition(const std::string& path, DropBoxPosition position);
 
 }  // namespace tarnex

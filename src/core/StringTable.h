@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace tarnex {
 
@@ -11,6 +13,19 @@ enum TextId : int {
     kTextColumnName = 103,
     kTextColumnFolder = 104,
     kTextColumnStatus = 105,
+    kTextAddFiles = 106,
+    kTextAddFolder = 107,
+    kTextDeleteJobs = 108,
+    kTextStart = 109,
+    kTextStop = 110,
+    kTextMainTitle = 111,
+    kTextJarFilter = 112,
+    kTextAllFilesFilter = 113,
+    kTextOpenTitle = 114,
+    kTextAboutTitle = 120,
+    kTextAboutName = 121,
+    kTextAboutRights = 122,
+    kTextOk = 123,
     kTextReady = 201,
     kTextDone = 202,
     kTextInvalidJar = 203,
@@ -18,12 +33,23 @@ enum TextId : int {
     kTextFileCount = 300,
     kTextCannotOpen = 301,
     kTextAdUrl = 302,
+    kTextCliUsage = 1000,
     kTextCliUnreadableFolder = 1001,
     kTextCliEmptyPath = 1002,
+    kTextCliUnknownOption = 1003,
+    kTextCliNoPath = 1004,
+    kTextCliVersion = 1005,
+    kTextAppUsage = 2000,
+    kTextAppUnknownOption = 2001,
+    kTextAppTooManyPaths = 2002,
+    kTextAppVersion = 2003,
 };
 
 // The text of that number, or an empty text when the table has none.
 std::string LoadString(int id);
+
+// The text of that number with each "%s" replaced by the next of `values`, in order.
+std::string FormatString(int id, std::initializer_list<std::string_view> values);
 
 // Host of the remote banner page: the TARNEX_AD_HOST environment variable when it is set and
 // not empty, otherwise the host the program was built with.

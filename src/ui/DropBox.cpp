@@ -1,5 +1,6 @@
 #include "DropBox.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -14,21 +15,25 @@
 
 namespace tarnex {
 
-QStringList DroppedPaths(const QMimeData* mimeData) {
-    QStringList paths;
+std::vector<std::string> DroppedPaths(const QMimeData* mimeData) {
+    std::vector<std::string> paths;
     if (!mimeData) {
         return paths;
     }
     for (const QUrl& url : mimeData->urls()) {
         if (url.isLocalFile()) {
-            paths.append(url.toLocalFile());
+            // The URL carries the name's own bytes, percent-encoded; decoding the path to text
+            // would lose those that are not UTF-8.
+            const QByteArray bytes =
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+            paths.push_back(bytes.toStdString());
         }
     }
     return paths;
 }
 
 void AcceptFileDrag(QDragEnterEvent* event) {
-    if (!DroppedPaths(event->mimeData()).isEmpty()) {
+    if (!DroppedPaths(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
@@ -59,9 +64,7 @@ void CDropBox::OnInitDialog() {
     const QPoint wanted(m_position.m_nDropBoxX, m_position.m_nDropBoxY);
     const QPoint placed = PlaceOnSomeScreen(wanted);
     move(placed);
-    if (placed != wanted) {
-        m_position = {placed.x(), placed.y()};
-    }
+    m_rescued = placed != wanted;
     m_bTracking = true;
     MakeTranslucent(kAlpha);
 }
@@ -82,7 +85,8 @@ void CDropBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     // Let the window manager move the box as if its caption had been pressed; where none
-    // answers, the box follows the mouse by hand.
+    // answers, the box follows the mouse by hand. From now on its place is the user's choice.
+    m_userMoved = true;
     m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
     m_grabOffset = event->position().toPoint();
 }
@@ -103,9 +107,14 @@ void CDropBox::mouseDoubleClickEvent(QMouseEvent*) {
 
 void CDropBox::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (m_bTracking) {
+    if (m_bTracking && (!m_rescued || m_userMoved)) {
         m_position = {pos().x(), pos().y()};
     }
+}
+
+void CDropBox::closeEvent(QCloseEvent* event) {
+    // Alt+F4 or the window manager's close would leave a process with no window at all.
+    event->ignore();
 }
 
 void CDropBox::dragEnterEvent(QDragEnterEvent* event) {

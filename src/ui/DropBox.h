@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "PositionFile.h"
 
@@ -14,7 +16,9 @@ namespace tarnex {
 
 // The small translucent box that floats above every window: archives dropped on it are added
 // and converted at once, a double click brings the main window back, and it can be dragged by
-// any point. Every move once it has been placed is written into the shared position.
+// any point. Every move once it has been placed is written into the shared position, except
+// that a box rescued from a position on no screen keeps the saved position until the user moves
+// it. Once shown it is never hidden: a close request is ignored.
 class CDropBox : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +34,7 @@ public:
     const QPixmap& Face() const { return m_face; }
 
 signals:
-    void filesDropped(const QStringList& paths);
+    void filesDropped(const std::vector<std::string>& paths);
     void restoreRequested();
 
 protected:
@@ -40,6 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -49,12 +54,14 @@ private:
     DropBoxPosition& m_position;
     QPixmap m_face;
     bool m_bTracking = false;
+    bool m_rescued = false;  // shown away from the saved position, which it must not overwrite
+    bool m_userMoved = false;
     bool m_movingByHand = false;
     QPoint m_grabOffset;
 };
 
-// The local file paths a drag carries, in its order.
-QStringList DroppedPaths(const QMimeData* mimeData);
+// The local file paths a drag carries, in its order, as the file system's bytes.
+std::vector<std::string> DroppedPaths(const QMimeData* mimeData);
 // Accepts a drag that carries local files.
 void AcceptFileDrag(QDragEnterEvent* event);
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "DialogAnswers.h"
+#include "StringTable.h"
+#include "UiText.h"
 
 namespace tarnex {
 
@@ -11,11 +13,14 @@ bool CFolderPicker::Browse(QWidget* owner) {
     m_strPath.clear();
     std::optional<QString> chosen;
     if (!DialogAnswers::TakeFolder(chosen)) {
-        const QString title = m_strTitle.isEmpty() ? QStringLiteral("Open") : m_strTitle;
         const QString start = m_strInitialFolder.isEmpty() ? m_strRoot : m_strInitialFolder;
-        const QString folder = QFileDialog::getExistingDirectory(owner, title, start);
-        if (!folder.isEmpty()) {
-            chosen = folder;
+        QFileDialog dialog(owner, m_strTitle.isEmpty() ? Text(kTextOpenTitle) : m_strTitle, start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        // Modal to the main window only: the drop box stays usable meanwhile.
+        dialog.setWindowModality(Qt::WindowModal);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().front();
         }
     }
     // Only folders of the file system count.

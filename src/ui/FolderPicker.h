@@ -19,7 +19,7 @@ public:
     QString m_strPath;           // the chosen folder
     QString m_strRoot;           // where the dialog starts when no initial folder is set
     QString m_strInitialFolder;  // the folder selected when the dialog opens
-    QString m_strTitle;          // the dialog's title; empty: "Open"
+    QString m_strTitle;          // the dialog's title; empty: the catalogue's "open" text
     int m_nImage = -1;           // no folder images on this platform: stays -1
 };
 

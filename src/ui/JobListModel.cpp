@@ -11,14 +11,27 @@ namespace tarnex {
 
 JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void JobListModel::AddJob(const QString& path) {
+void JobListModel::AddJob(const std::string& path) {
     // Split as tarnex-cli splits, so that both front ends give an archive the same row.
-    const JobPath parts = SplitJobPath(ToNativePath(path));
-    Row row{++m_lastId, FromNativePath(parts.name), FromNativePath(parts.folder), kTextReady};
+    JobPath parts = SplitJobPath(path);
+    Row row{++m_lastId, {std::move(parts.name), std::move(parts.folder)}, kTextReady};
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));
     endInsertRows();
+}
+
+QString JobListModel::Name(int row) const {
+    return FromNativePath(m_rows[std::size_t(row)].cells.name);
+}
+
+QString JobListModel::Folder(int row) const {
+    return FromNativePath(m_rows[std::size_t(row)].cells.folder);
+}
+
+std::string JobListModel::Path(int row) const {
+    const JobCells& cells = m_rows[std::size_t(row)].cells;
+    return JoinPath(cells.folder, cells.name);
 }
 
 namespace {
@@ -101,7 +114,7 @@ std::vector<PassRow> JobListModel::RowsAfter(std::uint64_t lastId, std::size_t c
                                [](std::uint64_t last, const Row& row) { return last < row.id; });
     std::vector<PassRow> rows;
     for (; at != m_rows.end() && rows.size() < count; ++at) {
-        rows.push_back({at->id, {ToNativePath(at->name), ToNativePath(at->folder)}});
+        rows.push_back({at->id, at->cells});
     }
     return rows;
 }
@@ -149,9 +162,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case kNameColumn:
-                return row.name;
+                return FromNativePath(row.cells.name);
             case kFolderColumn:
-                return row.folder;
+                return FromNativePath(row.cells.folder);
             case kStatusColumn:
                 return Text(row.statusText);
         }

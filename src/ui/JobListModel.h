@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "PassChannel.h"
@@ -20,13 +21,16 @@ public:
 
     explicit JobListModel(QObject* parent = nullptr);
 
-    // Appends a row for the path, split as SplitJobPath splits it. The status is "ready".
-    void AddJob(const QString& path);
+    // Appends a row for the path (the file system's bytes), split as SplitJobPath splits it.
+    // The status is "ready".
+    void AddJob(const std::string& path);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
     void RemoveRowSet(std::vector<int> rows);
 
-    QString Name(int row) const { return m_rows[std::size_t(row)].name; }
-    QString Folder(int row) const { return m_rows[std::size_t(row)].folder; }
+    // The cells as shown; the path as the file system spells it.
+    QString Name(int row) const;
+    QString Folder(int row) const;
+    std::string Path(int row) const;
     int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
 
     // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
@@ -49,10 +53,11 @@ signals:
     void rowsDropped(const std::vector<std::uint64_t>& ids);
 
 private:
+    // Name and folder are kept as the file system's bytes, which need not be UTF-8 (names
+    // copied from Chinese Windows machines are often GBK); they are decoded only to be shown.
     struct Row {
         std::uint64_t id;
-        QString name;
-        QString folder;
+        JobCells cells;
         int statusText;
     };
     // The row holding that id, or -1 when it is gone.

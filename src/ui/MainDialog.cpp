@@ -1,5 +1,6 @@
 #include "MainDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeView>
+#include <cstdio>
 
 #include <QFileDialog>
 
@@ -24,16 +26,24 @@
 #include "FolderPicker.h"
 #include "FolderScan.h"
 #include "JobListModel.h"
+#include "Paths.h"
 #include "SelectedRows.h"
 #include "StringTable.h"
 #include "UiText.h"
 
 namespace tarnex {
+namespace {
+
+bool HasOpenDialog() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+}  // namespace
 
 CMainDialog::CMainDialog(DropBoxPosition& dropBoxPosition, QWidget* parent)
     : QDialog(parent), m_dropBoxPosition(dropBoxPosition), m_hIcon(AppIcon()) {
     setObjectName(QStringLiteral("mainDialog"));
-    setWindowTitle(QStringLiteral("Tarnex"));
+    setWindowTitle(Text(kTextMainTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -45,6 +55,7 @@ CMainDialog::CMainDialog(DropBoxPosition& dropBoxPosition, QWidget* parent)
 CMainDialog::~CMainDialog() {
     // The pass reaches the list through this window: it must be over before anything goes.
     m_runner->StopAndWait();
+    delete m_pDropBox;
 }
 
 QPushButton* CMainDialog::AddButton(ControlId id, const QString& text, QRect geometry) {
@@ -96,15 +107,15 @@ void CMainDialog::BuildControls() {
         m_jobList->scrollTo(m_jobModel->index(row, 0), QAbstractItemView::EnsureVisible);
     });
 
-    connect(AddButton(kAddFilesButton, QStringLiteral("添加文件"), du.Rect(7, 221, 50, 16)),
+    connect(AddButton(kAddFilesButton, Text(kTextAddFiles), du.Rect(7, 221, 50, 16)),
             &QPushButton::clicked, this, &CMainDialog::OnAddFiles);
-    connect(AddButton(kAddFolderButton, QStringLiteral("添加目录"), du.Rect(61, 221, 50, 16)),
+    connect(AddButton(kAddFolderButton, Text(kTextAddFolder), du.Rect(61, 221, 50, 16)),
             &QPushButton::clicked, this, &CMainDialog::OnAddFolder);
-    connect(AddButton(kDeleteButton, QStringLiteral("删除条目"), du.Rect(115, 221, 50, 16)),
+    connect(AddButton(kDeleteButton, Text(kTextDeleteJobs), du.Rect(115, 221, 50, 16)),
             &QPushButton::clicked, this, &CMainDialog::DeleteSelectedJobs);
-    connect(AddButton(kStartButton, QStringLiteral("开始生成"), du.Rect(247, 221, 50, 16)),
+    connect(AddButton(kStartButton, Text(kTextStart), du.Rect(247, 221, 50, 16)),
             &QPushButton::clicked, this, &CMainDialog::OnStart);
-    AddButton(kStopButton, QStringLiteral("停止"), du.Rect(248, 221, 50, 16))->hide();
+    AddButton(kStopButton, Text(kTextStop), du.Rect(248, 221, 50, 16))->hide();
 
     m_fileCountLine = new QLabel(this);
     m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
@@ -116,11 +127,13 @@ void CMainDialog::BuildControls() {
 
 void CMainDialog::OnInitDialog() {
     setWindowIcon(m_hIcon);
-    m_pDropBox = new CDropBox(m_dropBoxPosition, this);
+    // A window of its own, not one that this window's dialogs block: whatever is open, the drop
+    // box can bring the main window back.
+    m_pDropBox = new CDropBox(m_dropBoxPosition, nullptr);
     m_pDropBox->OnInitDialog();
     connect(m_pDropBox, &CDropBox::filesDropped, this, &CMainDialog::OnDropBoxFiles);
     connect(m_pDropBox, &CDropBox::restoreRequested, this, &CMainDialog::BringForward);
-    if (m_strFile.isEmpty()) {
+    if (m_strFile.empty()) {
         m_pDropBox->show();
     } else {
         AddJob(m_strFile);
@@ -144,7 +157,7 @@ int CMainDialog::RunModal() {
     return result();
 }
 
-void CMainDialog::AddJob(const QString& path) {
+void CMainDialog::AddJob(const std::string& path) {
     m_jobModel->AddJob(path);
 }
 
@@ -167,15 +180,21 @@ void CMainDialog::StartConversionPass() {
     m_runner->Start();
 }
 
-void CMainDialog::AddJobs(const QStringList& paths) {
-    for (const QString& path : paths) {
+void CMainDialog::AddJobs(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
         AddJob(path);
     }
 }
 
-void CMainDialog::OnDropFiles(const QStringList& paths) {
+void CMainDialog::OnDropFiles(const std::vector<std::string>& paths) {
     AddJobs(paths);
     UpdateFileCount();
+}
+
+template <typename Dialog>
+int CMainDialog::RunDialog(Dialog& dialog) {
+    dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
 }
 
 void CMainDialog::OnAddFiles() {
@@ -183,13 +202,15 @@ void CMainDialog::OnAddFiles() {
     if (!DialogAnswers::TakeFiles(files)) {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilters({QStringLiteral("Jar file(*.jar)"), QStringLiteral("All files(*)")});
-        if (dialog.exec() == QDialog::Accepted) {
+        dialog.setNameFilters({Text(kTextJarFilter), Text(kTextAllFilesFilter)});
+        if (RunDialog(dialog) == QDialog::Accepted) {
             files = dialog.selectedFiles();
         }
     }
     if (files) {
-        AddJobs(*files);
+        for (const QString& file : *files) {
+            AddJob(NativePathOf(file));
+        }
         UpdateFileCount();
     }
 }
@@ -201,48 +222,72 @@ void CMainDialog::OnAddFolder() {
     if (picker.m_strPath.isEmpty()) {
         return;
     }
-    QString folder = picker.m_strPath;
-    if (folder.endsWith(u'/')) {
-        folder.chop(1);
+    std::string folder = NativePathOf(picker.m_strPath);
+    if (folder.ends_with('/')) {
+        folder.pop_back();
     }
     ScanFolder(folder);
     UpdateFileCount();
 }
 
-void CMainDialog::ScanFolder(const QString& folder) {
-    tarnex::ScanFolder(ToNativePath(folder),
-                       [this](const std::string& path) { AddJob(FromNativePath(path)); });
+void CMainDialog::ScanFolder(const std::string& folder) {
+    tarnex::ScanFolder(folder, [this](const std::string& path) { AddJob(path); });
 }
 
-void CMainDialog::OnDropBoxFiles(const QStringList& paths) {
+void CMainDialog::OnDropBoxFiles(const std::vector<std::string>& paths) {
     // Unlike a drop on the window, this converts at once and leaves the count line as it is.
     AddJobs(paths);
     StartConversionPass();
 }
 
 void CMainDialog::OnPassEnded(bool needsAttention) {
-    switch (EndRule(!m_strFile.isEmpty(), needsAttention)) {
+    const bool commandLineRun = !m_strFile.empty();
+    switch (EndRule(commandLineRun, needsAttention)) {
         case EndAction::CloseProgram:
             OnClose();
             break;
         case EndAction::BringForward:
-            BringForward();
+            if (commandLineRun && m_unattended) {
+                ReportRowsAndEnd();
+            } else {
+                BringForward();
+            }
             break;
         case EndAction::Nothing:
             break;
     }
 }
 
+void CMainDialog::ReportRowsAndEnd() {
+    for (int row = 0; row < m_jobModel->rowCount(); ++row) {
+        std::fprintf(stderr, "%s\t%s\n", LoadString(m_jobModel->StatusText(row)).c_str(),
+                     PrintablePath(m_jobModel->Path(row)).c_str());
+    }
+    m_exitStatus = 1;
+    OnClose();
+}
+
 void CMainDialog::BringForward() {
+    const bool wasHidden = isHidden();
     show();
     showNormal();
+    // Shown again after a minimize, the window manager would pick a place of its own.
+    if (wasHidden && !m_placeBeforeMinimize.isEmpty()) {
+        restoreGeometry(m_placeBeforeMinimize);
+    }
     raise();
     activateWindow();
+    // A dialog that was open when the window went keeps its place in front of it.
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != this) {
+        dialog->showNormal();
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 void CMainDialog::ShowAboutBox() {
     CAboutDialog about(this);
-    about.exec();
+    RunDialog(about);
 }
 
 void CMainDialog::OnClose() {
@@ -279,10 +324,13 @@ void CMainDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         // Minimized, the window leaves the screen and the task bar; the drop box stands in. The
         // hiding waits for the state change to finish, which may show the window once more.
+        // While one of its dialogs is open the window stays in the task bar: the dialog goes
+        // with it, and hiding them would leave the user nothing to come back through.
+        m_placeBeforeMinimize = saveGeometry();
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isMinimized()) {
+                if (isMinimized() && !HasOpenDialog()) {
                     hide();
                 }
             },

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "PositionFile.h"
 
@@ -37,6 +39,8 @@ public:
 
     CMainDialog(DropBoxPosition& dropBoxPosition, QWidget* parent = nullptr);
     ~CMainDialog() override;
+    CMainDialog(const CMainDialog&) = delete;
+    CMainDialog& operator=(const CMainDialog&) = delete;
 
     // Makes the banner strip over the banner frame; the window program gives one, which keeps
     // the web engine out of this library.
@@ -49,22 +53,28 @@ public:
     // Shows the window and runs until it is closed or a command-line run ends by itself.
     int RunModal();
 
-    void AddJob(const QString& path);
-    void AddJobs(const QStringList& paths);
+    // Paths are the file system's bytes.
+    void AddJob(const std::string& path);
+    void AddJobs(const std::vector<std::string>& paths);
     void UpdateFileCount();
     void DeleteSelectedJobs();
     void OnStart();
     void StartConversionPass();
-    void OnDropFiles(const QStringList& paths);
+    void OnDropFiles(const std::vector<std::string>& paths);
     void OnAddFiles();
     void OnAddFolder();
     // Adds every archive below the folder (given without a trailing "/").
-    void ScanFolder(const QString& folder);
+    void ScanFolder(const std::string& folder);
     void ShowAboutBox();
-    // Shows, restores and raises the window.
+    // Shows, restores and raises the window where the user left it, with any dialog it has
+    // open.
     void BringForward();
 
-    QString m_strFile;  // the archive named on the command line; empty when none
+    std::string m_strFile;  // the archive named on the command line; empty when none
+    // Nobody can see the window (no display was reachable): a command-line run that needs
+    // attention reports its rows on standard error and ends with ExitStatus() 1.
+    bool m_unattended = false;
+    int ExitStatus() const { return m_exitStatus; }
 
     JobListModel* JobModel() const { return m_jobModel; }
     QTreeView* JobList() const { return m_jobList; }
@@ -89,7 +99,11 @@ private:
     QPushButton* AddButton(ControlId id, const QString& text, QRect geometry);
     void OnClose();
     void OnPassEnded(bool needsAttention);
-    void OnDropBoxFiles(const QStringList& paths);
+    void OnDropBoxFiles(const std::vector<std::string>& paths);
+    void ReportRowsAndEnd();
+    // The window's own dialogs leave the drop box usable, so a user can always get back.
+    template <typename Dialog>
+    int RunDialog(Dialog& dialog);
 
     DropBoxPosition& m_dropBoxPosition;
     QIcon m_hIcon;
@@ -101,6 +115,8 @@ private:
     CDropBox* m_pDropBox = nullptr;
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;
+    int m_exitStatus = 0;
+    QByteArray m_placeBeforeMinimize;
     BannerFactory m_bannerFactory;
 };
 

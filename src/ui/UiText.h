@@ -6,6 +6,10 @@
 
 namespace tarnex {
 
+// Loads Qt's own Simplified Chinese texts (qtbase_zh_CN), so that its dialogs and messages speak
+// the interface's language; false when they are not installed.
+bool LoadQtTranslations();
+
 // A text of the string table, by number, ready to show.
 QString Text(int id);
 
@@ -17,8 +21,12 @@ const QIcon& JobIcon();
 // The application icon.
 const QIcon& AppIcon();
 
-// A path as the file system spells it, and back: bytes that are not UTF-8 survive the trip.
+// A path of the file system's bytes, decoded to be shown. Bytes that are not UTF-8 show as
+// U+FFFD: the text is for display only and never goes back to the file system.
 QString FromNativePath(const std::string& path);
-std::string ToNativePath(const QString& path);
+// The file system's path that a dialog showed as `shown`. A name whose bytes are not UTF-8 comes
+// back from Qt's dialogs with U+FFFD in it; such a component is looked up among its folder's
+// entries by how each entry is shown. A path that names nothing is encoded as it stands.
+std::string NativePathOf(const QString& shown);
 
 }  // namespace tarnex

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "FixedPaths.h"
 #include "PositionFile.h"
@@ -38,6 +39,11 @@ TEST(PositionFileTest, loadsWhatTheFileHolds) {
     }
 }
 
+ino_t FileInode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 TEST(PositionFileTest, savesExactlyEightBytesCreatingItsFolder) {
     TempHome home;
     const std::string path = PositionFilePath();
@@ -48,6 +54,11 @@ TEST(PositionFileTest, savesExactlyEightBytesCreatingItsFolder) {
     ASSERT_TRUE(WriteFile(path, std::string(12, '\x7F')));
     ASSERT_TRUE(SavePosition(path, {16, 32}));
     EXPECT_EQ(ReadFile(path), std::string("\x10\0\0\0\x20\0\0\0", 8));
+
+    // The same position again: the file is not rewritten (its inode stays).
+    const ino_t inode = FileInode(path);
+    ASSERT_TRUE(SavePosition(path, {16, 32}));
+    EXPECT_EQ(FileInode(path), inode);
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ TempHome::TempHome() {
     setenv("HOME", m_path.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_path + "/config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (m_path + "/cache").c_str(), 1);
+    // Qt wants a private runtime folder and warns on standard error without one.
+    const std::string runtime = m_path + "/runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 TempHome::~TempHome() {

@@ -4,8 +4,8 @@
 
 namespace tarnex::testing {
 
-// A fresh temporary folder that HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME point into for as long
-// as the object lives, so that no test reads or writes the real user's files.
+// A fresh temporary folder that HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR point
+// into for as long as the object lives, so that no test reads or writes the real user's files.
 class TempHome {
 public:
     TempHome();

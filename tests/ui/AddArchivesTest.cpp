@@ -16,9 +16,11 @@
 #include "MainDialog.h"
 #include "StringTable.h"
 #include "TempHome.h"
+#include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
 using namespace tarnex;
+using tarnex::testing::FileCountText;
 using tarnex::testing::TempHome;
 
 namespace {
@@ -57,7 +59,7 @@ private slots:
         dialog.OnAddFiles();
         QCOMPARE(Paths(dialog), several + QStringList{QStringLiteral("/x")});
         QCOMPARE(dialog.JobModel()->Name(3), QStringLiteral("x"));
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：4 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
     }
 
     void addFiles_realDialogOffersFiltersAndReturnsChosenFiles() {
@@ -95,7 +97,7 @@ private slots:
 
         DialogAnswers::QueueFolder(Path("empty"));
         dialog.OnAddFolder();
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：0 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
 
         // A trailing "/" is dropped before the scan, so paths never hold "//".
         DialogAnswers::QueueFolder(Path("top") + u'/');
@@ -105,7 +107,7 @@ private slots:
                  (QStringList{t + QStringLiteral("/a.JAR"), t + QStringLiteral("/b/c/deep.jar"),
                               t + QStringLiteral("/b/z.jar")}));
         QCOMPARE(dialog.JobModel()->Folder(0), t);
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：3 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(3));
 
         // Only folders count as an answer.
         DialogAnswers::QueueFolder(t + QStringLiteral("/a.JAR"));
@@ -134,7 +136,7 @@ private slots:
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(&dialog, &drop);
         QCOMPARE(Paths(dialog), dropped);
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：4 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
         QVERIFY(!dialog.Runner()->IsRunning());
         QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextReady));
     }

@@ -1,11 +1,13 @@
 // The window program as a person or a script starts it: a separate process on the offscreen
 // platform.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 
 #include "DescriptorApp.h"
+#include "StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
@@ -14,11 +16,13 @@ namespace {
 
 using testing::TempHome;
 
-// Runs tarnex in `folder`; `environment` may prefix the command (an env(1) call).
+// Runs tarnex in `folder`; `environment` may prefix the command (an env(1) call). Standard error
+// goes to `err` when given.
 int RunApp(const std::string& folder, const std::string& arguments, std::string* out = nullptr,
-           const std::string& environment = "") {
+           const std::string& environment = "", std::string* err = nullptr) {
+    const std::string errFile = folder + "/stderr.txt";
     const std::string command = "cd '" + folder + "' && " + environment + "timeout 60 '" +
-                                TARNEX_APP_PATH + "' " + arguments + " 2>/dev/null";
+                                TARNEX_APP_PATH + "' " + arguments + " 2>'" + errFile + "'";
     FILE* pipe = popen(command.c_str(), "r");
     char block[1024];
     while (size_t count = fread(block, 1, sizeof block, pipe)) {
@@ -27,8 +31,14 @@ int RunApp(const std::string& folder, const std::string& arguments, std::string*
         }
     }
     const int status = pclose(pipe);
+    if (err) {
+        *err = testing::ReadFile(errFile);
+    }
+    std::filesystem::remove(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+const std::string kNoDisplay = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ";
 
 TEST(AppProcessTest, commandLineArchive_convertsClosesAndSavesPosition) {
     TempHome home;
@@ -38,48 +48,80 @@ TEST(AppProcessTest, commandLineArchive_convertsClosesAndSavesPosition) {
     EXPECT_EQ(testing::ReadFile(home / "config/tarnex/tarnex.dat"), std::string(8, '\0'));
 }
 
-TEST(AppProcessTest, withoutAnyDisplay_stillConverts) {
+TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     TempHome home;
     ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(RunApp(home.Path(), "game.jar", nullptr,
-                     "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "),
-              0);
+    EXPECT_EQ(RunApp(home.Path(), "game.jar", nullptr, kNoDisplay), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "game.jad"));
+
+    // Needing attention where nobody can look: the rows on standard error, exit status 1.
+    std::string err;
+    EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, kNoDisplay, &err), 1);
+    EXPECT_EQ(err, LoadString(kTextCannotOpen) + "\t" + home / "missing.jar" + "\n");
+}
+
+TEST(AppProcessTest, nameThatIsNotUtf8_convertsWithItsOwnBytes) {
+    TempHome home;
+    const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";  // 游戏 in GBK
+    ASSERT_TRUE(testing::BuildMidletSuite(home / gbkName, "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(RunApp(home.Path(), "'" + gbkName + "'"), 0);
+    const std::string descriptor = testing::ReadFile(home / "\xD3\xCE\xCF\xB7.jad");
+    EXPECT_NE(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n"), std::string::npos);
+}
+
+TEST(AppProcessTest, positionFileUntouchedWhenBoxNeverMoved) {
+    TempHome home;
+    const std::string file = home.MakeFolder("config/tarnex") + "/tarnex.dat";
+    // Far off every screen: the box is shown elsewhere, but the user's position stays.
+    const std::string farAway("\x40\x42\x0F\x00\x40\x42\x0F\x00", 8);
+    ASSERT_TRUE(testing::WriteFile(file, farAway));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(RunApp(home.Path(), "game.jar"), 0);
+    EXPECT_EQ(testing::ReadFile(file), farAway);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST(AppProcessTest, versionAndUsage) {
     TempHome home;
     std::string out;
     EXPECT_EQ(RunApp(home.Path(), "--version", &out), 0);
-    EXPECT_EQ(out, "tarnex 1.0.0.1\n");
+    EXPECT_EQ(out, LoadString(kTextAppVersion) + "\n");
     EXPECT_EQ(RunApp(home.Path(), "--bogus"), 2);
     EXPECT_EQ(RunApp(home.Path(), "a.jar b.jar"), 2);
     EXPECT_FALSE(std::filesystem::exists(home / "config/tarnex/tarnex.dat"));
 }
 
 TEST(AppProcessTest, commandLineParsing) {
-    using Action = CDescriptorApp::CommandLine::Action;
-    const QString cwd = QString::fromStdString(std::filesystem::current_path().string());
+    using Action = CDescriptorApp::StartRequest::Action;
+    const std::string cwd = std::filesystem::current_path().string();
     struct Case {
-        QStringList arguments;
+        std::vector<const char*> arguments;
         Action action;
-        QString file;
+        std::string file;
     };
     const std::vector<Case> cases = {
         {{}, Action::Start, {}},
-        {{QStringLiteral("x")}, Action::Start, {}},
-        {{QStringLiteral("ab.jar")}, Action::Start, cwd + QStringLiteral("/ab.jar")},
-        {{QStringLiteral("--"), QStringLiteral("-x.jar")},
-         Action::Start,
-         cwd + QStringLiteral("/-x.jar")},
-        {{QStringLiteral("/abs/g.jar")}, Action::Start, QStringLiteral("/abs/g.jar")},
-        {{QStringLiteral("--help")}, Action::Help, {}},
+        {{"x"}, Action::Start, {}},
+        {{""}, Action::Start, {}},
+        {{"ab.jar"}, Action::Start, cwd + "/ab.jar"},
+        {{"--", "-x.jar"}, Action::Start, cwd + "/-x.jar"},
+        {{"/abs/g.jar"}, Action::Start, "/abs/g.jar"},
+        {{"/abs/\xD3\xCE.jar"}, Action::Start, "/abs/\xD3\xCE.jar"},
+        {{"--help"}, Action::Help, {}},
+        {{"--json"}, Action::UsageError, {}},
+        {{"a.jar", "b.jar"}, Action::UsageError, {}},
     };
     for (const Case& c : cases) {
-        const auto line =
-            CDescriptorApp::ParseCommandLine(QStringList{QStringLiteral("tarnex")} + c.arguments);
-        EXPECT_EQ(line.action, c.action) << c.arguments.join(u' ').toStdString();
-        EXPECT_EQ(line.file, c.file) << c.arguments.join(u' ').toStdString();
+        std::vector<const char*> argv = {"tarnex"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const auto request = CDescriptorApp::ParseCommandLine(int(argv.size()), argv.data());
+        const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
+        EXPECT_EQ(request.action, c.action) << what;
+        EXPECT_EQ(request.file, c.file) << what;
     }
 }
 

@@ -13,9 +13,11 @@
 #include "MainDialog.h"
 #include "StringTable.h"
 #include "TempHome.h"
+#include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
 using namespace tarnex;
+using tarnex::testing::FileCountText;
 using tarnex::testing::TempHome;
 
 class DropBoxTest : public QObject {
@@ -46,13 +48,31 @@ private slots:
         QCOMPARE(position.m_nDropBoxY, 300);
     }
 
-    void positionOnNoScreen_comesBackToPrimaryScreen() {
+    void positionOnNoScreen_shownOnPrimaryScreenButKeptUntilMoved() {
         DropBoxPosition position{-100000, -100000};
         CMainDialog dialog(position);
         dialog.OnInitDialog();
         const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
+        QTRY_VERIFY(dialog.DropBox()->isVisible());
         QCOMPARE(dialog.DropBox()->pos(), corner);
-        QCOMPARE(QPoint(position.m_nDropBoxX, position.m_nDropBoxY), corner);
+        // Only where the box is shown changes; the user's position stays until they drag it.
+        QCOMPARE(QPoint(position.m_nDropBoxX, position.m_nDropBoxY), QPoint(-100000, -100000));
+        QTest::mousePress(dialog.DropBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(25, 15),
+                         dialog.DropBox()->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(dialog.DropBox(), &move);
+        QTest::mouseRelease(dialog.DropBox(), Qt::LeftButton, {}, QPoint(25, 15));
+        QTRY_COMPARE(QPoint(position.m_nDropBoxX, position.m_nDropBoxY), corner + QPoint(20, 10));
+    }
+
+    void closeRequest_isIgnored() {
+        DropBoxPosition position;
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        QTRY_VERIFY(dialog.DropBox()->isVisible());
+        QVERIFY(!dialog.DropBox()->close());
+        QVERIFY(dialog.DropBox()->isVisible());
     }
 
     void pressAndMove_dragsTheBoxFromAnyPoint() {
@@ -76,7 +96,7 @@ private slots:
         DropBoxPosition position;
         CMainDialog dialog(position);
         dialog.OnInitDialog();
-        dialog.AddJob(QStringLiteral("/nowhere/old.jar"));
+        dialog.AddJob("/nowhere/old.jar");
         dialog.UpdateFileCount();
         QList<QUrl> urls;
         for (const char* name : {"b.jar", "a.jar", "c.jar"}) {
@@ -97,7 +117,7 @@ private slots:
         QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("b.jar"));
         QCOMPARE(dialog.JobModel()->Name(2), QStringLiteral("a.jar"));
         QCOMPARE(dialog.JobModel()->Name(3), QStringLiteral("c.jar"));
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：1 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(1));
         QTRY_COMPARE(ended.count(), 1);
         // Every row is converted again, the old missing one included.
         QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextCannotOpen));

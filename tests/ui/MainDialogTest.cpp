@@ -21,9 +21,11 @@
 #include "StringTable.h"
 #include "TempHome.h"
 #include "UiText.h"
+#include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
 using namespace tarnex;
+using tarnex::testing::FileCountText;
 using tarnex::testing::TempHome;
 
 namespace {
@@ -34,10 +36,10 @@ QString Status(const CMainDialog& dialog, int row) {
         .toString();
 }
 
-QString MakeArchive(const TempHome& home, const std::string& name) {
+std::string MakeArchive(const TempHome& home, const std::string& name) {
     const std::string path = home / name;
     tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
-    return QString::fromStdString(path);
+    return path;
 }
 
 // Adds `count` converted-to-be archives named PREFIX0.jar, PREFIX1.jar, ...
@@ -49,7 +51,7 @@ void AddArchives(CMainDialog& dialog, const TempHome& home, const std::string& p
 
 void ExpectEveryRowDone(const CMainDialog& dialog) {
     for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        QCOMPARE(Status(dialog, row), QStringLiteral("完成"));
+        QCOMPARE(Status(dialog, row), Text(kTextDone));
     }
 }
 
@@ -82,16 +84,16 @@ private slots:
         dialog.show();
         const auto* header = dialog.JobList()->header();
         QCOMPARE(dialog.JobModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QStringLiteral("名称"));
+                 Text(kTextColumnName));
         QCOMPARE(dialog.JobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QStringLiteral("状态"));
+                 Text(kTextColumnStatus));
         QCOMPARE(header->sectionSize(0), 100);
         QCOMPARE(header->sectionSize(1), 200);
         QCOMPARE(header->sectionSize(2), 100);
         QVERIFY(dialog.FileCountLine()->text().isEmpty());
         QVERIFY(dialog.Button(CMainDialog::kStartButton)->isVisible());
         QVERIFY(!dialog.Button(CMainDialog::kStopButton)->isVisible());
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Tarnex"));
+        QCOMPARE(dialog.windowTitle(), Text(kTextMainTitle));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(dialog.DropBox()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
@@ -106,14 +108,15 @@ private slots:
         CMainDialog dialog(position);
         QAbstractItemModelTester tester(dialog.JobModel());
         struct Case {
-            QString path, name, folder;
+            std::string path;
+            QString name, folder;
         };
         const QList<Case> cases = {
-            {QStringLiteral("/jars/game.jar"), QStringLiteral("game.jar"), QStringLiteral("/jars")},
-            {QStringLiteral("/game.jar"), QStringLiteral("game.jar"), QString()},
-            {QStringLiteral("game.jar"), QString(), QString()},
-            {QStringLiteral("/jars/"), QString(), QStringLiteral("/jars")},
-            {QStringLiteral("/jars/game.jar"), QStringLiteral("game.jar"), QStringLiteral("/jars")},
+            {"/jars/game.jar", QStringLiteral("game.jar"), QStringLiteral("/jars")},
+            {"/game.jar", QStringLiteral("game.jar"), QString()},
+            {"game.jar", QString(), QString()},
+            {"/jars/", QString(), QStringLiteral("/jars")},
+            {"/jars/game.jar", QStringLiteral("game.jar"), QStringLiteral("/jars")},
         };
         for (const Case& c : cases) {
             dialog.AddJob(c.path);
@@ -121,18 +124,18 @@ private slots:
         for (int row = 0; row < cases.size(); ++row) {
             QCOMPARE(dialog.JobModel()->Name(row), cases[row].name);
             QCOMPARE(dialog.JobModel()->Folder(row), cases[row].folder);
-            QCOMPARE(Status(dialog, row), QStringLiteral("就绪"));
+            QCOMPARE(Status(dialog, row), Text(kTextReady));
         }
         QVERIFY(dialog.FileCountLine()->text().isEmpty());
         dialog.UpdateFileCount();
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：5 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(5));
     }
 
     void deleteSelected_scatteredNoneAndAll() {
         CMainDialog dialog(position);
         QAbstractItemModelTester tester(dialog.JobModel());
         for (int i = 0; i < 5; ++i) {
-            dialog.AddJob(QStringLiteral("/j/%1.jar").arg(i));
+            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
         }
         SelectRows(dialog, {1, 3});
         dialog.DeleteSelectedJobs();
@@ -140,7 +143,7 @@ private slots:
         QCOMPARE(dialog.JobModel()->Name(0), QStringLiteral("0.jar"));
         QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("2.jar"));
         QCOMPARE(dialog.JobModel()->Name(2), QStringLiteral("4.jar"));
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：3 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(3));
 
         SelectRows(dialog, {});
         dialog.DeleteSelectedJobs();
@@ -149,22 +152,22 @@ private slots:
         dialog.JobList()->selectAll();
         dialog.DeleteSelectedJobs();
         QCOMPARE(dialog.JobModel()->rowCount(), 0);
-        QCOMPARE(dialog.FileCountLine()->text(), QStringLiteral("文件数：0 ."));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
     }
 
     void pass_missingArchiveInMiddleFailsAndBringsWindowForward() {
         CMainDialog dialog(position);
         dialog.OnInitDialog();
         dialog.AddJob(MakeArchive(*home, "a.jar"));
-        dialog.AddJob(QString::fromStdString(*home / "missing.jar"));
+        dialog.AddJob(*home / "missing.jar");
         dialog.AddJob(MakeArchive(*home, "c.jar"));
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.Button(CMainDialog::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(Status(dialog, 0), QStringLiteral("完成"));
-        QCOMPARE(Status(dialog, 1), QStringLiteral("无法打开文件"));
-        QCOMPARE(Status(dialog, 2), QStringLiteral("完成"));
+        QCOMPARE(Status(dialog, 0), Text(kTextDone));
+        QCOMPARE(Status(dialog, 1), Text(kTextCannotOpen));
+        QCOMPARE(Status(dialog, 2), Text(kTextDone));
         QVERIFY(dialog.isVisible());
     }
 
@@ -172,13 +175,12 @@ private slots:
         QTest::addColumn<QString>("archive");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("status");
-        QTest::newRow("converts") << QStringLiteral("good.jar") << true << QStringLiteral("完成");
-        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
-                                 << QStringLiteral("无法打开文件");
+        QTest::newRow("converts") << QStringLiteral("good.jar") << true << Text(kTextDone);
+        QTest::newRow("missing") << QStringLiteral("missing.jar") << false << Text(kTextCannotOpen);
         QTest::newRow("not an archive")
-            << QStringLiteral("text.jar") << false << QStringLiteral("无效的Jar文件");
+            << QStringLiteral("text.jar") << false << Text(kTextInvalidJar);
         QTest::newRow("descriptor read-only")
-            << QStringLiteral("locked.jar") << true << QStringLiteral("无效的Jar文件");
+            << QStringLiteral("locked.jar") << true << Text(kTextInvalidJar);
     }
     void commandLineRun_closesUnlessAttentionIsNeeded() {
         QFETCH(QString, archive);
@@ -191,7 +193,7 @@ private slots:
         tarnex::testing::WriteFile(*home / "text.jar", "plain text");
 
         CMainDialog dialog(position);
-        dialog.m_strFile = QString::fromStdString(*home / archive.toStdString());
+        dialog.m_strFile = *home / archive.toStdString();
         QSignalSpy finished(&dialog, &QDialog::finished);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnInitDialog();
@@ -226,7 +228,7 @@ private slots:
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnStart();
         // Delete while the pass is under way, both above and below the row it is on.
-        QTRY_VERIFY(Status(dialog, 3) != QStringLiteral("就绪"));
+        QTRY_VERIFY(Status(dialog, 3) != Text(kTextReady));
         SelectRows(dialog, {0, 1, 2, 3, 4, 5, 30, 31});
         dialog.DeleteSelectedJobs();
         QTRY_COMPARE(ended.count(), 1);
@@ -241,11 +243,11 @@ private slots:
         dialog.show();
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.OnStart();
-        QTRY_VERIFY(Status(dialog, 1) != QStringLiteral("就绪"));
+        QTRY_VERIFY(Status(dialog, 1) != Text(kTextReady));
         dialog.close();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!dialog.Runner()->IsRunning());
-        QCOMPARE(Status(dialog, 999), QStringLiteral("就绪"));
+        QCOMPARE(Status(dialog, 999), Text(kTextReady));
     }
 
     void keys_enterAndEscapeDoNothing() {
@@ -292,7 +294,7 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 dialog.mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(&dialog, &event);
-        QCOMPARE(items, (QStringList{QStringLiteral("-"), QStringLiteral("关于 Tarnex(&A)...")}));
+        QCOMPARE(items, (QStringList{QStringLiteral("-"), Text(kTextAboutItem)}));
     }
 
     void aboutBox_showsNameVersionAndClosesWithOk() {
@@ -302,7 +304,7 @@ private slots:
             auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
             QVERIFY(about);
             seen = true;
-            QCOMPARE(about->windowTitle(), QStringLiteral("关于 Tarnex"));
+            QCOMPARE(about->windowTitle(), Text(kTextAboutTitle));
             QVERIFY(about->findChild<QLabel*>(QStringLiteral("rightsNotice"))
                         ->text()
                         .contains(QStringLiteral("1.0.0.1")));
