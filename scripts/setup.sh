@@ -8,7 +8,7 @@ packages=(
     libminizip-dev zlib1g-dev libgtest-dev
     fonts-noto-cjk xvfb xauth
     locales clang libclang-rt-14-dev
-    qt6-translations-l10n openbox xdotool wmctrl
+    qt6-translations-l10n openbox xdotool wmctrl x11-utils
 )
 
 sudo=()

@@ -4,7 +4,7 @@
 
 namespace tarnex {
 
-// "关于 Tarnex": the icon, the name with its version and the rights notice, and an OK button.
+// The About box: the icon, the name with its version and the rights notice, and an OK button.
 class CAboutDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "FolderPicker.h"
 
+#include <sys/stat.h>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -23,8 +24,10 @@ bool CFolderPicker::Browse(QWidget* owner) {
             chosen = dialog.selectedFiles().front();
         }
     }
-    // Only folders of the file system count.
-    if (chosen && QFileInfo(*chosen).isDir()) {
+    // Only folders of the file system count; the answer is checked as the entry the dialog
+    // showed, whose name need not be UTF-8.
+    struct stat info {};
+    if (chosen && ::stat(NativePathOf(*chosen).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         m_strPath = QFileInfo(*chosen).absoluteFilePath();
     }
     return !m_strPath.isEmpty();

@@ -16,6 +16,7 @@
 #include "MainDialog.h"
 #include "StringTable.h"
 #include "TempHome.h"
+#include "UiText.h"
 #include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
@@ -77,8 +78,7 @@ private slots:
             QMetaObject::invokeMethod(files, "accept");
         });
         dialog.OnAddFiles();
-        QCOMPARE(filters,
-                 (QStringList{QStringLiteral("Jar file(*.jar)"), QStringLiteral("All files(*)")}));
+        QCOMPARE(filters, (QStringList{Text(kTextJarFilter), Text(kTextAllFilesFilter)}));
         QCOMPARE(dialog.JobModel()->rowCount(), 2);
     }
 
@@ -139,6 +139,55 @@ private slots:
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
         QVERIFY(!dialog.Runner()->IsRunning());
         QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextReady));
+    }
+
+    void nameThatIsNotUtf8_keepsItsBytesHoweverAdded() {
+        // 游戏.jar as a Chinese Windows machine names it: GBK, not UTF-8.
+        const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";
+        const std::string folder = home->MakeFolder("\xD6\xD0\xCE\xC4");  // 中文
+        const std::string path = folder + "/" + gbkName;
+        QVERIFY(tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n"));
+        const QString shown = FromNativePath(path);
+        QVERIFY(shown.contains(QChar::ReplacementCharacter));
+
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        // The file dialog answers with the name as it showed it.
+        DialogAnswers::QueueFiles(QStringList{shown});
+        dialog.OnAddFiles();
+        // The folder scan.
+        DialogAnswers::QueueFolder(FromNativePath(folder));
+        dialog.OnAddFolder();
+        // A drop: the URL carries the bytes percent-encoded.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromEncoded("file://" +
+                                        QByteArray::fromStdString(path).toPercentEncoding("/"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&dialog, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&dialog, &drop);
+
+        QCOMPARE(dialog.JobModel()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(dialog.JobModel()->Path(row), path);
+        }
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(dialog.JobModel()->StatusText(2), int(kTextDone));
+        const std::string descriptor = tarnex::testing::ReadFile(folder + "/\xD3\xCE\xCF\xB7.jad");
+        QVERIFY(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n") != std::string::npos);
+    }
+
+    void qtDialogs_speakChinese() {
+        QVERIFY(LoadQtTranslations());
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QVERIFY(lookIn->text() != QStringLiteral("Look in:"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn->text());
     }
 };
 

@@ -1,0 +1,119 @@
+// The main window and the drop box under a real window manager (openbox on Xvfb, started by
+// run-with-wm.sh), driven as a user drives them: minimize, close and double-click go through the
+// window manager with xdotool and wmctrl.
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include "DropBox.h"
+#include "MainDialog.h"
+#include "TempHome.h"
+
+using namespace tarnex;
+using tarnex::testing::TempHome;
+
+namespace {
+
+constexpr int kPatienceMs = 5000;
+
+bool Run(const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+}
+
+QString WindowId(const QWidget* widget) {
+    return QString::number(widget->winId());
+}
+
+// Minimizes through the window manager, as the title bar's button does.
+bool MinimizeByWindowManager(const QWidget* widget) {
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), WindowId(widget)});
+}
+
+// A double click with the real pointer in the middle of the widget.
+bool DoubleClickOnScreen(const QWidget* widget) {
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    return Run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kPatienceMs);
+}
+
+}  // namespace
+
+class WindowManagerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempHome> home;
+    DropBoxPosition position{600, 500};
+
+    // A shown main window, exposed on the screen, with its drop box.
+    std::unique_ptr<CMainDialog> ShowMainWindow() {
+        auto dialog = std::make_unique<CMainDialog>(position);
+        dialog->OnInitDialog();
+        dialog->show();
+        return dialog;
+    }
+
+private slots:
+    void init() { home = std::make_unique<TempHome>(); }
+    void cleanup() { home.reset(); }
+
+    void minimizeWithDialogOpen_dropBoxBringsBothBack() {
+        const auto dialog = ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->DropBox()));
+        bool minimized = false;
+        bool broughtBack = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            if (about && QTest::qWaitForWindowExposed(about)) {
+                minimized = MinimizeByWindowManager(dialog.get()) &&
+                            WaitFor([&] { return dialog->isMinimized(); });
+                QTest::qWait(200);  // the window's own reaction to being minimized
+                broughtBack =
+                    DoubleClickOnScreen(dialog->DropBox()) && WaitFor([&] {
+                        return dialog->isVisible() && !dialog->isMinimized() && about->isVisible();
+                    });
+            }
+            if (about) {
+                about->close();
+            }
+        });
+        dialog->ShowAboutBox();
+        QVERIFY(minimized);
+        QVERIFY(broughtBack);
+    }
+
+    void closeByWindowManager_dropBoxStays() {
+        const auto dialog = ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->DropBox()));
+        QVERIFY(Run(QStringLiteral("wmctrl"),
+                    {QStringLiteral("-i"), QStringLiteral("-c"), WindowId(dialog->DropBox())}));
+        QTest::qWait(300);
+        QVERIFY(dialog->DropBox()->isVisible());
+    }
+
+    void minimizeAndRestore_windowComesBackWhereItWas() {
+        const auto dialog = ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        // Moved by the user, through the window manager.
+        QVERIFY(
+            Run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), WindowId(dialog.get()),
+                                            QStringLiteral("230"), QStringLiteral("170")}));
+        QVERIFY(WaitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }));
+        const QRect placed = dialog->frameGeometry();
+        QVERIFY(MinimizeByWindowManager(dialog.get()));
+        QVERIFY(WaitFor([&] { return !dialog->isVisible(); }));
+        QVERIFY(DoubleClickOnScreen(dialog->DropBox()));
+        QVERIFY(WaitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }));
+        QVERIFY(WaitFor([&] { return dialog->frameGeometry() == placed; }));
+    }
+};
+
+QTEST_MAIN(WindowManagerTest)
+#include "WindowManagerTest.moc"
