@@ -1,6 +1,8 @@
 // Shows the main window with a few converted rows and the drop box beside it, then saves a
-// picture of the whole screen. scripts/screenshot.sh runs it under Xvfb.
+// picture of the whole screen; given a second file, also a picture with the 添加文件 dialog open
+// beside the main window, in Chinese. scripts/screenshot.sh runs it under Xvfb.
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QScreen>
@@ -11,21 +13,23 @@
 #include "DescriptorApp.h"
 #include "MainDialog.h"
 #include "TempHome.h"
+#include "UiText.h"
 #include "ZipBuilder.h"
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: tarnex_screenshot OUT.png\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: tarnex_screenshot OUT.png [DIALOG.png]\n", stderr);
         return 2;
     }
+    tarnex::LoadQtTranslations();
     const tarnex::testing::TempHome home;
     const std::string jars = home.MakeFolder("游戏/midlets");
     for (const char* name : {"hello.jar", "snake.jar", "俄罗斯方块.jar", "chess.v2.jar"}) {
         tarnex::testing::BuildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n");
     }
-    tarnex::DropBoxPosition position{700, 60};
+    tarnex::DropBoxPosition position{560, 520};
     tarnex::CMainDialog dialog(position);
     dialog.SetBannerFactory(&tarnex::CDescriptorApp::CreateBanner);
     dialog.OnInitDialog();
@@ -45,6 +49,27 @@ int main(int argc, char** argv) {
     // Time for the banner to give up on the remote page and show the local one.
     QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    return screen.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    auto saveScreen = [](const char* file) {
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(file));
+    };
+    bool saved = saveScreen(argv[1]);
+    if (argc == 3) {
+        // The dialog opens in the current folder: the one holding the archives.
+        QDir::setCurrent(QString::fromStdString(jars));
+        // The file dialog, moved beside the main window once it is up, then closed again.
+        QTimer::singleShot(500, [&] {
+            QWidget* files = QApplication::activeModalWidget();
+            if (files) {
+                files->move(dialog.frameGeometry().right() + 20, 40);
+            }
+            QTimer::singleShot(1500, [&, files] {
+                saved = saveScreen(argv[2]) && saved;
+                if (files) {
+                    files->close();
+                }
+            });
+        });
+        dialog.OnAddFiles();
+    }
+    return saved ? 0 : 1;
 }
