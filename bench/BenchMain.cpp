@@ -56,6 +56,11 @@ int WindowPass(const std::string& folder) {
     dialog.OnStart();
     loop.exec();
     Report("window-pass", timer);
+    int notDone = 0;
+    for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
+        notDone += dialog.JobModel()->StatusText(row) != kTextDone;
+    }
+    std::printf("rows %d not-done %d\n", dialog.JobModel()->rowCount(), notDone);
     return 0;
 }
 
@@ -196,6 +201,80 @@ int JobList(int rows) {
     return 0;
 }
 
+// Class files of a suite: a few hundred bytes each, compressible as real ones are.
+std::vector<tarnex::testing::ZipEntrySpec> SuiteEntries(int classes, int seed) {
+    std::vector<tarnex::testing::ZipEntrySpec> entries;
+    for (int c = 0; c < classes; ++c) {
+        std::string code = "\xCA\xFE\xBA\xBE";
+        for (int k = 0; k < 40 + (c * 7 + seed) % 200; ++k) {
+            code += "java/lang/Object" + std::to_string((k * 31 + c + seed) % 97);
+        }
+        entries.push_back({"game/C" + std::to_string(c) + ".class", code});
+    }
+    return entries;
+}
+
+std::string SuiteManifest(int i) {
+    return "Manifest-Version: 1.0\r\nMIDlet-Name: Suite " + std::to_string(i) +
+           "\r\nMIDlet-Vendor: Bench\r\nMIDlet-Version: 1.0\r\nMIDlet-1: Suite, , game.C0\r\n"
+           "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n";
+}
+
+// COUNT MIDlet suites of 10 to 250 entries, the manifest among the first entries as jar tools
+// put it.
+int MakeSuites(const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::vector<tarnex::testing::ZipEntrySpec> entries = {
+            {"META-INF/MANIFEST.MF", SuiteManifest(i)}};
+        for (auto& entry : SuiteEntries(9 + (i * 37) % 241, i)) {
+            entries.push_back(std::move(entry));
+        }
+        if (!tarnex::testing::BuildZip(folder + "/suite" + std::to_string(i) + ".jar", entries)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// One suite of ENTRIES entries with the manifest last.
+int MakeBigSuite(const std::string& file, int count) {
+    std::vector<tarnex::testing::ZipEntrySpec> entries;
+    for (int c = 0; c + 1 < count; ++c) {
+        entries.push_back({"game/C" + std::to_string(c) + ".class", "\xCA\xFE\xBA\xBE"});
+    }
+    entries.push_back({"META-INF/MANIFEST.MF", SuiteManifest(0)});
+    return tarnex::testing::BuildZip(file, entries) ? 0 : 1;
+}
+
+long ResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
+    return -1;
+}
+
+// The main window's memory with ROWS rows, against the same window empty.
+int WindowMemory(int rows) {
+    DropBoxPosition position;
+    CMainDialog dialog(position);
+    dialog.OnInitDialog();
+    dialog.show();
+    QApplication::processEvents();
+    const long empty = ResidentKiB();
+    for (int i = 0; i < rows; ++i) {
+        const std::string n = std::to_string(i);
+        dialog.AddJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
+    }
+    dialog.UpdateFileCount();
+    QApplication::processEvents();
+    std::printf("window-empty-kib %ld\nwindow-rows-kib %ld\n", empty, ResidentKiB());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,7 +329,18 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fputs("usage: tarnex_bench window-pass FOLDER | job-list ROWS | make-archives FOLDER N\n",
-               stderr);
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("make-suites")) {
+        return MakeSuites(native(2), arguments[3].toInt());
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("make-big")) {
+        return MakeBigSuite(native(2), arguments[3].toInt());
+    }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("window-memory")) {
+        return WindowMemory(arguments[2].toInt());
+    }
+    std::fputs(
+        "usage: tarnex_bench window-pass FOLDER | job-list ROWS | make-archives FOLDER N\n"
+        "       | make-suites FOLDER N | make-big FILE ENTRIES | window-memory ROWS\n",
+        stderr);
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ArchiveFile.h"
 #include "AsciiCase.h"
 #include "EntryCopy.h"
 #include "FileHelpers.h"
@@ -54,7 +55,8 @@ bool CJarReader::Open(const char* path) {
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
         return false;
     }
-    unzFile archive = unzOpen64(absolute.c_str());
+    zlib_filefunc64_def functions = BlockReadingFileFunctions();
+    unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
     if (!archive) {
         return false;
     }

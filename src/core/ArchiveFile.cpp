@@ -1,0 +1,146 @@
+#include "ArchiveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace tarnex {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// One open archive: the file, where minizip stands in it, and the block last read.
+struct BlockFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+    std::uint64_t blockStart = 0;
+    std::size_t blockLength = 0;
+    bool failed = false;
+    std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+};
+
+bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got) {
+    got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+voidpf ZCALLBACK Open(voidpf, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+        return nullptr;
+    }
+    const int fd = ::open(static_cast<const char*>(filename), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    auto* file = new BlockFile;
+    file->fd = fd;
+    file->size = std::uint64_t(info.st_size);
+    return file;
+}
+
+uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* file = static_cast<BlockFile*>(stream);
+    char* into = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size && file->position < file->size) {
+        const std::uint64_t at = file->position;
+        if (at >= file->blockStart && at < file->blockStart + file->blockLength) {
+            const std::size_t offset = std::size_t(at - file->blockStart);
+            const std::size_t count =
+                std::min<std::size_t>(size - done, file->blockLength - offset);
+            std::memcpy(into + done, file->block.get() + offset, count);
+            done += count;
+            file->position += count;
+            continue;
+        }
+        std::size_t got = 0;
+        if (size - done >= kBlockSize) {
+            // Large reads (entry data) go straight into minizip's buffer.
+            if (!ReadAt(file->fd, into + done, size - done, at, got)) {
+                file->failed = true;
+            }
+            done += got;
+            file->position += got;
+            break;
+        }
+        if (!ReadAt(file->fd, file->block.get(), kBlockSize, at, got)) {
+            file->failed = true;
+            break;
+        }
+        if (got == 0) {
+            break;  // the file is shorter than it was: minizip sees a short read
+        }
+        file->blockStart = at;
+        file->blockLength = got;
+    }
+    return uLong(done);
+}
+
+uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
+    return static_cast<BlockFile*>(stream)->position;
+}
+
+long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* file = static_cast<BlockFile*>(stream);
+    std::uint64_t base = 0;
+    switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET:
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = file->position;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = file->size;
+            break;
+        default:
+            return -1;
+    }
+    file->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK Close(voidpf, voidpf stream) {
+    auto* file = static_cast<BlockFile*>(stream);
+    const int result = ::close(file->fd);
+    delete file;
+    return result;
+}
+
+int ZCALLBACK Error(voidpf, voidpf stream) {
+    return static_cast<BlockFile*>(stream)->failed ? 1 : 0;
+}
+
+}  // namespace
+
+zlib_filefunc64_def BlockReadingFileFunctions() {
+    return {&Open, &Read, &Write, &Tell, &Seek, &Close, &Error, nullptr};
+}
+
+}  // namespace tarnex

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <minizip/ioapi.h>
+
+namespace tarnex {
+
+// File functions for minizip that read the archive in large blocks. Its own stdio functions
+// seek and refill a small buffer for every central-directory record; these serve a whole walk
+// of the directory from a few reads. Only reading is supported. The archive is read, not
+// mapped, so an archive cut short while it is read gives a read error, not a crash.
+zlib_filefunc64_def BlockReadingFileFunctions();
+
+}  // namespace tarnex
