@@ -3,7 +3,8 @@
 # rename, nothing else) and against a java.util.zip peer and a Python zipfile peer, over the same
 # N MIDlet suites of 10 to 250 entries (default 1500), in one run; then one suite of 100,000
 # entries with the manifest last, against the floor; then tarnex-cli's peak memory over N and
-# 4N archives. Times are the median of 3 runs of the whole process.
+# 4N archives. The programs take turns, seven rounds; each time is the fastest of its seven runs
+# of the whole process.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$here/bench/setup-peers.sh"
@@ -14,24 +15,24 @@ mkdir -p "$work/jars" "$work/classes" "$work/big" "$work/more"
 "$build/bench/tarnex_bench" make-big "$work/big/big.jar" 100000
 javac -d "$work/classes" "$here/bench/peers/JadPeer.java"
 
-median_of() {
-    local runs=()
-    for _ in 1 2 3; do runs+=("$(seconds "$@")"); done
-    median3 "${runs[@]}"
-}
-
-cli=$(median_of "$build/cli/tarnex-cli" "$work/jars")
-floor=$(median_of "$build/bench/tarnex_floor" "$work/jars")
-java=$(median_of java -cp "$work/classes" JadPeer "$work/jars")
-python=$(median_of python3 "$here/bench/peers/jad_peer.py" "$work/jars")
+cli_runs=(); floor_runs=(); java_runs=(); python_runs=(); big_cli_runs=(); big_floor_runs=()
+for _ in 1 2 3 4 5 6 7; do
+    cli_runs+=("$(seconds "$build/cli/tarnex-cli" "$work/jars")")
+    floor_runs+=("$(seconds "$build/bench/tarnex_floor" "$work/jars")")
+    java_runs+=("$(seconds java -cp "$work/classes" JadPeer "$work/jars")")
+    python_runs+=("$(seconds python3 "$here/bench/peers/jad_peer.py" "$work/jars")")
+    big_cli_runs+=("$(seconds "$build/cli/tarnex-cli" "$work/big")")
+    big_floor_runs+=("$(seconds "$build/bench/tarnex_floor" "$work/big")")
+done
+cli=$(fastest "${cli_runs[@]}"); floor=$(fastest "${floor_runs[@]}")
+java=$(fastest "${java_runs[@]}"); python=$(fastest "${python_runs[@]}")
+big_cli=$(fastest "${big_cli_runs[@]}"); big_floor=$(fastest "${big_floor_runs[@]}")
 printf 'archives %d\n' "$count"
 printf 'floor %.3f s\ntarnex-cli %.3f s\njava.util.zip peer %.3f s\nPython zipfile peer %.3f s\n' \
     "$floor" "$cli" "$java" "$python"
 printf 'ratio tarnex-cli/floor %.2f\nratio tarnex-cli/java %.2f\nratio tarnex-cli/python %.2f\n' \
     "$(ratio "$cli" "$floor")" "$(ratio "$cli" "$java")" "$(ratio "$cli" "$python")"
 
-big_cli=$(median_of "$build/cli/tarnex-cli" "$work/big")
-big_floor=$(median_of "$build/bench/tarnex_floor" "$work/big")
 printf '100000 entries, manifest last: floor %.3f s, tarnex-cli %.3f s, ratio %.2f\n' \
     "$big_floor" "$big_cli" "$(ratio "$big_cli" "$big_floor")"
 

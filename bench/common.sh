@@ -1,7 +1,9 @@
 # Shared by the bench scripts: a throw-away home for the run, and timing helpers.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD:-$here/build/default}
-work=$(mktemp -d)
+# On a memory file system when there is one: the ratios are about the programs' work, and a
+# disk's journal would add noise of its own. BENCH_TMPDIR picks another place.
+work=$(mktemp -d -p "${BENCH_TMPDIR:-$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")}")
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -19,6 +21,13 @@ seconds() {
 
 # The middle one of three numbers.
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+
+# The smallest of any number of numbers: on a shared machine noise only ever adds time, so the
+# fastest of several runs is the steadiest figure of a program's own cost.
+fastest() { printf '%s\n' "$@" | sort -g | head -1; }
+
+# The median of any number of numbers.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # a / b
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }

@@ -1,27 +1,50 @@
 #!/usr/bin/env bash
 # A pass of the window program over N MIDlet suites (default 1500) against tarnex-cli over the
 # same suites, in one run: under Xvfb with the xcb platform, as on a desktop, and offscreen.
-# Prints each time (the median of 3 runs, whole process) and the ratios.
+# The programs take turns, seven rounds; each figure is the fastest of its seven runs. For the
+# window, "pass" runs from adding the rows (the folder scan) to the pass's end, as the program
+# reports it; "process" is the whole process, whose start (loading Qt and the web engine, and
+# under xcb the X connection and OpenGL) is a fixed cost of its own, also shown for an empty list.
+# tarnex-cli is always timed as a whole process.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 count=${1:-1500}
-mkdir -p "$work/jars"
+mkdir -p "$work/jars" "$work/empty"
 "$build/bench/tarnex_bench" make-suites "$work/jars" "$count"
 
-median_of() {
-    local runs=()
-    for _ in 1 2 3; do runs+=("$(seconds "$@")"); done
-    median3 "${runs[@]}"
+# Runs the window pass on a platform; prints "pass-seconds process-seconds".
+window_pass() {
+    local platform=$1 folder=$2 start end pass
+    start=$(date +%s.%N)
+    if [ "$platform" = xcb ]; then
+        pass=$(xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
+            "$build/bench/tarnex_bench" window-pass "$folder" 2>/dev/null | awk '$1 == "window-pass" { print $2 }')
+    else
+        pass=$(env QT_QPA_PLATFORM=offscreen "$build/bench/tarnex_bench" window-pass "$folder" \
+            2>/dev/null | awk '$1 == "window-pass" { print $2 }')
+    fi
+    end=$(date +%s.%N)
+    echo "$pass $(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
 }
-c=$(median_of "$build/cli/tarnex-cli" "$work/jars")
-offscreen=$(QT_QPA_PLATFORM=offscreen median_of "$build/bench/tarnex_bench" window-pass "$work/jars")
-xcb=$(median_of xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb \
-    "$build/bench/tarnex_bench" window-pass "$work/jars")
-# xvfb-run's own start, measured alone, is not the window's cost.
-xvfb=$(median_of xvfb-run -a -s "-screen 0 1024x768x24" true)
-xcb_window=$(awk -v a="$xcb" -v b="$xvfb" 'BEGIN { print a - b }')
+
+cli=(); xcb_pass=(); xcb_process=(); off_pass=(); off_process=(); xcb_empty=(); xvfb=()
+for _ in 1 2 3 4 5 6 7; do
+    cli+=("$(seconds "$build/cli/tarnex-cli" "$work/jars")")
+    read -r p w < <(window_pass xcb "$work/jars"); xcb_pass+=("$p"); xcb_process+=("$w")
+    read -r p w < <(window_pass offscreen "$work/jars"); off_pass+=("$p"); off_process+=("$w")
+    read -r _ w < <(window_pass xcb "$work/empty"); xcb_empty+=("$w")
+    xvfb+=("$(seconds xvfb-run -a -s "-screen 0 1024x768x24" true)")
+done
+c=$(fastest "${cli[@]}")
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { print a - b }'; }
+xv=$(fastest "${xvfb[@]}")
+xp=$(fastest "${xcb_pass[@]}"); xw=$(minus "$(fastest "${xcb_process[@]}")" "$xv")
+op=$(fastest "${off_pass[@]}"); ow=$(fastest "${off_process[@]}")
+xe=$(minus "$(fastest "${xcb_empty[@]}")" "$xv")
 printf 'archives %d\ntarnex-cli %.3f s\n' "$count" "$c"
-printf 'window pass, xcb under Xvfb %.3f s (Xvfb start %.3f s taken off)\n' "$xcb_window" "$xvfb"
-printf 'window pass, offscreen %.3f s\n' "$offscreen"
-printf 'ratio window(xcb)/cli %.2f\nratio window(offscreen)/cli %.2f\n' \
-    "$(ratio "$xcb_window" "$c")" "$(ratio "$offscreen" "$c")"
+printf 'window, xcb under Xvfb: pass %.3f s, process %.3f s (empty list %.3f s)\n' "$xp" "$xw" "$xe"
+printf 'window, offscreen: pass %.3f s, process %.3f s\n' "$op" "$ow"
+printf 'ratio window pass (xcb)/cli %.2f\nratio window pass (offscreen)/cli %.2f\n' \
+    "$(ratio "$xp" "$c")" "$(ratio "$op" "$c")"
+printf 'ratio window process (xcb)/cli %.2f\nratio window process (offscreen)/cli %.2f\n' \
+    "$(ratio "$xw" "$c")" "$(ratio "$ow" "$c")"

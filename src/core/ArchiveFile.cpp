@@ -22,8 +22,18 @@ struct BlockFile {
     std::uint64_t blockStart = 0;
     std::size_t blockLength = 0;
     bool failed = false;
-    std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+    std::unique_ptr<char[]> block = TakeSpareBlock();
+
+    ~BlockFile() { spareBlock = std::move(block); }
+
+    // One block kept from the last archive of this thread: a pass opens thousands.
+    static thread_local std::unique_ptr<char[]> spareBlock;
+    static std::unique_ptr<char[]> TakeSpareBlock() {
+        return spareBlock ? std::move(spareBlock) : std::make_unique<char[]>(kBlockSize);
+    }
 };
+
+thread_local std::unique_ptr<char[]> BlockFile::spareBlock;
 
 bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got) {
     got = 0;
@@ -79,22 +89,29 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
         std::size_t got = 0;
         if (size - done >= kBlockSize) {
             // Large reads (entry data) go straight into minizip's buffer.
-            if (!ReadAt(file->fd, into + done, size - done, at, got)) {
+            const std::size_t wanted =
+                std::size_t(std::min<std::uint64_t>(size - done, file->size - at));
+            if (!ReadAt(file->fd, into + done, wanted, at, got)) {
                 file->failed = true;
             }
             done += got;
             file->position += got;
             break;
         }
-        if (!ReadAt(file->fd, file->block.get(), kBlockSize, at, got)) {
+        // Blocks sit at multiples of their size, so that minizip's backward search for the
+        // end of the central directory and its forward walk of the records both hit them.
+        const std::uint64_t blockStart = at - at % kBlockSize;
+        const std::size_t wanted =
+            std::size_t(std::min<std::uint64_t>(kBlockSize, file->size - blockStart));
+        if (!ReadAt(file->fd, file->block.get(), wanted, blockStart, got)) {
             file->failed = true;
             break;
         }
-        if (got == 0) {
+        file->blockStart = blockStart;
+        file->blockLength = got;
+        if (blockStart + got <= at) {
             break;  // the file is shorter than it was: minizip sees a short read
         }
-        file->blockStart = at;
-        file->blockLength = got;
     }
     return uLong(done);
 }

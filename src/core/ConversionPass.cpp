@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "DescriptorWriter.h"
+#include "ExtractionLock.h"
+#include "FixedPaths.h"
 
 namespace tarnex {
 
@@ -16,6 +18,9 @@ EndAction EndRule(bool commandLineRun, bool needsAttention) {
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested) {
     // One buffer for the whole pass, not one per archive.
     std::vector<char> manifestBuffer(kManifestBufferSize);
+    // The extraction folder stays open for the whole pass; it is first touched by the first
+    // archive that opens.
+    ExtractionSite site(ExtractionFolder());
     PassResult result;
     rows.StartPass();
     while (!(result.stopped = stopRequested.load())) {
@@ -24,7 +29,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
             break;
         }
         const Outcome outcome =
-            ConvertArchive(cells->name, cells->folder, manifestBuffer, &stopRequested);
+            ConvertArchive(cells->name, cells->folder, manifestBuffer, &stopRequested, &site);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome.statusText);
     }

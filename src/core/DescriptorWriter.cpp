@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "ExtractionLock.h"
@@ -36,20 +37,20 @@ std::optional<unsigned long long> MeasureArchive(const std::string& path) {
 // manifest gives kInvalidQuiet, one that cannot be read whole gives kInvalid. A link is never
 // followed.
 Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::size_t& length) {
-    const std::string path = FindIgnoringCase(folder, kManifestFileName);
-    UniqueFd file(
-        path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    // The name as extraction mostly writes it; only when it is not there is the folder read.
+    UniqueFd file(::open(JoinPath(folder, kManifestFileName).c_str(), kFlags));
+    if (!file && errno == ENOENT) {
+        const std::string path = FindIgnoringCase(folder, kManifestFileName);
+        file.Reset(path.empty() ? -1 : ::open(path.c_str(), kFlags));
+    }
     struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return kInvalidQuiet;
     }
     length = 0;
-    while (length <= buffer.size()) {
-        // One byte past the buffer tells a manifest that fits from one that would be cut off.
-        char probe;
-        char* into = length < buffer.size() ? buffer.data() + length : &probe;
-        const std::size_t room = length < buffer.size() ? buffer.size() - length : 1;
-        const ssize_t count = ::read(file.Get(), into, room);
+    while (true) {
+        const ssize_t count = ::read(file.Get(), buffer.data() + length, buffer.size() - length);
         if (count < 0) {
             return kInvalid;
         }
@@ -57,8 +58,16 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
             return kDone;
         }
         length += std::size_t(count);
+        if (length >= std::size_t(info.st_size) && length < buffer.size()) {
+            return kDone;  // all the file holds: no further read needed to see its end
+        }
+        if (length == buffer.size()) {
+            // Full: one byte more tells a manifest that fits from one that would be cut off.
+            char probe;
+            const ssize_t more = ::read(file.Get(), &probe, 1);
+            return more == 0 ? kDone : kInvalid;
+        }
     }
-    return kInvalid;
 }
 
 bool HasLineBreak(const std::string& text) {
@@ -68,7 +77,8 @@ bool HasLineBreak(const std::string& text) {
 }  // namespace
 
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
-                       std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested) {
+                       std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested,
+                       ExtractionSite* site) {
     const std::string archivePath = JoinPath(folder, name);
     // The stem ends at the first ".", and a name without any "." has none at all.
     const auto dot = name.find('.');
@@ -85,10 +95,12 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     }
     std::size_t manifestLength = 0;
     {
-        const std::string extractionFolder = ExtractionFolder();
         // The lock also empties the folder: this archive's manifest or none at all.
-        const ExtractionLock lock(extractionFolder);
-        if (!lock || !ExtractJarManifest(archivePath, extractionFolder, true, stopRequested)) {
+        const ExtractionLock lock =
+            site ? ExtractionLock(*site) : ExtractionLock(ExtractionFolder());
+        const std::string& extractionFolder = lock.Folder();
+        if (!lock ||
+            !ExtractJarManifest(archivePath, extractionFolder, true, stopRequested, true)) {
             return kInvalid;
         }
         if (const Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);

@@ -7,6 +7,8 @@
 
 namespace tarnex {
 
+class ExtractionSite;
+
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
 inline constexpr std::size_t kManifestBufferSize = 1024 * 1024;
 
@@ -21,9 +23,11 @@ struct Outcome {
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,
 // byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. A set `stopRequested`
-// cuts the extraction short (203 with attention, no descriptor).
+// cuts the extraction short (203 with attention, no descriptor). `site` is the extraction folder
+// as a pass holds it across conversions; without one, the conversion opens the folder itself.
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer,
-                       const std::atomic<bool>* stopRequested = nullptr);
+                       const std::atomic<bool>* stopRequested = nullptr,
+                       ExtractionSite* site = nullptr);
 
 }  // namespace tarnex

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,36 +21,68 @@ bool IsPlainFile(int fd) {
 // under its name is removed and the file made anew.
 UniqueFd OpenLockFile(int folderFd) {
     constexpr int kFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    UniqueFd lockFile(::openat(folderFd, ExtractionLock::kLockFileName, kFlags, 0600));
+    UniqueFd lockFile(::openat(folderFd, ExtractionSite::kLockFileName, kFlags, 0600));
     if (lockFile && IsPlainFile(lockFile.Get())) {
         return lockFile;
     }
     lockFile.Reset();
-    if (::unlinkat(folderFd, ExtractionLock::kLockFileName, 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(folderFd, ExtractionSite::kLockFileName, 0) != 0 && errno != ENOENT) {
         return UniqueFd{};
     }
-    lockFile.Reset(::openat(folderFd, ExtractionLock::kLockFileName, kFlags, 0600));
+    lockFile.Reset(::openat(folderFd, ExtractionSite::kLockFileName, kFlags, 0600));
     return lockFile && IsPlainFile(lockFile.Get()) ? std::move(lockFile) : UniqueFd{};
 }
 
 }  // namespace
 
-ExtractionLock::ExtractionLock(const std::string& folder) {
-    const UniqueFd folderFd = OpenPrivateFolder(folder);
-    if (!folderFd) {
-        return;
+bool ExtractionSite::HoldsFolderAtPath() const {
+    struct stat atPath {};
+    return m_folderFd && ::lstat(m_folder.c_str(), &atPath) == 0 && atPath.st_dev == m_device &&
+           atPath.st_ino == m_inode;
+}
+
+bool ExtractionSite::Open() {
+    m_lockFile.Reset();
+    m_folderFd = OpenPrivateFolder(m_folder);
+    struct stat held {};
+    if (m_folderFd && ::fstat(m_folderFd.Get(), &held) == 0) {
+        m_device = held.st_dev;
+        m_inode = held.st_ino;
+        m_lockFile = OpenLockFile(m_folderFd.Get());
     }
-    UniqueFd lockFile = OpenLockFile(folderFd.Get());
-    if (!lockFile) {
-        return;
+    return bool(m_lockFile);
+}
+
+bool ExtractionSite::Lock() {
+    if (!HoldsFolderAtPath() && !Open()) {
+        return false;
     }
-    while (::flock(lockFile.Get(), LOCK_EX) != 0) {
+    while (::flock(m_lockFile.Get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
-            return;
+            return false;
         }
     }
-    if (EmptyFolder(folderFd.Get(), kLockFileName)) {
-        m_lockFile = std::move(lockFile);
+    if (!EmptyFolder(m_folderFd.Get(), kLockFileName)) {
+        Unlock();
+        return false;
+    }
+    return true;
+}
+
+void ExtractionSite::Unlock() {
+    if (m_lockFile) {
+        ::flock(m_lockFile.Get(), LOCK_UN);
+    }
+}
+
+ExtractionLock::ExtractionLock(ExtractionSite& site) : m_site(site), m_locked(site.Lock()) {}
+
+ExtractionLock::ExtractionLock(const std::string& folder)
+    : m_ownSite(std::in_place, folder), m_site(*m_ownSite), m_locked(m_site.Lock()) {}
+
+ExtractionLock::~ExtractionLock() {
+    if (m_locked) {
+        m_site.Unlock();
     }
 }
 

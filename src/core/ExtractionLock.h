@@ -1,26 +1,61 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 
 #include "UniqueFd.h"
 
 namespace tarnex {
 
-// Holds the extraction folder for one conversion, from extracting the manifest to reading it
-// back, so that two running copies of the program never read each other's manifest. The folder
-// must be the user's own (see OpenPrivateFolder); once the lock is held, it is emptied of
-// everything but the lock file, so every conversion starts clean and never reads a manifest that
-// an earlier archive, run or other instance left there.
-class ExtractionLock {
+// The extraction folder as a conversion pass holds it: opened once, checked to be the user's own
+// (see OpenPrivateFolder), with its lock file open. When the folder at the path is no longer the
+// one held (removed, replaced), the next conversion opens it anew.
+class ExtractionSite {
 public:
     static constexpr const char* kLockFileName = ".tarnex.lock";
 
-    explicit ExtractionLock(const std::string& folder);
-    // False when the folder was refused or could not be locked or emptied.
-    explicit operator bool() const { return bool(m_lockFile); }
+    explicit ExtractionSite(std::string folder) : m_folder(std::move(folder)) {}
+    const std::string& Folder() const { return m_folder; }
+
+    // Locks the folder against other running copies of the program and empties it of all but
+    // the lock file. False when the folder is refused or cannot be locked or emptied.
+    bool Lock();
+    void Unlock();
 
 private:
+    bool HoldsFolderAtPath() const;
+    bool Open();
+
+    std::string m_folder;
+    UniqueFd m_folderFd;
+    dev_t m_device = 0;  // the held folder's identity
+    ino_t m_inode = 0;
     UniqueFd m_lockFile;  // the advisory lock goes with the descriptor
+};
+
+// Holds the extraction folder for one conversion, from extracting the manifest to reading it
+// back, so that two running copies of the program never read each other's manifest. Once the
+// lock is held, the folder is emptied of everything but the lock file, so every conversion
+// starts clean and never reads a manifest that an earlier archive, run or other instance left.
+class ExtractionLock {
+public:
+    // Over a site that a pass keeps for all its conversions.
+    explicit ExtractionLock(ExtractionSite& site);
+    // Over a site of its own, for one conversion.
+    explicit ExtractionLock(const std::string& folder);
+    ~ExtractionLock();
+    ExtractionLock(const ExtractionLock&) = delete;
+    ExtractionLock& operator=(const ExtractionLock&) = delete;
+
+    explicit operator bool() const { return m_locked; }
+    const std::string& Folder() const { return m_site.Folder(); }
+
+private:
+    std::optional<ExtractionSite> m_ownSite;
+    ExtractionSite& m_site;
+    bool m_locked = false;
 };
 
 }  // namespace tarnex

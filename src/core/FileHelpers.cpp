@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <memory>
@@ -77,6 +78,48 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool WriteAllParts(int fd, std::initializer_list<std::string_view> parts) {
+    constexpr std::size_t kMaxParts = 8;
+    if (parts.size() > kMaxParts) {
+        for (const std::string_view part : parts) {
+            if (!WriteAll(fd, part.data(), part.size())) {
+                return false;
+            }
+        }
+        return true;
+    }
+    iovec vector[kMaxParts];
+    std::size_t total = 0;
+    std::size_t count = 0;
+    for (const std::string_view part : parts) {
+        vector[count++] = {const_cast<char*>(part.data()), part.size()};
+        total += part.size();
+    }
+    ssize_t written = ::writev(fd, vector, int(count));
+    while (written < 0 && errno == EINTR) {
+        written = ::writev(fd, vector, int(count));
+    }
+    if (written < 0) {
+        return false;
+    }
+    if (std::size_t(written) == total) {
+        return true;
+    }
+    // A short write: the rest goes part by part from where it stopped.
+    std::size_t skip = std::size_t(written);
+    for (const std::string_view part : parts) {
+        if (skip >= part.size()) {
+            skip -= part.size();
+            continue;
+        }
+        if (!WriteAll(fd, part.data() + skip, part.size() - skip)) {
+            return false;
+        }
+        skip = 0;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ UniqueFd CreateAlways(const std::string& path, std::string& actualPath);
 
 // Writes all bytes, going on after short writes; false on any error.
 bool WriteAll(int fd, const char* data, std::size_t size);
+// Writes the parts one after another, in as few calls as the system allows; false on any error.
+bool WriteAllParts(int fd, std::initializer_list<std::string_view> parts);
 
 // The MS-DOS read-only attribute (0x01) removes every write bit; no other attribute bit is ever
 // applied, and the owner keeps read access. Applied to a file that is open.

@@ -2,7 +2,10 @@
 
 #include <minizip/unzip.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "ArchiveFile.h"
@@ -159,8 +162,11 @@ bool CJarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten) {
         return true;
     }
     const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_szDefaultFolder);
-    if (!CreateFolderTree(folder, &m_foldersLeft)) {
-        return false;
+    if (folder != m_readyFolder) {
+        if (!CreateFolderTree(folder, &m_foldersLeft)) {
+            return false;
+        }
+        m_readyFolder = folder;
     }
     if (info.isFolder) {
         return CreateFolderTree(OutputPath(folder, info.name), &m_foldersLeft);
@@ -174,24 +180,54 @@ bool CJarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info
     }
     m_manifestBytesLeft -= info.uncompressedSize;
     const std::string name = flatten ? std::string(LastComponent(info.name)) : info.name;
-    std::string outputPath = OutputPath(folder, name);
-    if (!CreateParentFolders(outputPath, &m_foldersLeft)) {
-        return false;
-    }
-    UniqueFd output = CreateAlways(outputPath, outputPath);
+    std::string outputPath;
+    UniqueFd output = CreateOutput(folder, name, outputPath);
     if (!output || !CopyEntryData(m_hArchive.get(), info, output.Get(), m_stopRequested)) {
         return false;
     }
     SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
     ApplyDosAttributes(output.Get(), info.externalAttributes);
+    if (m_targetEmptied) {
+        const std::string written(LastComponent(outputPath));
+        std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
+        m_written.push_back({written, (info.externalAttributes & 0x01) != 0});
+    }
     return output.Close();
 }
 
+UniqueFd CJarReader::CreateOutput(const std::string& folder, const std::string& name,
+                                  std::string& outputPath) {
+    outputPath = OutputPath(folder, name);
+    // A name with folders goes below the target folder; a flattened one straight into it.
+    const bool flat = name.find('/') == std::string::npos;
+    if (!flat && !CreateParentFolders(outputPath, &m_foldersLeft)) {
+        return UniqueFd{};
+    }
+    if (!m_targetEmptied || !flat) {
+        return CreateAlways(outputPath, outputPath);
+    }
+    const auto same = std::find_if(
+        m_written.begin(), m_written.end(),
+        [&](const WrittenFile& file) { return EqualsIgnoringAsciiCase(file.name, name); });
+    if (same != m_written.end()) {
+        if (same->readOnly) {
+            errno = EACCES;
+            return UniqueFd{};
+        }
+        outputPath = OutputPath(folder, same->name);
+    }
+    return UniqueFd(
+        ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
 bool CJarReader::ExtractAllEntries(const char* targetFolder, bool flatten) {
+    m_readyFolder.clear();
+    m_written.clear();
     if (!m_hArchive || !targetFolder || !CreateFolderTree(targetFolder) || GetEntryCount() == 0 ||
         !GoToFirstEntry()) {
         return false;
     }
+    m_readyFolder = TrimFolderPath(targetFolder);
     do {
         if (!ExtractCurrentEntry(targetFolder, flatten) ||
             (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed))) {

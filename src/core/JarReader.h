@@ -3,6 +3,9 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "UniqueFd.h"
 
 #include "JarEntryInfo.h"
 
@@ -39,6 +42,10 @@ public:
 
     // A flag that, once set, makes extraction stop within the entry it is at and fail.
     void SetStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
+    // Says that the target folder holds no file a flattened entry could meet but those this
+    // reader writes (it was just emptied): a name is then matched against what was written,
+    // without reading the folder.
+    void SetTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
 
     // Writes the current entry into `targetFolder` (null: DefaultFolder()) if it is a manifest
     // entry; with `flatten`, under its bare file name. Fails for damaged or encrypted data (see
@@ -55,12 +62,24 @@ private:
     bool CurrentEntryMatches(const char* extension) const;
     bool SkipToMatchingEntry(const char* extension);
     bool ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten);
+    // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
+    // only in ASCII case is the same file; `outputPath` receives the path used.
+    UniqueFd CreateOutput(const std::string& folder, const std::string& name,
+                          std::string& outputPath);
 
     std::unique_ptr<void, ArchiveCloser> m_hArchive;
     std::string m_szDefaultFolder;
     std::uint64_t m_manifestBytesLeft = kMaxManifestBytes;
     int m_foldersLeft = kMaxFoldersCreated;
     const std::atomic<bool>* m_stopRequested = nullptr;
+    // The target folder that this walk has made sure of, so that later entries need not ask.
+    std::string m_readyFolder;
+    struct WrittenFile {
+        std::string name;
+        bool readOnly;
+    };
+    bool m_targetEmptied = false;
+    std::vector<WrittenFile> m_written;  // with m_targetEmptied: the files of this walk
 };
 
 }  // namespace tarnex

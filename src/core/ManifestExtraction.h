@@ -8,8 +8,10 @@ namespace tarnex {
 // Writes every manifest entry of the archive into `targetFolder` (with `flatten`, under its bare
 // file name). True also when the archive holds no manifest entry; false when it is no readable
 // ZIP archive, holds no entries, or a manifest entry cannot be written.
-// A set `stopRequested` ends the extraction early, as a failure.
+// A set `stopRequested` ends the extraction early, as a failure. `targetEmptied` says that the
+// caller has just emptied the target folder (see CJarReader::SetTargetEmptied).
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten, const std::atomic<bool>* stopRequested = nullptr);
+                        bool flatten, const std::atomic<bool>* stopRequested = nullptr,
+                        bool targetEmptied = false);
 
 }  // namespace tarnex

@@ -16,22 +16,30 @@ namespace {
 
 constexpr mode_t kPrivateMode = 0700;
 
-// The names in the open folder, "." and ".." left out.
+// The names in the open folder, "." and ".." left out. Read straight from the descriptor (from
+// its start), so that listing a folder a pass holds open costs no further descriptors.
 bool ListNames(int folderFd, std::vector<std::string>& names) {
-    DIR* dir = ::fdopendir(::dup(folderFd));
-    if (!dir) {
+    if (::lseek(folderFd, 0, SEEK_SET) != 0) {
         return false;
     }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
+    alignas(dirent64) char buffer[16 * 1024];
+    while (true) {
+        const ssize_t length = ::getdents64(folderFd, buffer, sizeof buffer);
+        if (length < 0) {
+            return false;
+        }
+        if (length == 0) {
+            return true;
+        }
+        for (ssize_t at = 0; at < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+            at += entry->d_reclen;
         }
     }
-    const bool complete = errno == 0;
-    ::closedir(dir);
-    return complete;
 }
 
 bool RemoveEntry(int folderFd, const std::string& name, int depth) {

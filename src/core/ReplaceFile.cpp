@@ -20,8 +20,8 @@ UniqueFd CreateSibling(const std::string& path, std::string& siblingPath) {
     const JobPath parts = SplitJobPath(path);
     const std::string folder = parts.name.empty() && parts.folder.empty() ? "." : parts.folder;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = JoinPath(folder, ".tarnex-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(counter++) + ".tmp");
+        static const std::string pid = std::to_string(::getpid());
+        siblingPath = JoinPath(folder, ".tarnex-" + pid + "-" + std::to_string(counter++) + ".tmp");
         UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd || errno != EEXIST) {
             return fd;
@@ -44,9 +44,7 @@ ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::st
         return ReplaceResult::CannotCreate;
     }
     bool written = !exists || ::fchmod(file.Get(), existing.st_mode & 0777) == 0;
-    for (const std::string_view part : parts) {
-        written = written && WriteAll(file.Get(), part.data(), part.size());
-    }
+    written = written && WriteAllParts(file.Get(), parts);
     written = file.Close() && written;
     if (!written || ::rename(siblingPath.c_str(), path.c_str()) != 0) {
         ::unlink(siblingPath.c_str());

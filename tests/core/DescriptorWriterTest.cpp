@@ -174,6 +174,21 @@ TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) 
     EXPECT_EQ(left, (std::vector<std::string>{".tarnex.lock", "MANIFEST.MF"}));
 }
 
+TEST_F(DescriptorWriterTest, manifestEntriesInOtherCase_sameFileLaterWinsUnlessReadOnly) {
+    using testing::ZipEntrySpec;
+    ASSERT_TRUE(testing::BuildZip(jars + "/two.jar", {ZipEntrySpec{"META-INF/manifest.mf", "lower"},
+                                                      ZipEntrySpec{"MANIFEST.MF", "upper"}}));
+    EXPECT_EQ(Convert("two.jar"), kDone);
+    EXPECT_EQ(Jad("two.jad"), Header(fs::file_size(jars + "/two.jar"), "two.jar") + "upper");
+
+    ASSERT_TRUE(testing::BuildZip(jars + "/locked.jar",
+                                  {ZipEntrySpec{"META-INF/manifest.mf", "lower", 0x01},
+                                   ZipEntrySpec{"MANIFEST.MF", "upper"}}));
+    // For root too, whom no write bit stops: a read-only file is never replaced.
+    EXPECT_EQ(Convert("locked.jar"), kInvalid);
+    EXPECT_FALSE(fs::exists(jars + "/locked.jad"));
+}
+
 TEST_F(DescriptorWriterTest, linksPlantedInTheExtractionFolder_areNeverFollowed) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
     const std::string victim = home / "victim.txt";
