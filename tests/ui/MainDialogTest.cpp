@@ -131,6 +131,31 @@ private slots:
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(5));
     }
 
+    void passNews_showsConvertingThenOutcomeInItsOwnRowAtDisplayRate() {
+        JobListModel model;
+        QAbstractItemModelTester tester(&model);
+        for (const char* path : {"/j/a.jar", "/j/b.jar", "/j/c.jar", "/j/d.jar"}) {
+            model.AddJob(path);
+        }
+        const std::vector<PassRow> rows = model.RowsAfter(0, 3);
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(model.RowsAfter(rows.back().id, 10).size(), std::size_t(1));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.ApplyRowNews({{rows[0].id, 0}, {rows[0].id, kTextDone}, {rows[1].id, 0}});
+        QCOMPARE(changed.count(), 0);  // the views hear of it at the next flush only
+        QCOMPARE(model.StatusText(0), int(kTextDone));
+        QCOMPARE(model.StatusText(1), int(kTextConverting));
+        model.FlushRowChanges();
+        QCOMPARE(changed.count(), 1);
+        // A row deleted while its archive converts gets no status, and no other row does.
+        model.RemoveRowSet({1});
+        model.ApplyRowNews({{rows[1].id, kTextCannotOpen}});
+        model.FlushRowChanges();
+        QCOMPARE(model.StatusText(0), int(kTextDone));
+        QCOMPARE(model.StatusText(1), int(kTextReady));
+        QCOMPARE(model.StatusText(2), int(kTextReady));
+    }
+
     void deleteSelected_scatteredNoneAndAll() {
         CMainDialog dialog(position);
         QAbstractItemModelTester tester(dialog.JobModel());
