@@ -1,5 +1,5 @@
-// tarnex-cli: converts archives, and folders of archives, without a window. One line a job on
-// standard output: its status text, a tab, the archive's path.
+// tarnex-cli: converts archives, and folders of archives, without a window, or checks the
+// descriptors beside them. One line (or one JSON object) a job on standard output.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -10,7 +10,9 @@
 
 #include "CommandLine.h"
 #include "ConversionPass.h"
+#include "DescriptorCheck.h"
 #include "FolderScan.h"
+#include "JobReport.h"
 #include "JobTable.h"
 #include "Paths.h"
 #include "StringTable.h"
@@ -65,28 +67,45 @@ void AddJobs(tarnex::JobTable& jobs, const std::string& argument, bool& allRead)
         });
 }
 
-int Convert(const std::vector<std::string>& paths) {
-    bool allDone = true;
-    tarnex::JobTable jobs([&allDone](const tarnex::JobTable::Row& row) {
-        allDone = allDone && row.statusText == tarnex::kTextDone;
-        const std::string path = tarnex::JoinPath(row.cells.folder, row.cells.name);
-        std::printf("%s\t%s\n", tarnex::LoadString(row.statusText).c_str(),
-                    tarnex::PrintablePath(path).c_str());
-        std::fflush(stdout);
-    });
+// Every job the paths name, in order; false when a folder could not be read.
+bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths) {
     bool allRead = true;
     for (const std::string& path : paths) {
         AddJobs(jobs, path, allRead);
     }
+    return allRead;
+}
+
+int Convert(const std::vector<std::string>& paths, const tarnex::cli::JobReport& report) {
+    bool allDone = true;
+    tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
+        allDone = allDone && row.statusText == tarnex::kTextDone;
+        report.Conversion(row);
+    });
+    const bool allRead = CollectJobs(jobs, paths);
     const std::atomic<bool> neverStop{false};
     tarnex::RunConversionPass(jobs, neverStop);
     return allDone && allRead ? 0 : 1;
 }
 
+int Check(const std::vector<std::string>& paths, const tarnex::cli::JobReport& report) {
+    tarnex::JobTable jobs;
+    const bool allRead = CollectJobs(jobs, paths);
+    bool allConsistent = true;
+    for (const tarnex::JobTable::Row& row : jobs.Rows()) {
+        const tarnex::DescriptorCheck check =
+            tarnex::CheckDescriptor(row.cells.name, row.cells.folder);
+        allConsistent =
+            allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
+        report.Check(tarnex::JoinPath(row.cells.folder, row.cells.name), check);
+    }
+    return allConsistent && allRead ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine line = tarnex::ParseCommandLine(argc, argv);
+    const CommandLine line = tarnex::ParseCommandLine(argc, argv, {"--check", "--json"});
     const std::string usage = tarnex::LoadString(tarnex::kTextCliUsage);
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -107,5 +126,6 @@ int main(int argc, char** argv) {
         std::fputs(usage.c_str(), stderr);
         return 2;
     }
-    return Convert(line.paths);
+    const tarnex::cli::JobReport report(line.flags.contains("--json"));
+    return line.flags.contains("--check") ? Check(line.paths, report) : Convert(line.paths, report);
 }

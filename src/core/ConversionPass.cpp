@@ -31,7 +31,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
         const Outcome outcome =
             ConvertArchive(cells->name, cells->folder, manifestBuffer, &stopRequested, &site);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
-        rows.FinishRow(outcome.statusText);
+        rows.FinishRow(outcome);
     }
     return result;
 }

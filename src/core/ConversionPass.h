@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "DescriptorWriter.h"
+
 namespace tarnex {
 
 struct JobCells {
@@ -22,8 +24,8 @@ public:
     // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
     // cells; nothing when the pass has reached the end of the list as it stands now.
     virtual std::optional<JobCells> BeginNextRow() = 0;
-    // Shows the outcome's status in the current row, unless that row was deleted meanwhile.
-    virtual void FinishRow(int statusText) = 0;
+    // Shows the outcome in the current row, unless that row was deleted meanwhile.
+    virtual void FinishRow(const Outcome& outcome) = 0;
 };
 
 // What the window does when a pass has ended.

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
+#include "DescriptorCheck.h"
 #include "ExtractionLock.h"
 #include "FileHelpers.h"
 #include "FixedPaths.h"
+#include "Manifest.h"
 #include "ManifestExtraction.h"
+#include "ManifestWarnings.h"
 #include "Paths.h"
 #include "ReplaceFile.h"
 #include "StringTable.h"
@@ -17,25 +21,34 @@
 namespace tarnex {
 namespace {
 
-constexpr Outcome kDone{kTextDone, false};
-constexpr Outcome kCannotOpen{kTextCannotOpen, true};
-constexpr Outcome kInvalid{kTextInvalidJar, true};
-constexpr Outcome kInvalidQuiet{kTextInvalidJar, false};
+Outcome Done() {
+    return {kTextDone, false, {}, {}};
+}
 
-// The archive's length, or nothing when it does not open as a plain file. Opened without
-// blocking so that a named pipe given as an archive cannot hang the pass.
-std::optional<unsigned long long> MeasureArchive(const std::string& path) {
+Outcome Failed(int statusText, bool needsAttention, int reason, std::string detail = {}) {
+    return {statusText, needsAttention, Reason{reason, std::move(detail)}, {}};
+}
+
+// The archive's length, or nothing when it does not open as a plain file (the reason then goes
+// to `why`). Opened without blocking so that a named pipe given as an archive cannot hang the
+// pass.
+std::optional<unsigned long long> MeasureArchive(const std::string& path, Reason& why) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!file || ::fstat(file.Get(), &info) != 0) {
+        why = {kReasonCannotOpen, std::strerror(errno)};
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = {kReasonNotPlainFile, {}};
         return std::nullopt;
     }
     return static_cast<unsigned long long>(info.st_size);
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing
-// manifest gives kInvalidQuiet, one that cannot be read whole gives kInvalid. A link is never
-// followed.
+// manifest gives 203 without attention, one that cannot be read whole 203 with attention. A
+// link is never followed.
 Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::size_t& length) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     // The name as extraction mostly writes it; only when it is not there is the folder read.
@@ -46,26 +59,26 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
     struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return kInvalidQuiet;
+        return Failed(kTextInvalidJar, false, kReasonNoManifest);
     }
     length = 0;
     while (true) {
         const ssize_t count = ::read(file.Get(), buffer.data() + length, buffer.size() - length);
         if (count < 0) {
-            return kInvalid;
+            return Failed(kTextInvalidJar, true, kReasonManifestRead, std::strerror(errno));
         }
         if (count == 0) {
-            return kDone;
+            return Done();
         }
         length += std::size_t(count);
         if (length >= std::size_t(info.st_size) && length < buffer.size()) {
-            return kDone;  // all the file holds: no further read needed to see its end
+            return Done();  // all the file holds: no further read needed to see its end
         }
         if (length == buffer.size()) {
             // Full: one byte more tells a manifest that fits from one that would be cut off.
             char probe;
             const ssize_t more = ::read(file.Get(), &probe, 1);
-            return more == 0 ? kDone : kInvalid;
+            return more == 0 ? Done() : Failed(kTextInvalidJar, true, kReasonManifestTooLarge);
         }
     }
 }
@@ -80,46 +93,53 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested,
                        ExtractionSite* site) {
     const std::string archivePath = JoinPath(folder, name);
-    // The stem ends at the first ".", and a name without any "." has none at all.
-    const auto dot = name.find('.');
-    const std::string stem = dot == std::string::npos ? std::string{} : name.substr(0, dot);
-    const std::string descriptorPath = JoinPath(folder, stem + ".jad");
+    const std::string descriptorPath = JoinPath(folder, DescriptorNameFor(name));
 
-    const auto archiveSize = MeasureArchive(archivePath);
+    Reason why;
+    const auto archiveSize = MeasureArchive(archivePath, why);
     if (!archiveSize) {
-        return kCannotOpen;
+        return {kTextCannotOpen, true, std::move(why), {}};
     }
     // A line break in the name would smuggle lines of its own into the descriptor.
     if (HasLineBreak(name)) {
-        return kInvalid;
+        return Failed(kTextInvalidJar, true, kReasonLineBreakInName);
     }
     std::size_t manifestLength = 0;
+    ExtractionReport report;
     {
         // The lock also empties the folder: this archive's manifest or none at all.
         const ExtractionLock lock =
             site ? ExtractionLock(*site) : ExtractionLock(ExtractionFolder());
         const std::string& extractionFolder = lock.Folder();
-        if (!lock ||
-            !ExtractJarManifest(archivePath, extractionFolder, true, stopRequested, true)) {
-            return kInvalid;
+        if (!lock) {
+            return Failed(kTextInvalidJar, true, kReasonFolderRefused, extractionFolder);
         }
-        if (const Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);
-            read != kDone) {
+        if (!ExtractJarManifest(archivePath, extractionFolder, true, stopRequested, true,
+                                &report)) {
+            return {kTextInvalidJar, true, std::move(report.why), {}};
+        }
+        if (Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);
+            read != Done()) {
             return read;
         }
     }
+    const std::string_view manifest(manifestBuffer.data(), manifestLength);
     const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(*archiveSize) + "\r\n";
     const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
-    switch (
-        ReplaceFile(descriptorPath, {sizeLine, urlLine, {manifestBuffer.data(), manifestLength}})) {
+    switch (ReplaceFile(descriptorPath, {sizeLine, urlLine, manifest})) {
         case ReplaceResult::Replaced:
-            return kDone;
-        case ReplaceResult::CannotCreate:
-            return kInvalidQuiet;
-        case ReplaceResult::WriteFailed:
             break;
+        case ReplaceResult::CannotCreate:
+            return IsReadOnly(descriptorPath)
+                       ? Failed(kTextInvalidJar, false, kReasonDescriptorReadOnly, descriptorPath)
+                       : Failed(kTextInvalidJar, false, kReasonDescriptorCreate,
+                                std::strerror(errno));
+        case ReplaceResult::WriteFailed:
+            return Failed(kTextInvalidJar, true, kReasonDescriptorWrite, std::strerror(errno));
     }
-    return kInvalid;
+    Outcome done = Done();
+    done.warnings = ManifestWarnings(ParseManifest(manifest, true), report.entryNames);
+    return done;
 }
 
 }  // namespace tarnex

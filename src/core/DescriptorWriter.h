@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "Reason.h"
 
 namespace tarnex {
 
@@ -12,12 +15,18 @@ class ExtractionSite;
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
 inline constexpr std::size_t kManifestBufferSize = 1024 * 1024;
 
-// What one conversion reports: the status text its row shows, and whether the failure is one
-// the user has to look at.
+// What one conversion reports: the status text its row shows, whether the failure is one the
+// user has to look at, why it failed, and what a converted manifest breaks of MIDP's rules.
 struct Outcome {
     int statusText = 0;  // kTextDone, kTextInvalidJar or kTextCannotOpen
     bool needsAttention = false;
-    bool operator==(const Outcome&) const = default;
+    Reason reason;                      // for every outcome but done
+    std::vector<std::string> warnings;  // for done only; they change nothing else
+
+    // Two outcomes are the same when a row shows them the same: reasons and warnings explain.
+    bool operator==(const Outcome& other) const {
+        return statusText == other.statusText && needsAttention == other.needsAttention;
+    }
 };
 
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is

@@ -2,9 +2,13 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "FileHelpers.h"
+#include "StringTable.h"
 
 namespace tarnex {
 namespace {
@@ -17,7 +21,9 @@ constexpr unsigned kBlockSize = 64 * 1024;
 // Checks and writes inflated bytes as they come: never more than declared, CRC kept running.
 class CheckedOutput {
 public:
-    CheckedOutput(int fd, std::uint64_t declaredSize) : m_fd(fd), m_declaredSize(declaredSize) {}
+    // Bytes go to the file `fd`, or, with `into`, to the end of that text.
+    CheckedOutput(int fd, std::uint64_t declaredSize, std::string* into = nullptr)
+        : m_fd(fd), m_into(into), m_declaredSize(declaredSize) {}
 
     bool Write(const unsigned char* data, std::size_t size) {
         if (size > m_declaredSize - m_written) {
@@ -25,17 +31,27 @@ public:
         }
         m_written += size;
         m_crc = crc32_z(m_crc, data, size);
-        return WriteAll(m_fd, reinterpret_cast<const char*>(data), size);
+        if (m_into) {
+            m_into->append(reinterpret_cast<const char*>(data), size);
+            return true;
+        }
+        if (!WriteAll(m_fd, reinterpret_cast<const char*>(data), size)) {
+            m_writeError = errno;
+            return false;
+        }
+        return true;
     }
-    bool Matches(std::uint32_t declaredCrc) const {
-        return m_written == m_declaredSize && m_crc == declaredCrc;
-    }
+    bool SizeMatches() const { return m_written == m_declaredSize; }
+    bool CrcMatches(std::uint32_t declaredCrc) const { return m_crc == declaredCrc; }
+    int WriteError() const { return m_writeError; }
 
 private:
     int m_fd;
+    std::string* m_into;
     std::uint64_t m_declaredSize;
     std::uint64_t m_written = 0;
     uLong m_crc = crc32_z(0, nullptr, 0);
+    int m_writeError = 0;
 };
 
 struct InflateEnder {
@@ -112,24 +128,52 @@ bool CopyDeflated(unzFile archive, CheckedOutput& output, const std::atomic<bool
 
 }  // namespace
 
-bool CopyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
-                   const std::atomic<bool>* stopRequested) {
-    if ((info.flags & kEncryptedFlag) ||
-        (info.compressionMethod != kStored && info.compressionMethod != kDeflated) ||
-        (info.compressionMethod == kStored && info.compressedSize != info.uncompressedSize)) {
-        return false;
+namespace {
+
+bool Copy(unzFile archive, const JarEntryInfo& info, CheckedOutput& output,
+          const std::atomic<bool>* stopRequested, Reason* why) {
+    if (info.flags & kEncryptedFlag) {
+        return Fail(why, kReasonEncrypted, info.name);
+    }
+    if (info.compressionMethod != kStored && info.compressionMethod != kDeflated) {
+        return Fail(why, kReasonUnsupportedMethod, info.name);
+    }
+    if (info.compressionMethod == kStored && info.compressedSize != info.uncompressedSize) {
+        return Fail(why, kReasonDamagedData, info.name);
     }
     int method = 0;
     int level = 0;
     if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) {
-        return false;
+        return Fail(why, kReasonDamagedData, info.name);
     }
-    CheckedOutput output(outputFd, info.uncompressedSize);
     const bool copied = info.compressionMethod == kStored
                             ? CopyStored(archive, output, stopRequested)
                             : CopyDeflated(archive, output, stopRequested);
     const bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
-    return copied && closed && output.Matches(info.crc32);
+    if (StopRequested(stopRequested)) {
+        return Fail(why, kReasonStopped);
+    }
+    if (output.WriteError()) {
+        return Fail(why, kReasonManifestWrite, std::strerror(output.WriteError()));
+    }
+    if (!copied || !closed || !output.SizeMatches()) {
+        return Fail(why, kReasonDamagedData, info.name);
+    }
+    return output.CrcMatches(info.crc32) || Fail(why, kReasonCrcMismatch, info.name);
+}
+
+}  // namespace
+
+bool CopyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
+                   const std::atomic<bool>* stopRequested, Reason* why) {
+    CheckedOutput output(outputFd, info.uncompressedSize);
+    return Copy(archive, info, output, stopRequested, why);
+}
+
+bool ReadEntryData(unzFile archive, const JarEntryInfo& info, std::string& data, Reason* why) {
+    data.clear();
+    CheckedOutput output(-1, info.uncompressedSize, &data);
+    return Copy(archive, info, output, nullptr, why);
 }
 
 }  // namespace tarnex

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "JarEntryInfo.h"
+#include "Reason.h"
 
 namespace tarnex {
 
@@ -14,8 +16,11 @@ namespace tarnex {
 // directory declares fails the copy: an encrypted entry (minizip would hand back ciphertext), a
 // method other than stored or deflated, a CRC-32 mismatch, and data longer or shorter than the
 // declared size (minizip alone stops at the declared size and so cuts longer data short).
-// A stop request is looked at between blocks. False on any failure; the file then holds part.
+// A stop request is looked at between blocks. False on any failure, whose reason goes to `why`;
+// the file then holds part.
 bool CopyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
-                   const std::atomic<bool>* stopRequested);
+                   const std::atomic<bool>* stopRequested, Reason* why = nullptr);
+// The same checks, with the bytes read into `data` instead.
+bool ReadEntryData(unzFile archive, const JarEntryInfo& info, std::string& data, Reason* why);
 
 }  // namespace tarnex

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "ArchiveFile.h"
 #include "AsciiCase.h"
@@ -14,6 +15,7 @@
 #include "FileHelpers.h"
 #include "FolderTree.h"
 #include "Paths.h"
+#include "StringTable.h"
 
 namespace tarnex {
 namespace {
@@ -151,38 +153,53 @@ bool CJarReader::GetEntryInfo(JarEntryInfo& info) const {
     return true;
 }
 
-bool CJarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten) {
+bool CJarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Reason* why) {
     if (!m_hArchive) {
         return false;
     }
     // The name is looked at first: most entries are no manifest, and those touch no folder.
     JarEntryInfo info;
     GetEntryInfo(info);
+    if (m_entryNames) {
+        m_entryNames->push_back(info.name);
+    }
     if (!IsManifestEntryName(info.name) || LeavesTargetFolder(info.name)) {
         return true;
     }
     const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_szDefaultFolder);
     if (folder != m_readyFolder) {
-        if (!CreateFolderTree(folder, &m_foldersLeft)) {
+        if (!MakeFolderTree(folder, why)) {
             return false;
         }
         m_readyFolder = folder;
     }
     if (info.isFolder) {
-        return CreateFolderTree(OutputPath(folder, info.name), &m_foldersLeft);
+        return MakeFolderTree(OutputPath(folder, info.name), why);
     }
-    return ExtractFile(folder, info, flatten);
+    return ExtractFile(folder, info, flatten, why);
 }
 
-bool CJarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten) {
+bool CJarReader::MakeFolderTree(const std::string& folder, Reason* why) {
+    if (CreateFolderTree(folder, &m_foldersLeft)) {
+        return true;
+    }
+    return m_foldersLeft <= 0 ? Fail(why, kReasonOverLimits)
+                              : Fail(why, kReasonManifestWrite, folder);
+}
+
+bool CJarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
+                             Reason* why) {
     if (info.uncompressedSize > m_manifestBytesLeft) {
-        return false;
+        return Fail(why, kReasonOverLimits);
     }
     m_manifestBytesLeft -= info.uncompressedSize;
     const std::string name = flatten ? std::string(LastComponent(info.name)) : info.name;
     std::string outputPath;
     UniqueFd output = CreateOutput(folder, name, outputPath);
-    if (!output || !CopyEntryData(m_hArchive.get(), info, output.Get(), m_stopRequested)) {
+    if (!output) {
+        return Fail(why, kReasonManifestWrite, outputPath + ": " + std::strerror(errno));
+    }
+    if (!CopyEntryData(m_hArchive.get(), info, output.Get(), m_stopRequested, why)) {
         return false;
     }
     SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
@@ -192,7 +209,7 @@ bool CJarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info
         std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
         m_written.push_back({written, (info.externalAttributes & 0x01) != 0});
     }
-    return output.Close();
+    return output.Close() || Fail(why, kReasonManifestWrite, std::strerror(errno));
 }
 
 UniqueFd CJarReader::CreateOutput(const std::string& folder, const std::string& name,
@@ -220,18 +237,47 @@ UniqueFd CJarReader::CreateOutput(const std::string& folder, const std::string& 
         ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
-bool CJarReader::ExtractAllEntries(const char* targetFolder, bool flatten) {
+bool CJarReader::ReadManifest(std::string& manifest, Reason* why) {
+    if (!m_hArchive || GetEntryCount() == 0 || !GoToFirstEntry()) {
+        return Fail(why, kReasonNoEntries);
+    }
+    bool found = false;
+    do {
+        JarEntryInfo info;
+        if (!GetEntryInfo(info) || info.isFolder || LeavesTargetFolder(info.name) ||
+            !EqualsIgnoringAsciiCase(LastComponent(info.name), "MANIFEST.MF")) {
+            continue;
+        }
+        if (info.uncompressedSize > kMaxManifestBytes) {
+            return Fail(why, kReasonOverLimits);
+        }
+        if (!ReadEntryData(m_hArchive.get(), info, manifest, why)) {
+            return false;
+        }
+        found = true;
+    } while (GoToNextEntry());
+    return found;
+}
+
+bool CJarReader::ExtractAllEntries(const char* targetFolder, bool flatten, Reason* why) {
     m_readyFolder.clear();
     m_written.clear();
-    if (!m_hArchive || !targetFolder || !CreateFolderTree(targetFolder) || GetEntryCount() == 0 ||
-        !GoToFirstEntry()) {
+    if (!m_hArchive || !targetFolder) {
         return false;
+    }
+    if (!CreateFolderTree(targetFolder)) {
+        return Fail(why, kReasonManifestWrite, targetFolder);
+    }
+    if (GetEntryCount() == 0 || !GoToFirstEntry()) {
+        return Fail(why, kReasonNoEntries);
     }
     m_readyFolder = TrimFolderPath(targetFolder);
     do {
-        if (!ExtractCurrentEntry(targetFolder, flatten) ||
-            (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed))) {
+        if (!ExtractCurrentEntry(targetFolder, flatten, why)) {
             return false;
+        }
+        if (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed)) {
+            return Fail(why, kReasonStopped);
         }
     } while (GoToNextEntry());
     // Failing to move on, at the end of the list or on a damaged directory, ends the walk well.

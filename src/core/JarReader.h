@@ -8,6 +8,7 @@
 #include "UniqueFd.h"
 
 #include "JarEntryInfo.h"
+#include "Reason.h"
 
 namespace tarnex {
 
@@ -46,13 +47,20 @@ public:
     // reader writes (it was just emptied): a name is then matched against what was written,
     // without reading the folder.
     void SetTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
+    // Where the names of all entries walked by ExtractAllEntries go, when given.
+    void SetEntryNameSink(std::vector<std::string>* names) { m_entryNames = names; }
 
     // Writes the current entry into `targetFolder` (null: DefaultFolder()) if it is a manifest
     // entry; with `flatten`, under its bare file name. Fails for damaged or encrypted data (see
     // CopyEntryData) and past the archive's limits.
-    bool ExtractCurrentEntry(const char* targetFolder, bool flatten);
+    // A failure's reason goes to `why` when given.
+    bool ExtractCurrentEntry(const char* targetFolder, bool flatten, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
-    bool ExtractAllEntries(const char* targetFolder, bool flatten);
+    bool ExtractAllEntries(const char* targetFolder, bool flatten, Reason* why = nullptr);
+    // Reads, without writing anything anywhere, the manifest that a flattening extraction would
+    // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
+    // there is none (`why` stays empty) or it cannot be read (`why` says why).
+    bool ReadManifest(std::string& manifest, Reason* why = nullptr);
 
 private:
     struct ArchiveCloser {
@@ -61,7 +69,9 @@ private:
 
     bool CurrentEntryMatches(const char* extension) const;
     bool SkipToMatchingEntry(const char* extension);
-    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten);
+    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
+                     Reason* why);
+    bool MakeFolderTree(const std::string& folder, Reason* why);
     // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
     // only in ASCII case is the same file; `outputPath` receives the path used.
     UniqueFd CreateOutput(const std::string& folder, const std::string& name,
@@ -80,6 +90,7 @@ private:
     };
     bool m_targetEmptied = false;
     std::vector<WrittenFile> m_written;  // with m_targetEmptied: the files of this walk
+    std::vector<std::string>* m_entryNames = nullptr;
 };
 
 }  // namespace tarnex

@@ -7,7 +7,7 @@ namespace tarnex {
 
 void JobTable::AddJob(const std::string& path) {
     const JobPath parts = SplitJobPath(path);
-    m_rows.push_back({{parts.name, parts.folder}, kTextReady});
+    m_rows.push_back({{parts.name, parts.folder}, kTextReady, {}, {}});
 }
 
 void JobTable::RemoveRows(int first, int count) {
@@ -24,9 +24,12 @@ std::optional<JobCells> JobTable::BeginNextRow() {
     return m_rows[std::size_t(row)].cells;
 }
 
-void JobTable::FinishRow(int statusText) {
+void JobTable::FinishRow(const Outcome& outcome) {
     if (const int row = m_cursor.Current(); row >= 0) {
-        m_rows[std::size_t(row)].statusText = statusText;
+        Row& finished = m_rows[std::size_t(row)];
+        finished.statusText = outcome.statusText;
+        finished.reason = outcome.reason;
+        finished.warnings = outcome.warnings;
         if (m_onFinished) {
             m_onFinished(m_rows[std::size_t(row)]);
         }

@@ -15,6 +15,8 @@ public:
     struct Row {
         JobCells cells;
         int statusText = 0;
+        Reason reason;
+        std::vector<std::string> warnings;
     };
     // Told each time a row has its outcome.
     using FinishedHandler = std::function<void(const Row&)>;
@@ -28,7 +30,7 @@ public:
 
     void StartPass() override { m_cursor.Start(); }
     std::optional<JobCells> BeginNextRow() override;
-    void FinishRow(int statusText) override;
+    void FinishRow(const Outcome& outcome) override;
 
 private:
     std::vector<Row> m_rows;

@@ -14,7 +14,7 @@ JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 void JobListModel::AddJob(const std::string& path) {
     // Split as tarnex-cli splits, so that both front ends give an archive the same row.
     JobPath parts = SplitJobPath(path);
-    Row row{++m_lastId, {std::move(parts.name), std::move(parts.folder)}, kTextReady};
+    Row row{++m_lastId, {std::move(parts.name), std::move(parts.folder)}, kTextReady, {}};
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));
@@ -27,6 +27,10 @@ QString JobListModel::Name(int row) const {
 
 QString JobListModel::Folder(int row) const {
     return FromNativePath(m_rows[std::size_t(row)].cells.folder);
+}
+
+QString JobListModel::Explanation(int row) const {
+    return QString::fromStdString(m_rows[std::size_t(row)].explanation);
 }
 
 std::string JobListModel::Path(int row) const {
@@ -127,6 +131,7 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
         }
         const bool begun = item.statusText == 0;
         m_rows[std::size_t(row)].statusText = begun ? int(kTextConverting) : item.statusText;
+        m_rows[std::size_t(row)].explanation = item.explanation;
         m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
         m_lastChanged = std::max(m_lastChanged, row);
         if (begun) {
@@ -137,8 +142,8 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
 
 void JobListModel::FlushRowChanges() {
     if (m_firstChanged >= 0) {
-        emit dataChanged(index(m_firstChanged, kStatusColumn), index(m_lastChanged, kStatusColumn),
-                         {Qt::DisplayRole});
+        emit dataChanged(index(m_firstChanged, 0), index(m_lastChanged, kColumnCount - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
     }
     if (m_lastBegun >= 0) {
         emit passRowStarted(m_lastBegun);
@@ -168,6 +173,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             case kStatusColumn:
                 return Text(row.statusText);
         }
+    }
+    if (role == Qt::ToolTipRole && !row.explanation.empty()) {
+        return QString::fromStdString(row.explanation);
     }
     if (role == Qt::DecorationRole && index.column() == kNameColumn) {
         return JobIcon();

@@ -31,6 +31,7 @@ public:
     QString Name(int row) const;
     QString Folder(int row) const;
     std::string Path(int row) const;
+    QString Explanation(int row) const;
     int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
 
     // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
@@ -59,6 +60,7 @@ private:
         std::uint64_t id;
         JobCells cells;
         int statusText;
+        std::string explanation;  // the tooltip: a failure's reason or a manifest's warnings
     };
     // The row holding that id, or -1 when it is gone.
     int RowOfId(std::uint64_t id) const;

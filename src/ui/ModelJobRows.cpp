@@ -12,8 +12,13 @@ std::optional<JobCells> ModelJobRows::BeginNextRow() {
     return std::move(row->cells);
 }
 
-void ModelJobRows::FinishRow(int statusText) {
-    m_channel.ReportFinished(m_currentId, statusText);
+void ModelJobRows::FinishRow(const Outcome& outcome) {
+    // The row's tooltip: why it failed, or what its manifest breaks; one line each.
+    std::string explanation = outcome.reason.Message();
+    for (const std::string& warning : outcome.warnings) {
+        explanation += (explanation.empty() ? "" : "\n") + warning;
+    }
+    m_channel.ReportFinished(m_currentId, outcome.statusText, std::move(explanation));
 }
 
 }  // namespace tarnex

@@ -16,7 +16,7 @@ public:
 
     void StartPass() override { m_channel.StartPass(); }
     std::optional<JobCells> BeginNextRow() override;
-    void FinishRow(int statusText) override;
+    void FinishRow(const Outcome& outcome) override;
 
 private:
     PassChannel& m_channel;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ConversionPass.h"
@@ -18,10 +19,12 @@ struct PassRow {
     JobCells cells;
 };
 
-// What the worker tells the UI: a row was begun (statusText 0) or has its outcome.
+// What the worker tells the UI: a row was begun (statusText 0) or has its outcome, with the
+// reason for a failure and the warnings for a success, as lines of text.
 struct RowNews {
     std::uint64_t id = 0;
     int statusText = 0;
+    std::string explanation;
 };
 
 // Where the conversion worker and the UI thread meet, without either waiting for the other once
@@ -39,7 +42,7 @@ public:
     // end of the list or once Stop was called.
     std::optional<PassRow> TakeRow();
     void ReportBegun(std::uint64_t id);
-    void ReportFinished(std::uint64_t id, int statusText);
+    void ReportFinished(std::uint64_t id, int statusText, std::string explanation);
 
     // UI side.
     struct News {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
@@ -91,6 +92,64 @@ TEST(CliTest, usageErrorsAndInformation) {
         EXPECT_TRUE(run.out.starts_with(c.outStart)) << c.arguments << ": " << run.out;
         EXPECT_EQ(!run.err.empty(), c.errSaysSomething) << c.arguments;
     }
+}
+
+TEST(CliTest, reasonsAndWarningsOnStandardError) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/plain.jar", "Manifest-Version: 1.0\r\n"));
+    const CliRun run = RunCli(home, work, "bad.jar plain.jar");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, LoadString(kTextInvalidJar) + "\t" + work + "/bad.jar\n" +
+                           LoadString(kTextDone) + "\t" + work + "/plain.jar\n");
+    EXPECT_NE(
+        run.err.find(FormatString(kTextCliReason, {work + "/bad.jar", LoadString(kReasonNotZip)})),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(
+                  FormatString(kTextCliWarning, {work + "/plain.jar", LoadString(kWarnNoMidlet1)})),
+              std::string::npos)
+        << run.err;
+}
+
+TEST(CliTest, jsonLines_oneObjectAJobWithStableKeys) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/\xD3\xCE.jar", "Manifest-Version: 1.0\r\n"));
+    const CliRun run = RunCli(home, work, "--json missing.jar \"$(printf '\\323\\316.jar')\"");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"path\":\"" + work +
+                           "/missing.jar\",\"status\":\"cannot-open\",\"statusText\":\"" +
+                           LoadString(kTextCannotOpen) +
+                           "\",\"reason\":\"cannot open: No such file or directory\","
+                           "\"warnings\":[],\"descriptor\":\"" +
+                           work +
+                           "/missing.jad\"}\n"
+                           "{\"path\":\"" +
+                           work + "/\\udcd3\\udcce.jar\",\"status\":\"done\",\"statusText\":\"" +
+                           LoadString(kTextDone) + "\",\"reason\":null,\"warnings\":[\"" +
+                           FormatString(kWarnMissing, {"MIDlet-Name"}) + "\",\"" +
+                           FormatString(kWarnMissing, {"MIDlet-Version"}) + "\",\"" +
+                           FormatString(kWarnMissing, {"MIDlet-Vendor"}) + "\",\"" +
+                           FormatString(kWarnMissing, {"MicroEdition-Profile"}) + "\",\"" +
+                           FormatString(kWarnMissing, {"MicroEdition-Configuration"}) + "\",\"" +
+                           LoadString(kWarnNoMidlet1) + "\"],\"descriptor\":\"" + work +
+                           "/\\udcd3\\udcce.jad\"}\n");
+}
+
+TEST(CliTest, check_writesNothingAndExitsByVerdict) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::BuildMidletSuite(
+        work + "/a.jar", "MIDlet-Name: A\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"));
+    EXPECT_EQ(RunCli(home, work, "--check a.jar").status, 1);  // no descriptor yet
+    EXPECT_FALSE(fs::exists(work + "/a.jad"));
+    EXPECT_EQ(RunCli(home, work, "a.jar").status, 0);
+    const CliRun run = RunCli(home, work, "--check a.jar");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, LoadString(kCheckConsistent) + "\t" + work + "/a.jar\n");
+    EXPECT_EQ(RunCli(home, work, "--check").status, 2);
 }
 
 TEST(CliTest, controlCharactersInPaths_printedEscaped) {

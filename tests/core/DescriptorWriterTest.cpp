@@ -42,10 +42,10 @@ protected:
     }
 };
 
-constexpr Outcome kDone{kTextDone, false};
-constexpr Outcome kCannotOpen{kTextCannotOpen, true};
-constexpr Outcome kInvalid{kTextInvalidJar, true};
-constexpr Outcome kInvalidQuiet{kTextInvalidJar, false};
+const Outcome kDone{kTextDone, false, {}, {}};
+const Outcome kCannotOpen{kTextCannotOpen, true, {}, {}};
+const Outcome kInvalid{kTextInvalidJar, true, {}, {}};
+const Outcome kInvalidQuiet{kTextInvalidJar, false, {}, {}};
 
 TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(3));
         QCOMPARE(model.RowsAfter(rows.back().id, 10).size(), std::size_t(1));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.ApplyRowNews({{rows[0].id, 0}, {rows[0].id, kTextDone}, {rows[1].id, 0}});
+        model.ApplyRowNews({{rows[0].id, 0, {}}, {rows[0].id, kTextDone, {}}, {rows[1].id, 0, {}}});
         QCOMPARE(changed.count(), 0);  // the views hear of it at the next flush only
         QCOMPARE(model.StatusText(0), int(kTextDone));
         QCOMPARE(model.StatusText(1), int(kTextConverting));
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // A row deleted while its archive converts gets no status, and no other row does.
         model.RemoveRowSet({1});
-        model.ApplyRowNews({{rows[1].id, kTextCannotOpen}});
+        model.ApplyRowNews({{rows[1].id, kTextCannotOpen, "gone"}});
         model.FlushRowChanges();
         QCOMPARE(model.StatusText(0), int(kTextDone));
         QCOMPARE(model.StatusText(1), int(kTextReady));
@@ -194,6 +194,15 @@ private slots:
         QCOMPARE(Status(dialog, 1), Text(kTextCannotOpen));
         QCOMPARE(Status(dialog, 2), Text(kTextDone));
         QVERIFY(dialog.isVisible());
+        // Each row's tooltip explains: the failure's reason, or what the manifest breaks.
+        auto tooltip = [&](int row) {
+            return dialog.JobModel()
+                ->data(dialog.JobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
+                .toString();
+        };
+        QVERIFY(
+            tooltip(1).startsWith(QString::fromStdString(FormatString(kReasonCannotOpen, {""}))));
+        QVERIFY(tooltip(0).contains(Text(kWarnNoMidlet1)));
     }
 
     void commandLineRun_closesUnlessAttentionIsNeeded_data() {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Reason.h"
+
+namespace tarnex {
+
+// Whether the descriptor that conversion would write beside an archive (stem.jad) still matches
+// it. Nothing is written anywhere, not even to the extraction folder.
+struct DescriptorCheck {
+    enum class Verdict { Consistent, Missing, Inconsistent, CannotOpen };
+    Verdict verdict = Verdict::Consistent;
+    std::string descriptorPath;
+    Reason reason;                      // with CannotOpen: why the archive could not be read
+    std::vector<std::string> findings;  // what does not match; warnings among them say so
+};
+
+DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder);
+
+// The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
+// without any "." has an empty stem.
+std::string DescriptorNameFor(const std::string& archiveName);
+
+// The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
+std::string LastUrlSegment(std::string_view url);
+
+}  // namespace tarnex

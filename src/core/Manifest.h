@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnex {
+
+// One "Name: value" line of a manifest or descriptor, continuation lines joined.
+struct ManifestAttribute {
+    std::string name;
+    std::string value;
+};
+
+// A manifest or descriptor as MIDP readers read it: lines end with CR LF, LF or CR (the last one
+// may have none), a line that starts with one space continues the line before it, and an
+// attribute's value is what follows the first ":" and the blanks after it.
+struct ParsedManifest {
+    std::vector<ManifestAttribute> attributes;  // in the order they stand
+    bool continuationLines = false;
+    bool byteOrderMark = false;
+    bool notUtf8 = false;
+
+    // The value of the last attribute of that name (readers take the last), or nothing.
+    const std::string* Value(std::string_view name) const;
+    int Count(std::string_view name) const;
+};
+
+// With `mainSectionOnly`, parsing stops at the first empty line: a JAR manifest's per-entry
+// sections come after it. A descriptor has none.
+ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly);
+
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
+
+}  // namespace tarnex

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+
+namespace tarnex {
+
+// What a converted manifest breaks of MIDP 2.0's rules, as messages for the user; none for a
+// clean suite. `entryNames` are the archive's entries ("/"-separated), for the icons and MIDlet
+// classes that the manifest names.
+std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
+                                          const std::vector<std::string>& entryNames);
+
+}  // namespace tarnex
