@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -22,8 +23,14 @@ bool CADBox::EngineAllowed() {
 }
 
 QUrl CADBox::LocalPageUrl(const QString& executablePath) {
-    return QUrl::fromLocalFile(QFileInfo(executablePath).absolutePath() +
-                               QStringLiteral("/ad.htm"));
+    // Beside the program in a build; an installed program finds it where Debian puts data.
+    const QString folder = QFileInfo(executablePath).absolutePath();
+    const QString beside = folder + QStringLiteral("/ad.htm");
+    const QString installed = QFileInfo(folder + QStringLiteral("/../share/tarnex/ad.htm"))
+                                  .absoluteFilePath();
+    return QUrl::fromLocalFile(!QFileInfo::exists(beside) && QFileInfo::exists(installed)
+                                   ? QDir::cleanPath(installed)
+                                   : beside);
 }
 
 void CADBox::Navigate2(const QUrl& url) {

@@ -26,7 +26,8 @@ public:
     void OnTitleChange(const QString& title);
     void OnProgressChange(int progress, int maximum);
 
-    // file:// URL of ad.htm in the folder of the given executable.
+    // file:// URL of ad.htm in the folder of the given executable, or, when there is none there
+    // and the program is installed, in ../share/tarnex beside that folder.
     static QUrl LocalPageUrl(const QString& executablePath);
     // The web engine aborts the program when started as root with its sandbox on: as root it
     // runs only when whoever started the program switched the sandbox off.

@@ -8,6 +8,8 @@
 #include <QFrame>
 
 #include "AdBox.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "MainDialog.h"
 
 using tarnex::CADBox;
@@ -62,9 +64,20 @@ private slots:
         }
     }
 
-    void localPage_isBesideTheExecutable() {
+    void localPage_isBesideTheExecutableOrInItsShareFolder() {
         QCOMPARE(CADBox::LocalPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
                  QStringLiteral("file:///opt/tools/ad.htm"));
+        // Installed: bin/ holds programs only, the page lies in share/tarnex.
+        tarnex::testing::TempHome home;
+        const std::string bin = home.MakeFolder("usr/bin");
+        const std::string share = home.MakeFolder("usr/share/tarnex");
+        tarnex::testing::WriteFile(share + "/ad.htm", "<html></html>");
+        QCOMPARE(CADBox::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
+                 QString::fromStdString(share + "/ad.htm"));
+        // A page beside the program wins.
+        tarnex::testing::WriteFile(bin + "/ad.htm", "<html></html>");
+        QCOMPARE(CADBox::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
+                 QString::fromStdString(bin + "/ad.htm"));
     }
 
     void mainWindow_putsBannerOverItsFrameLast() {

@@ -1,0 +1,36 @@
+# Where an installed Tarnex puts its files, as a Debian program lays them out: programs in bin,
+# the banner page in share/tarnex, the desktop entry, icons, metainfo, manual pages (compressed)
+# and bash completion where the desktop and the tools look for them.
+include(GNUInstallDirs)
+
+set(TARNEX_RES ${PROJECT_SOURCE_DIR}/res)
+install(FILES ${TARNEX_RES}/ad.htm DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnex)
+install(FILES ${TARNEX_RES}/org.tarnex.Tarnex.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TARNEX_RES}/org.tarnex.Tarnex.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 64 128 256)
+    install(FILES ${TARNEX_RES}/images/icons/tarnex-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME tarnex.png)
+endforeach()
+install(FILES ${TARNEX_RES}/completion/tarnex-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# Manual pages and the Debian changelog go in compressed, as Debian wants them.
+set(compressed)
+foreach(source man/tarnex.1 man/tarnex-cli.1 debian/changelog)
+    get_filename_component(name ${source} NAME)
+    set(output ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
+        COMMAND gzip -9n -c ${TARNEX_RES}/${source} > ${output}
+        DEPENDS ${TARNEX_RES}/${source} VERBATIM)
+    list(APPEND compressed ${output})
+endforeach()
+add_custom_target(tarnex_compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${PROJECT_BINARY_DIR}/compressed/tarnex.1.gz
+              ${PROJECT_BINARY_DIR}/compressed/tarnex-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${TARNEX_RES}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnex)
