@@ -167,15 +167,7 @@ TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
     const std::string deflated = testing::RawDeflate(kManifest);
     const std::uint32_t crc = testing::Crc32(kManifest);
     const std::size_t size = kManifest.size();
-    auto raw = [](std::string data, bool deflate, std::uint64_t declaredSize,
-                  std::uint32_t declaredCrc) {
-        ZipEntrySpec entry{"META-INF/MANIFEST.MF", std::move(data)};
-        entry.deflate = deflate;
-        entry.raw = true;
-        entry.declaredSize = declaredSize;
-        entry.declaredCrc = declaredCrc;
-        return entry;
-    };
+    const auto raw = &testing::RawManifestEntry;
     struct Case {
         const char* what;
         ZipEntrySpec entry;

@@ -15,14 +15,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const std::string manifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\n";
-    auto raw = [](std::string data, bool deflate, std::uint64_t size, std::uint32_t crc) {
-        ZipEntrySpec entry{"META-INF/MANIFEST.MF", std::move(data)};
-        entry.deflate = deflate;
-        entry.raw = true;
-        entry.declaredSize = size;
-        entry.declaredCrc = crc;
-        return entry;
-    };
+    const auto raw = &RawManifestEntry;
     ZipEntrySpec encrypted = raw(manifest, false, manifest.size(), Crc32(manifest));
     encrypted.flags = 0x01;
     const std::vector<std::pair<std::string, std::vector<ZipEntrySpec>>> seeds = {

@@ -35,6 +35,16 @@ bool BuildMidletSuite(const std::string& path, const std::string& manifest) {
                            {"META-INF/MANIFEST.MF", manifest}});
 }
 
+ZipEntrySpec RawManifestEntry(std::string data, bool deflated, std::uint64_t declaredSize,
+                              std::uint32_t declaredCrc) {
+    ZipEntrySpec entry{"META-INF/MANIFEST.MF", std::move(data)};
+    entry.deflate = deflated;
+    entry.raw = true;
+    entry.declaredSize = declaredSize;
+    entry.declaredCrc = declaredCrc;
+    return entry;
+}
+
 std::string BrokenDeflateStream(const std::string& good) {
     const auto length = static_cast<unsigned>(good.size());
     std::string stream;

@@ -22,6 +22,11 @@ struct ZipEntrySpec {
     std::uint32_t flags = 0;
 };
 
+// A META-INF/MANIFEST.MF entry whose bytes go in as they are (stored, or already deflated) and
+// whose size and CRC are declared as given, true or not.
+ZipEntrySpec RawManifestEntry(std::string data, bool deflated, std::uint64_t declaredSize,
+                              std::uint32_t declaredCrc);
+
 // A raw deflate stream: one stored block of `good` bytes, then a block of the reserved type,
 // which inflating rejects after the good bytes have come out.
 std::string BrokenDeflateStream(const std::string& good);
