@@ -52,7 +52,8 @@ TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
 
     const CliRun run = RunCli(home, work, "one.jar suite/");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "完成\t" + work + "/one.jar\n完成\t" + work + "/suite/b.jar\n完成\t" + work +
+    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/one.jar\n" + LoadString(kTextDone) +
+                           "\t" + work + "/suite/b.jar\n" + LoadString(kTextDone) + "\t" + work +
                            "/suite/sub/a.jar\n");
     const std::string size = std::to_string(fs::file_size(work + "/suite/sub/a.jar"));
     EXPECT_EQ(testing::ReadFile(work + "/suite/sub/a.jad"),
@@ -66,8 +67,9 @@ TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
     const CliRun run = RunCli(home, work, "missing.jar bad.jar -- good.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "无法打开文件\t" + work + "/missing.jar\n无效的Jar文件\t" + work +
-                           "/bad.jar\n完成\t" + work + "/good.jar\n");
+    EXPECT_EQ(run.out, LoadString(kTextCannotOpen) + "\t" + work + "/missing.jar\n" +
+                           LoadString(kTextInvalidJar) + "\t" + work + "/bad.jar\n" +
+                           LoadString(kTextDone) + "\t" + work + "/good.jar\n");
 }
 
 TEST(CliTest, usageErrorsAndInformation) {
@@ -159,8 +161,8 @@ TEST(CliTest, controlCharactersInPaths_printedEscaped) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
     const CliRun run = RunCli(home, work, ".");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "完成\t" + work + "/tab\\tand\\\\slash.jar\n无效的Jar文件\t" + work +
-                           "/two\\nlines.jar\n");
+    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
+                           LoadString(kTextInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
 }
 
 TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
@@ -174,7 +176,7 @@ TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     ASSERT_TRUE(testing::BuildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
     const CliRun run = RunCli(home, work, ".", "ulimit -n 24");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "完成\t" + deep + "/deep.jar\n");
+    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + deep + "/deep.jar\n");
 }
 
 TEST(CliTest, unreadableFolder_reportedAndFails) {
@@ -189,7 +191,7 @@ TEST(CliTest, unreadableFolder_reportedAndFails) {
     const CliRun run = RunCli(home, work, ".");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "完成\t" + work + "/ok.jar\n");
+    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/ok.jar\n");
     EXPECT_NE(run.err.find(work + "/locked"), std::string::npos) << run.err;
 }
 
