@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace tarnex {
 namespace {
@@ -53,11 +54,14 @@ bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::si
     return true;
 }
 
-voidpf ZCALLBACK Open(voidpf, const void* filename, int mode) {
+voidpf ZCALLBACK Open(voidpf opaque, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
         return nullptr;
     }
-    const int fd = ::open(static_cast<const char*>(filename), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int* openFile = static_cast<int*>(opaque);
+    const int fd = openFile && *openFile >= 0 ? std::exchange(*openFile, -1)
+                                              : ::open(static_cast<const char*>(filename),
+                                                       O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) {
@@ -156,8 +160,8 @@ int ZCALLBACK Error(voidpf, voidpf stream) {
 
 }  // namespace
 
-zlib_filefunc64_def BlockReadingFileFunctions() {
-    return {&Open, &Read, &Write, &Tell, &Seek, &Close, &Error, nullptr};
+zlib_filefunc64_def BlockReadingFileFunctions(int* openFile) {
+    return {&Open, &Read, &Write, &Tell, &Seek, &Close, &Error, openFile};
 }
 
 }  // namespace tarnex

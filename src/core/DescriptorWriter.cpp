@@ -30,10 +30,11 @@ Outcome Failed(int statusText, bool needsAttention, int reason, std::string deta
 }
 
 // The archive's length, or nothing when it does not open as a plain file (the reason then goes
-// to `why`). Opened without blocking so that a named pipe given as an archive cannot hang the
-// pass.
-std::optional<unsigned long long> MeasureArchive(const std::string& path, Reason& why) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// to `why`); `file` is left open for the extraction to read. Opened without blocking so that a
+// named pipe given as an archive cannot hang the pass.
+std::optional<unsigned long long> MeasureArchive(const std::string& path, UniqueFd& file,
+                                                 Reason& why) {
+    file.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0) {
         why = {kReasonCannotOpen, std::strerror(errno)};
@@ -96,7 +97,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     const std::string descriptorPath = JoinPath(folder, DescriptorNameFor(name));
 
     Reason why;
-    const auto archiveSize = MeasureArchive(archivePath, why);
+    UniqueFd archiveFile;
+    const auto archiveSize = MeasureArchive(archivePath, archiveFile, why);
     if (!archiveSize) {
         return {kTextCannotOpen, true, std::move(why), {}};
     }
@@ -114,8 +116,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         if (!lock) {
             return Failed(kTextInvalidJar, true, kReasonFolderRefused, extractionFolder);
         }
-        if (!ExtractJarManifest(archivePath, extractionFolder, true, stopRequested, true,
-                                &report)) {
+        if (!ExtractJarManifest(archivePath, extractionFolder, true,
+                                {stopRequested, true, &archiveFile}, &report)) {
             return {kTextInvalidJar, true, std::move(report.why), {}};
         }
         if (Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);

@@ -52,6 +52,10 @@ CJarReader::~CJarReader() {
 }
 
 bool CJarReader::Open(const char* path) {
+    return Open(path, UniqueFd{});
+}
+
+bool CJarReader::Open(const char* path, UniqueFd openFile) {
     Close();
     if (!path || !*path) {
         return false;
@@ -60,8 +64,12 @@ bool CJarReader::Open(const char* path) {
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
         return false;
     }
-    zlib_filefunc64_def functions = BlockReadingFileFunctions();
+    int fd = openFile ? openFile.Release() : -1;
+    zlib_filefunc64_def functions = BlockReadingFileFunctions(fd >= 0 ? &fd : nullptr);
     unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
+    if (fd >= 0) {
+        ::close(fd);  // minizip gave up before taking it
+    }
     if (!archive) {
         return false;
     }
@@ -161,7 +169,7 @@ bool CJarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Rea
     JarEntryInfo info;
     GetEntryInfo(info);
     if (m_entryNames) {
-        m_entryNames->push_back(info.name);
+        m_entryNames->append(info.name).push_back('\0');
     }
     if (!IsManifestEntryName(info.name) || LeavesTargetFolder(info.name)) {
         return true;

@@ -29,6 +29,9 @@ public:
     CJarReader& operator=(const CJarReader&) = delete;
 
     bool Open(const char* path);
+    // The same over an archive the caller has open already (a plain file); the reader takes the
+    // descriptor, so the archive is not opened a second time.
+    bool Open(const char* path, UniqueFd openFile);
     bool Close();
     bool IsOpen() const { return m_hArchive != nullptr; }
     // The open archive's absolute path without its extension; empty while closed.
@@ -47,8 +50,10 @@ public:
     // reader writes (it was just emptied): a name is then matched against what was written,
     // without reading the folder.
     void SetTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
-    // Where the names of all entries walked by ExtractAllEntries go, when given.
-    void SetEntryNameSink(std::vector<std::string>* names) { m_entryNames = names; }
+    // Where the names of all entries walked by ExtractAllEntries go, when given: appended one
+    // after another, each ended by a NUL byte (no entry name holds one), without an allocation
+    // per entry.
+    void SetEntryNameSink(std::string* names) { m_entryNames = names; }
 
     // Writes the current entry into `targetFolder` (null: DefaultFolder()) if it is a manifest
     // entry; with `flatten`, under its bare file name. Fails for damaged or encrypted data (see
@@ -90,7 +95,7 @@ private:
     };
     bool m_targetEmptied = false;
     std::vector<WrittenFile> m_written;  // with m_targetEmptied: the files of this walk
-    std::vector<std::string>* m_entryNames = nullptr;
+    std::string* m_entryNames = nullptr;
 };
 
 }  // namespace tarnex

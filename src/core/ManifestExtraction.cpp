@@ -6,16 +6,18 @@
 namespace tarnex {
 
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten, const std::atomic<bool>* stopRequested, bool targetEmptied,
-                        ExtractionReport* report) {
+                        bool flatten, const ExtractionOptions& options, ExtractionReport* report) {
     CJarReader reader;
-    reader.SetStopFlag(stopRequested);
-    reader.SetTargetEmptied(targetEmptied);
+    reader.SetStopFlag(options.stopRequested);
+    reader.SetTargetEmptied(options.targetEmptied);
     Reason* why = report ? &report->why : nullptr;
     if (report) {
         reader.SetEntryNameSink(&report->entryNames);
     }
-    if (!reader.Open(archivePath.c_str())) {
+    const bool opened = options.archiveFile
+                            ? reader.Open(archivePath.c_str(), std::move(*options.archiveFile))
+                            : reader.Open(archivePath.c_str());
+    if (!opened) {
         return Fail(why, kReasonNotZip);
     }
     return reader.ExtractAllEntries(targetFolder.c_str(), flatten, why);

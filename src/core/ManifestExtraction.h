@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Reason.h"
+#include "UniqueFd.h"
 
 namespace tarnex {
 
@@ -13,14 +14,19 @@ namespace tarnex {
 // ZIP archive, holds no entries, or a manifest entry cannot be written.
 // What an extraction tells besides its result.
 struct ExtractionReport {
-    Reason why;                           // after false
-    std::vector<std::string> entryNames;  // every entry's name, in order
+    Reason why;              // after false
+    std::string entryNames;  // every entry's name, in order, each ended by a NUL byte
 };
 
-// A set `stopRequested` ends the extraction early, as a failure. `targetEmptied` says that the
-// caller has just emptied the target folder (see CJarReader::SetTargetEmptied).
+// How an extraction goes about its work.
+struct ExtractionOptions {
+    const std::atomic<bool>* stopRequested = nullptr;  // once set, ends it early, as a failure
+    bool targetEmptied = false;       // the caller has just emptied the target folder
+    UniqueFd* archiveFile = nullptr;  // the archive, already open: read instead of the path
+};
+
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten, const std::atomic<bool>* stopRequested = nullptr,
-                        bool targetEmptied = false, ExtractionReport* report = nullptr);
+                        bool flatten, const ExtractionOptions& options = {},
+                        ExtractionReport* report = nullptr);
 
 }  // namespace tarnex

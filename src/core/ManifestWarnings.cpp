@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_set>
 
 #include "StringTable.h"
 
@@ -31,6 +30,12 @@ std::vector<std::string> Fields(const std::string& value) {
         }
         start = comma + 1;
     }
+}
+
+// The entry of a MIDlet class: "game.Main" is "game/Main.class".
+std::string ClassFile(std::string className) {
+    std::replace(className.begin(), className.end(), '.', '/');
+    return className + ".class";
 }
 
 // major.minor[.micro], each a number from 0 to 99.
@@ -77,8 +82,8 @@ std::set<int> MidletNumbers(const ParsedManifest& manifest) {
 
 class Checker {
 public:
-    Checker(const ParsedManifest& manifest, const std::vector<std::string>& entryNames)
-        : m_manifest(manifest), m_entries(entryNames.begin(), entryNames.end()) {}
+    Checker(const ParsedManifest& manifest, std::string_view entryNames)
+        : m_manifest(manifest), m_entryNames(entryNames) {}
 
     std::vector<std::string> Run() {
         for (const char* name : {"MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor",
@@ -106,11 +111,52 @@ private:
         m_warnings.push_back(FormatString(text, {detail}));
     }
 
-    bool InArchive(std::string path) const {
+    // Whether the archive holds the entry; the names are gone through once, for all the
+    // entries the manifest names, the first time one is asked for.
+    bool InArchive(std::string path) {
         while (path.starts_with('/')) {
             path.erase(0, 1);
         }
-        return m_entries.contains(path);
+        if (!m_looked) {
+            m_looked = true;
+            for (std::string wanted : NamedEntries()) {
+                m_wanted.insert(std::move(wanted));
+            }
+            std::size_t start = 0;
+            for (auto end = m_entryNames.find('\0'); end != std::string_view::npos;
+                 start = end + 1, end = m_entryNames.find('\0', start)) {
+                const std::string_view name = m_entryNames.substr(start, end - start);
+                if (const auto found = m_wanted.find(name); found != m_wanted.end()) {
+                    m_present.insert(*found);
+                }
+            }
+        }
+        return m_present.contains(path);
+    }
+
+    // Every entry that the manifest names: icons and MIDlet classes.
+    std::vector<std::string> NamedEntries() const {
+        std::vector<std::string> named;
+        auto add = [&](std::string path) {
+            while (path.starts_with('/')) {
+                path.erase(0, 1);
+            }
+            named.push_back(std::move(path));
+        };
+        if (const std::string* icon = m_manifest.Value("MIDlet-Icon")) {
+            add(Trimmed(*icon));
+        }
+        for (const int n : MidletNumbers(m_manifest)) {
+            const std::vector<std::string> fields =
+                Fields(*m_manifest.Value("MIDlet-" + std::to_string(n)));
+            if (fields.size() > 1) {
+                add(fields[1]);
+            }
+            if (fields.size() > 2) {
+                add(ClassFile(fields[2]));
+            }
+        }
+        return named;
     }
 
     void CheckIcon(const std::string& icon) {
@@ -140,9 +186,7 @@ private:
                 CheckIcon(fields[1]);
             }
             if (fields.size() > 2 && !fields[2].empty()) {
-                std::string classFile = fields[2];
-                std::replace(classFile.begin(), classFile.end(), '.', '/');
-                if (!InArchive(classFile + ".class")) {
+                if (!InArchive(ClassFile(fields[2]))) {
                     Warn(kWarnClassMissing, fields[2]);
                 }
             }
@@ -168,14 +212,17 @@ private:
     }
 
     const ParsedManifest& m_manifest;
-    std::unordered_set<std::string> m_entries;
+    std::string_view m_entryNames;
+    bool m_looked = false;
+    std::set<std::string, std::less<>> m_wanted;  // looked up by view: no copy per entry
+    std::set<std::string, std::less<>> m_present;
     std::vector<std::string> m_warnings;
 };
 
 }  // namespace
 
 std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
-                                          const std::vector<std::string>& entryNames) {
+                                          std::string_view entryNames) {
     return Checker(manifest, entryNames).Run();
 }
 

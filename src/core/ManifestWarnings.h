@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Manifest.h"
@@ -8,9 +9,9 @@
 namespace tarnex {
 
 // What a converted manifest breaks of MIDP 2.0's rules, as messages for the user; none for a
-// clean suite. `entryNames` are the archive's entries ("/"-separated), for the icons and MIDlet
-// classes that the manifest names.
+// clean suite. `entryNames` are the archive's entries ("/"-separated), each ended by a NUL byte,
+// for the icons and MIDlet classes that the manifest names.
 std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
-                                          const std::vector<std::string>& entryNames);
+                                          std::string_view entryNames);
 
 }  // namespace tarnex

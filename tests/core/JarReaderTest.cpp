@@ -229,7 +229,7 @@ TEST_F(JarReaderTest, manyManifestFolders_boundedInNumber) {
 TEST_F(JarReaderTest, stopRequest_endsExtractionWithinTheArchive) {
     ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
     const std::atomic<bool> stop{true};
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true, &stop));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, true, {&stop, false, nullptr}));
     EXPECT_NE(ReadFile(target + "/MANIFEST.MF"), kManifest);
 }
 
