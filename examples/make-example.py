@@ -23,3 +23,6 @@ with zipfile.ZipFile(here / "hello.jar", "w", zipfile.ZIP_DEFLATED) as jar:
     jar.writestr(zipfile.ZipInfo("META-INF/MANIFEST.MF", fixed), MANIFEST)
     jar.writestr(zipfile.ZipInfo("hello/HelloMIDlet.class", fixed),
                  b"\xca\xfe\xba\xbe placeholder class for the example suite\n")
+    # The icon the manifest names: Tarnex's own, drawn by res/images/draw-images.py.
+    icon = here.parent / "res" / "images" / "icons" / "tarnex-16.png"
+    jar.writestr(zipfile.ZipInfo("icons/hello.png", fixed), icon.read_bytes())
