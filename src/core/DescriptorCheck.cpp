@@ -15,26 +15,28 @@
 namespace tarnex {
 namespace {
 
-// The whole file, or nothing when it does not open as a plain file.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t* size = nullptr) {
+// The plain file open for reading, or no descriptor (a folder, a pipe, nothing there).
+UniqueFd OpenPlainFile(const std::string& path, struct stat& info) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
+        return UniqueFd{};
     }
-    if (size) {
-        *size = std::uint64_t(info.st_size);
-        return true;  // only measured
+    return file;
+}
+
+// The whole file; false when it does not open as a plain file or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    struct stat info {};
+    const UniqueFd file = OpenPlainFile(path, info);
+    if (!file) {
+        return false;
     }
     bytes.clear();
     char block[16 * 1024];
     while (true) {
         const ssize_t count = ::read(file.Get(), block, sizeof block);
-        if (count < 0) {
-            return false;
-        }
-        if (count == 0) {
-            return true;
+        if (count <= 0) {
+            return count == 0;
         }
         bytes.append(block, std::size_t(count));
     }
@@ -135,13 +137,15 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
     DescriptorCheck result;
     const std::string archivePath = JoinPath(folder, name);
     result.descriptorPath = JoinPath(folder, DescriptorNameFor(name));
-    std::uint64_t archiveSize = 0;
-    std::string unused;
-    if (!ReadWholeFile(archivePath, unused, &archiveSize)) {
+    struct stat archive {};
+    errno = 0;
+    if (!OpenPlainFile(archivePath, archive)) {
         result.verdict = DescriptorCheck::Verdict::CannotOpen;
-        result.reason = {kReasonCannotOpen, std::strerror(errno ? errno : EINVAL)};
+        result.reason = errno ? Reason{kReasonCannotOpen, std::strerror(errno)}
+                              : Reason{kReasonNotPlainFile, {}};
         return result;
     }
+    const auto archiveSize = std::uint64_t(archive.st_size);
     std::string descriptorBytes;
     if (!ReadWholeFile(result.descriptorPath, descriptorBytes)) {
         result.verdict = DescriptorCheck::Verdict::Missing;

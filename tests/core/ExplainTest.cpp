@@ -226,6 +226,11 @@ TEST_F(ExplainTest, checkFindsWhatNoLongerMatches) {
     EXPECT_EQ(old.verdict, V::Consistent);
     EXPECT_EQ(old.findings, std::vector<std::string>{
                                 FormatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
+    const DescriptorCheck missing = CheckDescriptor("missing.jar", jars);
+    EXPECT_EQ(missing.verdict, V::CannotOpen);
+    EXPECT_EQ(missing.reason.text, int(kReasonCannotOpen));
+    fs::create_directory(jars + "/folder.jar");
+    EXPECT_EQ(CheckDescriptor("folder.jar", jars).reason.text, int(kReasonNotPlainFile));
     // Nothing was written anywhere: no extraction folder.
     EXPECT_FALSE(fs::exists(home / "cache"));
 }
