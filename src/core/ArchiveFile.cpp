@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "StringTable.h"
+
 namespace tarnex {
 namespace {
 
@@ -159,6 +161,21 @@ int ZCALLBACK Error(voidpf, voidpf stream) {
 }
 
 }  // namespace
+
+UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file || ::fstat(file.Get(), &info) != 0) {
+        why = {kReasonCannotOpen, std::strerror(errno)};
+        return UniqueFd{};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = {kReasonNotPlainFile, {}};
+        return UniqueFd{};
+    }
+    size = std::uint64_t(info.st_size);
+    return file;
+}
 
 zlib_filefunc64_def BlockReadingFileFunctions(int* openFile) {
     return {&Open, &Read, &Write, &Tell, &Seek, &Close, &Error, openFile};

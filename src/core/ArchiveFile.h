@@ -2,6 +2,12 @@
 
 #include <minizip/ioapi.h>
 
+#include <cstdint>
+#include <string>
+
+#include "Reason.h"
+#include "UniqueFd.h"
+
 namespace tarnex {
 
 // File functions for minizip that read the archive in large blocks. Its own stdio functions
@@ -11,5 +17,10 @@ namespace tarnex {
 // With `openFile` (a plain file, open for reading), minizip's open takes that descriptor, once,
 // instead of opening the path again.
 zlib_filefunc64_def BlockReadingFileFunctions(int* openFile = nullptr);
+
+// The archive opened for reading, and its size; nothing when it does not open as a plain file,
+// with the reason in `why`. Opened without blocking, so that a named pipe given as an archive
+// cannot hang a pass.
+UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why);
 
 }  // namespace tarnex

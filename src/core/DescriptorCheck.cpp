@@ -1,11 +1,7 @@
 #include "DescriptorCheck.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "ArchiveFile.h"
+#include "FileHelpers.h"
 #include "JarReader.h"
 #include "Manifest.h"
 #include "Paths.h"
@@ -15,32 +11,8 @@
 namespace tarnex {
 namespace {
 
-// The plain file open for reading, or no descriptor (a folder, a pipe, nothing there).
-UniqueFd OpenPlainFile(const std::string& path, struct stat& info) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return UniqueFd{};
-    }
-    return file;
-}
-
-// The whole file; false when it does not open as a plain file or cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    struct stat info {};
-    const UniqueFd file = OpenPlainFile(path, info);
-    if (!file) {
-        return false;
-    }
-    bytes.clear();
-    char block[16 * 1024];
-    while (true) {
-        const ssize_t count = ::read(file.Get(), block, sizeof block);
-        if (count <= 0) {
-            return count == 0;
-        }
-        bytes.append(block, std::size_t(count));
-    }
-}
+// Descriptors are small; one is never read past this.
+constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -137,29 +109,27 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
     DescriptorCheck result;
     const std::string archivePath = JoinPath(folder, name);
     result.descriptorPath = JoinPath(folder, DescriptorNameFor(name));
-    struct stat archive {};
-    errno = 0;
-    if (!OpenPlainFile(archivePath, archive)) {
+    std::uint64_t archiveSize = 0;
+    UniqueFd archiveFile = OpenArchiveFile(archivePath, archiveSize, result.reason);
+    if (!archiveFile) {
         result.verdict = DescriptorCheck::Verdict::CannotOpen;
-        result.reason = errno ? Reason{kReasonCannotOpen, std::strerror(errno)}
-                              : Reason{kReasonNotPlainFile, {}};
         return result;
     }
-    const auto archiveSize = std::uint64_t(archive.st_size);
-    std::string descriptorBytes;
-    if (!ReadWholeFile(result.descriptorPath, descriptorBytes)) {
+    const std::optional<std::string> descriptorBytes =
+        ReadPlainFile(result.descriptorPath, kMaxDescriptorBytes);
+    if (!descriptorBytes) {
         result.verdict = DescriptorCheck::Verdict::Missing;
         result.findings.push_back(FormatString(kFindNoDescriptor, {result.descriptorPath}));
         return result;
     }
-    const ParsedManifest descriptor = ParseManifest(descriptorBytes, false);
+    const ParsedManifest descriptor = ParseManifest(*descriptorBytes, false);
     Checker checker(result, descriptor, name);
     checker.JarAttributes(archiveSize);
 
     CJarReader reader;
     std::string manifestBytes;
     Reason why;
-    if (!reader.Open(archivePath.c_str())) {
+    if (!reader.Open(archivePath.c_str(), std::move(archiveFile))) {
         result.verdict = DescriptorCheck::Verdict::CannotOpen;
         result.reason = {kReasonNotZip, {}};
         return result;

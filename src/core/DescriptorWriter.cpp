@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
+#include "ArchiveFile.h"
 #include "DescriptorCheck.h"
 #include "ExtractionLock.h"
 #include "FileHelpers.h"
@@ -27,24 +27,6 @@ Outcome Done() {
 
 Outcome Failed(int statusText, bool needsAttention, int reason, std::string detail = {}) {
     return {statusText, needsAttention, Reason{reason, std::move(detail)}, {}};
-}
-
-// The archive's length, or nothing when it does not open as a plain file (the reason then goes
-// to `why`); `file` is left open for the extraction to read. Opened without blocking so that a
-// named pipe given as an archive cannot hang the pass.
-std::optional<unsigned long long> MeasureArchive(const std::string& path, UniqueFd& file,
-                                                 Reason& why) {
-    file.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (!file || ::fstat(file.Get(), &info) != 0) {
-        why = {kReasonCannotOpen, std::strerror(errno)};
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        why = {kReasonNotPlainFile, {}};
-        return std::nullopt;
-    }
-    return static_cast<unsigned long long>(info.st_size);
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing
@@ -97,9 +79,9 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     const std::string descriptorPath = JoinPath(folder, DescriptorNameFor(name));
 
     Reason why;
-    UniqueFd archiveFile;
-    const auto archiveSize = MeasureArchive(archivePath, archiveFile, why);
-    if (!archiveSize) {
+    std::uint64_t archiveSize = 0;
+    UniqueFd archiveFile = OpenArchiveFile(archivePath, archiveSize, why);
+    if (!archiveFile) {
         return {kTextCannotOpen, true, std::move(why), {}};
     }
     // A line break in the name would smuggle lines of its own into the descriptor.
@@ -126,7 +108,7 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         }
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
-    const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(*archiveSize) + "\r\n";
+    const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\n";
     const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
     switch (ReplaceFile(descriptorPath, {sizeLine, urlLine, manifest})) {
         case ReplaceResult::Replaced:

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -61,6 +62,31 @@ UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
     }
     return UniqueFd(
         ::open(actualPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
+std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t limit) {
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    std::string bytes(std::min<std::size_t>(limit, std::size_t(info.st_size) + 1), '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += std::size_t(count);
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name);
 // (whose path is then returned in `actualPath`). Fails for a read-only file, a folder or a link:
 // nothing is ever written through a link.
 UniqueFd CreateAlways(const std::string& path, std::string& actualPath);
+
+// The first `limit` bytes of a plain file (all of a shorter one); nothing when it does not open
+// as a plain file or cannot be read.
+std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t limit);
 
 // Writes all bytes, going on after short writes; false on any error.
 bool WriteAll(int fd, const char* data, std::size_t size);

@@ -17,6 +17,8 @@ std::string_view NextLine(std::string_view bytes, std::size_t& at) {
     return bytes.substr(start, end - start);
 }
 
+}  // namespace
+
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -26,8 +28,6 @@ std::string_view TrimBlanks(std::string_view text) {
     }
     return text;
 }
-
-}  // namespace
 
 const std::string* ParsedManifest::Value(std::string_view name) const {
     for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {

@@ -30,6 +30,9 @@ struct ParsedManifest {
 // sections come after it. A descriptor has none.
 ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly);
 
+// The text without the blanks and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
+
 // Whether the bytes are well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 

@@ -10,12 +10,7 @@ namespace tarnex {
 namespace {
 
 std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(TrimBlanks(text));
 }
 
 // The comma-separated fields of a MIDlet-<n> value: name, icon, class.
@@ -80,6 +75,64 @@ std::set<int> MidletNumbers(const ParsedManifest& manifest) {
     return numbers;
 }
 
+// An entry the manifest names: an icon or a MIDlet's class, as the manifest writes it, the
+// entry's path in the archive, and the warning when the archive lacks it.
+struct NamedEntry {
+    std::string shown;
+    std::string path;
+    int warning;
+};
+
+std::string WithoutLeadingSlashes(std::string path) {
+    path.erase(0, path.find_first_not_of('/'));
+    return path;
+}
+
+// Every entry the manifest names, in the order it names them: MIDlet-Icon, then each MIDlet's
+// icon and class.
+std::vector<NamedEntry> NamedEntries(const ParsedManifest& manifest, const std::set<int>& midlets) {
+    std::vector<NamedEntry> named;
+    auto addIcon = [&](const std::string& icon) {
+        if (!icon.empty()) {
+            named.push_back({icon, WithoutLeadingSlashes(icon), kWarnIconMissing});
+        }
+    };
+    if (const std::string* icon = manifest.Value("MIDlet-Icon")) {
+        addIcon(Trimmed(*icon));
+    }
+    for (const int n : midlets) {
+        const std::vector<std::string> fields =
+            Fields(*manifest.Value("MIDlet-" + std::to_string(n)));
+        if (fields.size() > 1) {
+            addIcon(fields[1]);
+        }
+        if (fields.size() > 2 && !fields[2].empty()) {
+            named.push_back({fields[2], ClassFile(fields[2]), kWarnClassMissing});
+        }
+    }
+    return named;
+}
+
+// Which of the named entries the archive holds: one pass over its names (each ended by a NUL
+// byte), looked up by view so that no name is copied.
+std::set<std::string, std::less<>> PresentEntries(std::string_view entryNames,
+                                                  const std::vector<NamedEntry>& named) {
+    std::set<std::string, std::less<>> wanted;
+    for (const NamedEntry& entry : named) {
+        wanted.insert(entry.path);
+    }
+    std::set<std::string, std::less<>> present;
+    std::size_t start = 0;
+    for (auto end = entryNames.find('\0'); end != std::string_view::npos;
+         start = end + 1, end = entryNames.find('\0', start)) {
+        if (const auto found = wanted.find(entryNames.substr(start, end - start));
+            found != wanted.end()) {
+            present.insert(*found);
+        }
+    }
+    return present;
+}
+
 class Checker {
 public:
     Checker(const ParsedManifest& manifest, std::string_view entryNames)
@@ -111,60 +164,6 @@ private:
         m_warnings.push_back(FormatString(text, {detail}));
     }
 
-    // Whether the archive holds the entry; the names are gone through once, for all the
-    // entries the manifest names, the first time one is asked for.
-    bool InArchive(std::string path) {
-        while (path.starts_with('/')) {
-            path.erase(0, 1);
-        }
-        if (!m_looked) {
-            m_looked = true;
-            for (std::string wanted : NamedEntries()) {
-                m_wanted.insert(std::move(wanted));
-            }
-            std::size_t start = 0;
-            for (auto end = m_entryNames.find('\0'); end != std::string_view::npos;
-                 start = end + 1, end = m_entryNames.find('\0', start)) {
-                const std::string_view name = m_entryNames.substr(start, end - start);
-                if (const auto found = m_wanted.find(name); found != m_wanted.end()) {
-                    m_present.insert(*found);
-                }
-            }
-        }
-        return m_present.contains(path);
-    }
-
-    // Every entry that the manifest names: icons and MIDlet classes.
-    std::vector<std::string> NamedEntries() const {
-        std::vector<std::string> named;
-        auto add = [&](std::string path) {
-            while (path.starts_with('/')) {
-                path.erase(0, 1);
-            }
-            named.push_back(std::move(path));
-        };
-        if (const std::string* icon = m_manifest.Value("MIDlet-Icon")) {
-            add(Trimmed(*icon));
-        }
-        for (const int n : MidletNumbers(m_manifest)) {
-            const std::vector<std::string> fields =
-                Fields(*m_manifest.Value("MIDlet-" + std::to_string(n)));
-            if (fields.size() > 1) {
-                add(fields[1]);
-            }
-            if (fields.size() > 2) {
-                add(ClassFile(fields[2]));
-            }
-        }
-        return named;
-    }
-
-    void CheckIcon(const std::string& icon) {
-        if (!icon.empty() && !InArchive(icon)) {
-            Warn(kWarnIconMissing, icon);
-        }
-    }
-
     void CheckMidlets() {
         const std::set<int> numbers = MidletNumbers(m_manifest);
         if (!numbers.contains(1)) {
@@ -176,19 +175,11 @@ private:
                 Warn(kWarnMidletGap, std::to_string(n));
             }
         }
-        if (const std::string* icon = m_manifest.Value("MIDlet-Icon")) {
-            CheckIcon(Trimmed(*icon));
-        }
-        for (const int n : numbers) {
-            const std::vector<std::string> fields =
-                Fields(*m_manifest.Value("MIDlet-" + std::to_string(n)));
-            if (fields.size() > 1) {
-                CheckIcon(fields[1]);
-            }
-            if (fields.size() > 2 && !fields[2].empty()) {
-                if (!InArchive(ClassFile(fields[2]))) {
-                    Warn(kWarnClassMissing, fields[2]);
-                }
+        const std::vector<NamedEntry> named = NamedEntries(m_manifest, numbers);
+        const auto present = PresentEntries(m_entryNames, named);
+        for (const NamedEntry& entry : named) {
+            if (!present.contains(entry.path)) {
+                Warn(entry.warning, entry.shown);
             }
         }
     }
@@ -213,9 +204,6 @@ private:
 
     const ParsedManifest& m_manifest;
     std::string_view m_entryNames;
-    bool m_looked = false;
-    std::set<std::string, std::less<>> m_wanted;  // looked up by view: no copy per entry
-    std::set<std::string, std::less<>> m_present;
     std::vector<std::string> m_warnings;
 };
 

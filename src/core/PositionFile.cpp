@@ -1,12 +1,10 @@
 #include "PositionFile.h"
 
-#include <fcntl.h>
-
 #include <optional>
 
+#include "FileHelpers.h"
 #include "FolderTree.h"
 #include "ReplaceFile.h"
-#include "UniqueFd.h"
 
 namespace tarnex {
 namespace {
@@ -28,29 +26,10 @@ std::int32_t GetLittleEndian(const char* at) {
     return static_cast<std::int32_t>(bits);
 }
 
-// The file's first `limit` bytes (fewer when it is shorter); nothing when it does not open.
-std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string bytes(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < limit) {
-        const ssize_t count = ::read(file.Get(), bytes.data() + filled, limit - filled);
-        if (count <= 0) {
-            break;
-        }
-        filled += std::size_t(count);
-    }
-    bytes.resize(filled);
-    return bytes;
-}
-
 }  // namespace
 
 DropBoxPosition LoadPosition(const std::string& path) {
-    std::string block = ReadPrefix(path, kBlockSize).value_or(std::string{});
+    std::string block = ReadPlainFile(path, kBlockSize).value_or(std::string{});
     block.resize(kBlockSize, '\0');
     return {GetLittleEndian(block.data()), GetLittleEndian(block.data() + 4)};
 }
@@ -61,7 +40,7 @@ bool SavePosition(const std::string& path, DropBoxPosition position) {
     PutLittleEndian(block + 4, position.m_nDropBoxY);
     const std::string_view wanted(block, sizeof block);
     // A file that already holds the position, and nothing more, is left alone.
-    if (ReadPrefix(path, kBlockSize + 1) == std::optional<std::string>(wanted)) {
+    if (ReadPlainFile(path, kBlockSize + 1) == std::optional<std::string>(wanted)) {
         return true;
     }
     return CreateParentFolders(path) && ReplaceFile(path, {wanted}) == ReplaceResult::Replaced;
