@@ -106,16 +106,21 @@ void ListActions(const char* prefix, QAbstractItemModel* model, Fill fill, Delet
 }
 
 // Resident memory of the process and every process below it (the web engine's helpers), in KiB.
-long TreeResidentKiB(const QString& pid) {
-    long total = 0;
+// One process's resident memory in KiB, from /proc.
+long ProcessResidentKiB(const QString& pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("VmRSS:")) {
-                total += line.mid(6).trimmed().split(' ').front().toLong();
+                return line.mid(6).trimmed().split(' ').front().toLong();
             }
         }
     }
+    return 0;
+}
+
+long TreeResidentKiB(const QString& pid) {
+    long total = ProcessResidentKiB(pid);
     for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid, task));
@@ -246,17 +251,6 @@ int MakeBigSuite(const std::string& file, int count) {
     return tarnex::testing::BuildZip(file, entries) ? 0 : 1;
 }
 
-long ResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLong();
-        }
-    }
-    return -1;
-}
-
 // The main window's memory with ROWS rows, against the same window empty.
 int WindowMemory(int rows) {
     DropBoxPosition position;
@@ -264,14 +258,15 @@ int WindowMemory(int rows) {
     dialog.OnInitDialog();
     dialog.show();
     QApplication::processEvents();
-    const long empty = ResidentKiB();
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const long empty = ProcessResidentKiB(self);
     for (int i = 0; i < rows; ++i) {
         const std::string n = std::to_string(i);
         dialog.AddJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
     }
     dialog.UpdateFileCount();
     QApplication::processEvents();
-    std::printf("window-empty-kib %ld\nwindow-rows-kib %ld\n", empty, ResidentKiB());
+    std::printf("window-empty-kib %ld\nwindow-rows-kib %ld\n", empty, ProcessResidentKiB(self));
     return 0;
 }
 

@@ -60,8 +60,12 @@ UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
         errno = EACCES;
         return UniqueFd{};
     }
+    return OpenEmptied(actualPath);
+}
+
+UniqueFd OpenEmptied(const std::string& path) {
     return UniqueFd(
-        ::open(actualPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
 std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t limit) {

@@ -22,6 +22,9 @@ bool IsReadOnly(const std::string& path);
 // spelling preferred; empty when there is none.
 std::string FindIgnoringCase(const std::string& folder, std::string_view name);
 
+// Creates the file for writing, or empties it; never through a link.
+UniqueFd OpenEmptied(const std::string& path);
+
 // Creates `path` for writing, or empties the existing file of that name in any letter case
 // (whose path is then returned in `actualPath`). Fails for a read-only file, a folder or a link:
 // nothing is ever written through a link.

@@ -2,8 +2,6 @@
 
 #include <minizip/unzip.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -241,8 +239,7 @@ UniqueFd CJarReader::CreateOutput(const std::string& folder, const std::string& 
         }
         outputPath = OutputPath(folder, same->name);
     }
-    return UniqueFd(
-        ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    return OpenEmptied(outputPath);
 }
 
 bool CJarReader::ReadManifest(std::string& manifest, Reason* why) {
