@@ -16,6 +16,7 @@
 #include "JobTable.h"
 #include "Paths.h"
 #include "StringTable.h"
+#include "UserLanguage.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ int Check(const std::vector<std::string>& paths, const tarnex::cli::JobReport& r
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything it prints, status words included, speaks the user's language.
+    tarnex::SetLanguage(tarnex::UserLanguage());
     const CommandLine line = tarnex::ParseCommandLine(argc, argv, {"--check", "--json"});
     const std::string usage = tarnex::LoadString(tarnex::kTextCliUsage);
     switch (line.action) {

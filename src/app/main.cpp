@@ -2,10 +2,13 @@
 #include <QApplication>
 
 #include "DescriptorApp.h"
+#include "StringTable.h"
 #include "TarnexConfig.h"
 #include "UiText.h"
 
 int main(int argc, char** argv) {
+    // The window, with every reason, warning and detail it shows, is Chinese in any locale.
+    tarnex::SetLanguage(tarnex::Language::SimplifiedChinese);
     // Without any display (a build machine, a shell over ssh) the program still runs, unseen:
     // a command-line conversion must work there too, and must not wait for a user.
     const bool unattended = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&

@@ -1,34 +1,19 @@
 #include "StringTable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <map>
 #include <string_view>
 
+#include "CatalogueData.h"
 #include "TarnexConfig.h"
 
 namespace tarnex {
-namespace detail {
-extern const char* const kStringTableData;
-}  // namespace detail
-
 namespace {
 
-using Table = std::map<int, std::string>;
-
-// The text with each "\n" (backslash, n) turned into a line break.
-std::string WithLineBreaks(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            result += '\n';
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
+// Set once at start-up, before any worker thread reads it; atomic all the same, so that a
+// late change is never a data race.
+std::atomic<Language> g_language{Language::SimplifiedChinese};
 
 void ReplaceMark(std::string& text, std::string_view mark, const std::string& value) {
     if (const auto at = text.find(mark); at != std::string::npos) {
@@ -36,28 +21,30 @@ void ReplaceMark(std::string& text, std::string_view mark, const std::string& va
     }
 }
 
-Table ParseTable(std::string_view data) {
-    Table table;
-    while (!data.empty()) {
-        const auto end = data.find('\n');
-        std::string_view line = data.substr(0, end);
-        data = end == std::string_view::npos ? std::string_view{} : data.substr(end + 1);
-        const auto tab = line.find('\t');
-        if (line.empty() || line.front() == '#' || tab == std::string_view::npos) {
-            continue;
-        }
-        table[std::atoi(std::string(line.substr(0, tab)).c_str())] =
-            WithLineBreaks(line.substr(tab + 1));
-    }
-    return table;
-}
-
-const Table& TheTable() {
-    static const Table table = ParseTable(detail::kStringTableData);
-    return table;
+const detail::Catalogue& CatalogueOf(Language language) {
+    return language == Language::English ? detail::kEnglishCatalogue : detail::kChineseCatalogue;
 }
 
 }  // namespace
+
+namespace detail {
+
+const char* FindText(const Catalogue& catalogue, int id) {
+    const CatalogueText* end = catalogue.texts + catalogue.count;
+    const CatalogueText* it = std::lower_bound(
+        catalogue.texts, end, id, [](const CatalogueText& text, int key) { return text.id < key; });
+    return it != end && it->id == id ? it->text : nullptr;
+}
+
+}  // namespace detail
+
+void SetLanguage(Language language) {
+    g_language.store(language, std::memory_order_relaxed);
+}
+
+Language CurrentLanguage() {
+    return g_language.load(std::memory_order_relaxed);
+}
 
 std::string AdHost() {
     const char* host = std::getenv("TARNEX_AD_HOST");
@@ -65,11 +52,15 @@ std::string AdHost() {
 }
 
 std::string LoadString(int id) {
-    const auto it = TheTable().find(id);
-    if (it == TheTable().end()) {
+    return LoadString(id, CurrentLanguage());
+}
+
+std::string LoadString(int id, Language language) {
+    const char* found = detail::FindText(CatalogueOf(language), id);
+    if (!found) {
         return {};
     }
-    std::string text = it->second;
+    std::string text = found;
     ReplaceMark(text, "{AD_HOST}", AdHost());
     ReplaceMark(text, "{VERSION}", TARNEX_VERSION);
     return text;

@@ -6,7 +6,7 @@
 
 namespace tarnex {
 
-// Numbers of the texts in the string table (res/strings.tsv).
+// Numbers of the texts in the catalogues (res/po/*.po, each entry's context).
 enum TextId : int {
     kTextAboutItem = 101,
     kTextFolderPickerTitle = 102,
@@ -89,8 +89,19 @@ enum TextId : int {
     kTextAppVersion = 2003,
 };
 
-// The text of that number, or an empty text when the table has none.
+// The languages the catalogues hold.
+enum class Language { English, SimplifiedChinese };
+
+// The language of every text the process loads from now on. Until it is set: Simplified
+// Chinese, the window program's language.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+
+// The text of that number in the process's language, or an empty text when the catalogue has
+// none.
 std::string LoadString(int id);
+// The same, in the given language.
+std::string LoadString(int id, Language language);
 
 // The text of that number with each "%s" replaced by the next of `values`, in order.
 std::string FormatString(int id, std::initializer_list<std::string_view> values);

@@ -1,0 +1,198 @@
+// Turns gettext catalogues (.po) into a C++ table of texts by number, so that the programs
+// carry their texts in every language without files to find at run time.
+//
+//     tarnex_compile_catalogue OUTPUT.cpp NAME=FILE.po...
+//
+// Each entry's context (msgctxt) is the text's number. Entries that are fuzzy, untranslated,
+// or without a numeric context are left out, as gettext leaves them out of a compiled
+// catalogue; the catalogue test then names the numbers that are missing.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Entry {
+    std::string context, id, text;
+    bool hasContext = false, fuzzy = false;
+};
+
+struct Parser {
+    std::string file;
+    int lineNumber = 0;
+    std::map<int, std::string> texts;
+    Entry entry;
+    std::string* target = nullptr;
+    bool inText = false;
+
+    [[noreturn]] void Fail(const std::string& why) const {
+        std::cerr << file << ':' << lineNumber << ": " << why << '\n';
+        std::exit(1);
+    }
+
+    void Finish() {
+        const bool numbered = entry.hasContext && !entry.context.empty() &&
+                              entry.context.find_first_not_of("0123456789") == std::string::npos;
+        if (numbered && !entry.fuzzy && !entry.text.empty()) {
+            if (!texts.emplace(std::stoi(entry.context), entry.text).second) {
+                Fail("number " + entry.context + " appears twice");
+            }
+        }
+        entry = {};
+        target = nullptr;
+        inText = false;
+    }
+
+    // The bytes of a C-style quoted string, escapes resolved.
+    std::string Unquote(const std::string& quoted) const {
+        const auto open = quoted.find('"');
+        const auto close = quoted.rfind('"');
+        if (open == std::string::npos || close == open) {
+            Fail("expected a quoted string");
+        }
+        std::string out;
+        for (std::size_t i = open + 1; i < close; ++i) {
+            if (quoted[i] != '\\') {
+                out += quoted[i];
+                continue;
+            }
+            if (++i >= close) {
+                Fail("a backslash ends the string");
+            }
+            static const std::string kFrom = "ntr\"\\abfv", kTo = "\n\t\r\"\\\a\b\f\v";
+            if (const auto at = kFrom.find(quoted[i]); at != std::string::npos) {
+                out += kTo[at];
+            } else if (quoted[i] >= '0' && quoted[i] <= '7') {
+                int value = 0;
+                for (int digits = 0;
+                     digits < 3 && i < close && quoted[i] >= '0' && quoted[i] <= '7';
+                     ++digits, ++i) {
+                    value = value * 8 + (quoted[i] - '0');
+                }
+                --i;
+                out += char(value);
+            } else {
+                Fail(std::string("unknown escape \\") + quoted[i]);
+            }
+        }
+        return out;
+    }
+
+    void Keyword(const std::string& line, const std::string& word, std::string* field) {
+        if (word == "msgctxt" || (word == "msgid" && inText)) {
+            Finish();
+        }
+        if (word == "msgctxt") {
+            entry.hasContext = true;
+        }
+        inText = inText || word.starts_with("msgstr");
+        target = field;
+        *target = Unquote(line.substr(word.size()));
+    }
+
+    void Line(const std::string& line) {
+        ++lineNumber;
+        const auto start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos) {
+            Finish();
+            return;
+        }
+        const std::string text = line.substr(start);
+        if (text.starts_with("#,")) {
+            entry.fuzzy = entry.fuzzy || text.find("fuzzy") != std::string::npos;
+        } else if (text.starts_with('#')) {
+            return;
+        } else if (text.starts_with('"')) {
+            if (!target) {
+                Fail("a string continues nothing");
+            }
+            *target += Unquote(text);
+        } else {
+            ReadKeyword(text);
+        }
+    }
+
+    void ReadKeyword(const std::string& text) {
+        static std::string ignored;
+        const std::string word = text.substr(0, text.find_first_of(" \t"));
+        if (word == "msgctxt") {
+            Keyword(text, word, &entry.context);
+        } else if (word == "msgid") {
+            Keyword(text, word, &entry.id);
+        } else if (word == "msgstr" || word == "msgstr[0]") {
+            Keyword(text, word, &entry.text);
+        } else if (word == "msgid_plural" || word.starts_with("msgstr[")) {
+            Keyword(text, word, &ignored);
+        } else {
+            Fail("unknown keyword " + word);
+        }
+    }
+};
+
+std::map<int, std::string> ReadCatalogue(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << path << ": cannot read\n";
+        std::exit(1);
+    }
+    Parser parser{path};
+    for (std::string line; std::getline(in, line);) {
+        parser.Line(line);
+    }
+    parser.Finish();
+    return parser.texts;
+}
+
+// A C++ string literal of those bytes; octal escapes never swallow a following digit.
+std::string Literal(const std::string& bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '?') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            out += octal;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: tarnex_compile_catalogue OUTPUT.cpp NAME=FILE.po...\n";
+        return 2;
+    }
+    std::ostringstream out;
+    out << "// Compiled from the .po catalogues at build time; edit those instead.\n"
+           "#include \"CatalogueData.h\"\n\nnamespace tarnex::detail {\n";
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const auto texts = ReadCatalogue(argument.substr(equals + 1));
+        out << "namespace {\nconst CatalogueText " << name << "Texts[] = {\n";
+        for (const auto& [id, text] : texts) {
+            out << "    {" << id << ", " << Literal(text) << "},\n";
+        }
+        // The closing pair keeps the array well-formed when a catalogue has no texts.
+        out << "    {0, nullptr},\n};\n}  // namespace\nconst Catalogue " << name << "{" << name
+            << "Texts, " << texts.size() << "};\n";
+    }
+    out << "}  // namespace tarnex::detail\n";
+    std::ofstream file(argv[1], std::ios::binary);
+    file << out.str();
+    file.close();
+    return file ? 0 : 1;
+}

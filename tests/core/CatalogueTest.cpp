@@ -1,0 +1,147 @@
+// The texts the programs ask for, by number, in every language they speak.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CatalogueData.h"
+#include "StringTable.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+struct LanguageCatalogue {
+    const char* file;  // under res/po
+    const detail::Catalogue& texts;
+};
+
+const LanguageCatalogue kLanguages[] = {
+    {"en.po", detail::kEnglishCatalogue},
+    {"zh_CN.po", detail::kChineseCatalogue},
+};
+
+const std::string kSourceDir = TARNEX_SOURCE_DIR;
+
+// Every number the code can ask for: each value of the text enum, read from its header, so a
+// number added there is checked without touching this test.
+std::set<int> NumbersTheCodeAsksFor() {
+    const std::string header = testing::ReadFile(kSourceDir + "/src/core/StringTable.h");
+    const std::regex value(R"(\b(k\w+)\s*=\s*(\d+)\s*,)");
+    std::set<int> numbers;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), value);
+         it != std::sregex_iterator(); ++it) {
+        numbers.insert(std::stoi((*it)[2]));
+    }
+    return numbers;
+}
+
+// The marks a text's values go into, in order: printf-style ones and {NAME} ones.
+std::vector<std::string> Placeholders(const std::string& text) {
+    const std::regex mark(R"(%[-+ #0-9.]*[a-zA-Z%]|\{[A-Z_]+\})");
+    std::vector<std::string> marks;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), mark);
+         it != std::sregex_iterator(); ++it) {
+        marks.push_back(it->str());
+    }
+    return marks;
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char block[4096];
+    while (size_t count = fread(block, 1, sizeof block, pipe)) {
+        out.append(block, count);
+    }
+    const int ended = pclose(pipe);
+    *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+    return out;
+}
+
+std::uint32_t Word(const std::string& bytes, std::size_t at) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    return word;
+}
+
+// Every numbered text of a compiled gettext catalogue (.mo): each original is the context, a
+// 0x04 byte and the English text; its translation sits at the same place in the second table.
+std::map<int, std::string> ReadMo(const std::string& mo) {
+    const std::string bytes = testing::ReadFile(mo);
+    EXPECT_GE(bytes.size(), 20u);
+    EXPECT_EQ(Word(bytes, 0), 0x950412deu) << "msgfmt writes the machine's byte order";
+    std::map<int, std::string> texts;
+    const std::uint32_t count = Word(bytes, 8);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t original = Word(bytes, 12) + 8 * i;
+        const std::uint32_t translation = Word(bytes, 16) + 8 * i;
+        const std::string key = bytes.substr(Word(bytes, original + 4), Word(bytes, original));
+        if (const auto mark = key.find('\004'); mark != std::string::npos) {
+            texts[std::stoi(key.substr(0, mark))] =
+                bytes.substr(Word(bytes, translation + 4), Word(bytes, translation));
+        }
+    }
+    return texts;
+}
+
+TEST(CatalogueTest, everyTextTheCodeAsksFor_isInEachLanguageWithTheSamePlaceholders) {
+    const std::set<int> numbers = NumbersTheCodeAsksFor();
+    ASSERT_FALSE(numbers.empty());
+    for (const int id : numbers) {
+        const char* english = detail::FindText(detail::kEnglishCatalogue, id);
+        const char* chinese = detail::FindText(detail::kChineseCatalogue, id);
+        ASSERT_TRUE(english && *english) << "no English text " << id;
+        ASSERT_TRUE(chinese && *chinese) << "no Chinese text " << id;
+        EXPECT_EQ(Placeholders(english), Placeholders(chinese)) << "text " << id;
+    }
+    for (const LanguageCatalogue& language : kLanguages) {
+        for (std::size_t i = 0; i < language.texts.count; ++i) {
+            EXPECT_TRUE(numbers.contains(language.texts.texts[i].id))
+                << language.file << " holds " << language.texts.texts[i].id
+                << ", which the code never asks for";
+        }
+    }
+}
+
+// gettext's own compiler is the judge of what the catalogues say.
+TEST(CatalogueTest, compiledTexts_areWhatGettextReadsFromTheCatalogues) {
+    testing::TempHome home;
+    for (const LanguageCatalogue& language : kLanguages) {
+        const std::string po = kSourceDir + "/res/po/" + language.file;
+        const std::string mo = home / "texts.mo";
+        int status = -1;
+        const std::string problems =
+            RunCommand("msgfmt --check -o '" + mo + "' '" + po + "' 2>&1", &status);
+        ASSERT_EQ(status, 0) << problems;
+        const std::map<int, std::string> expected = ReadMo(mo);
+        EXPECT_EQ(expected.size(), language.texts.count) << po;
+        for (const auto& [id, text] : expected) {
+            const char* compiled = detail::FindText(language.texts, id);
+            ASSERT_NE(compiled, nullptr) << po << ": " << id;
+            EXPECT_EQ(compiled, text) << po << ": " << id;
+        }
+    }
+}
+
+TEST(CatalogueTest, loadString_followsTheProcessLanguage) {
+    const Language before = CurrentLanguage();
+    SetLanguage(Language::English);
+    EXPECT_EQ(LoadString(kTextDone), "done");
+    EXPECT_EQ(FormatString(kWarnIconMissing, {"/x.png"}), "icon /x.png is not in the archive");
+    SetLanguage(Language::SimplifiedChinese);
+    EXPECT_EQ(LoadString(kTextDone), "完成");
+    EXPECT_EQ(FormatString(kWarnIconMissing, {"/x.png"}), "图标 /x.png 不在归档中");
+    SetLanguage(before);
+}
+
+}  // namespace
+}  // namespace tarnex
