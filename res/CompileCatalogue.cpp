@@ -140,7 +140,8 @@ std::map<int, std::string> ReadCatalogue(const std::string& path) {
         std::cerr << path << ": cannot read\n";
         std::exit(1);
     }
-    Parser parser{path};
+    Parser parser;
+    parser.file = path;
     for (std::string line; std::getline(in, line);) {
         parser.Line(line);
     }

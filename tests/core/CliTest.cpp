@@ -23,13 +23,24 @@ struct CliRun {
     std::string err;
 };
 
+// The tests compare the program's output with the catalogue's English, the language of a
+// build machine's C locale, in which RunCli starts it unless told otherwise.
+const std::string kCLocale = "LANGUAGE= LC_ALL=C";
+
+class EnglishTexts : public ::testing::Environment {
+    void SetUp() override { SetLanguage(Language::English); }
+};
+[[maybe_unused]] const auto* const kEnglishTexts =
+    ::testing::AddGlobalTestEnvironment(new EnglishTexts);
+
 // Runs tarnex-cli in `folder` with the arguments, which the tests keep free of shell specials,
-// after the shell commands in `before` (limits, for instance).
+// after the shell commands in `before` (limits, for instance), with the locale variables of
+// `locale`.
 CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
-              const std::string& before = "true") {
+              const std::string& before = "true", const std::string& locale = kCLocale) {
     const std::string errFile = home / "stderr.txt";
-    const std::string command = "cd '" + folder + "' && " + before + " && '" TARNEX_CLI_PATH "' " +
-                                arguments + " 2>'" + errFile + "'";
+    const std::string command = "cd '" + folder + "' && " + before + " && " + locale + " '" +
+                                TARNEX_CLI_PATH "' " + arguments + " 2>'" + errFile + "'";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char block[4096];
@@ -193,6 +204,48 @@ TEST(CliTest, unreadableFolder_reportedAndFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/ok.jar\n");
     EXPECT_NE(run.err.find(work + "/locked"), std::string::npos) << run.err;
+}
+
+TEST(CliTest, speaksTheLanguageOfTheLocale) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
+    struct Case {
+        std::string done, invalid, cannotOpen, missing, noDescriptor, reason, usage;
+    };
+    const Case english{"done",          "invalid",           "cannot-open",      "missing",
+                       "no descriptor", "not a ZIP archive", "Usage: tarnex-cli"};
+    // The status words of the Chinese are the window program's, byte for byte.
+    const Case chinese{"完成",         "无效的Jar文件", "无法打开文件",    "缺失",
+                       "没有描述文件", "不是 ZIP 归档", "用法：tarnex-cli"};
+    const std::pair<std::string, const Case&> cases[] = {
+        {"LANGUAGE= LC_ALL=C", english},
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", english},
+        {"LANGUAGE=zh_CN LC_ALL=C", english},
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8", chinese},
+        {"LANGUAGE=zh_CN:en LC_ALL=de_DE.UTF-8", chinese},
+    };
+    for (const auto& [locale, c] : cases) {
+        const CliRun run = RunCli(home, work, "missing.jar bad.jar good.jar", "true", locale);
+        EXPECT_EQ(run.out, c.cannotOpen + "\t" + work + "/missing.jar\n" + c.invalid + "\t" + work +
+                               "/bad.jar\n" + c.done + "\t" + work + "/good.jar\n")
+            << locale;
+        EXPECT_NE(run.err.find("tarnex-cli: " + work + "/bad.jar: " + c.reason + "\n"),
+                  std::string::npos)
+            << locale << ": " << run.err;
+        // The JSON keys stay; only the text beside them follows the language.
+        EXPECT_NE(RunCli(home, work, "--json bad.jar", "true", locale)
+                      .out.find("\"status\":\"invalid\",\"statusText\":\"" + c.invalid + "\""),
+                  std::string::npos)
+            << locale;
+        EXPECT_EQ(
+            RunCli(home, work, "--check bad.jar", "true", locale).out,
+            c.missing + "\t" + work + "/bad.jar\n  " + c.noDescriptor + " " + work + "/bad.jad\n")
+            << locale;
+        EXPECT_TRUE(RunCli(home, work, "--help", "true", locale).out.starts_with(c.usage))
+            << locale;
+    }
 }
 
 }  // namespace
