@@ -95,6 +95,19 @@ TEST(AppProcessTest, versionAndUsage) {
     EXPECT_FALSE(std::filesystem::exists(home / "config/tarnex/tarnex.dat"));
 }
 
+TEST(AppProcessTest, chineseWhateverTheLocale) {
+    TempHome home;
+    for (const std::string locale :
+         {"LANGUAGE= LC_ALL=C ", "LANGUAGE=en LC_ALL= LANG=en_US.UTF-8 "}) {
+        std::string out;
+        EXPECT_EQ(RunApp(home.Path(), "--help", &out, locale), 0);
+        EXPECT_TRUE(out.starts_with("用法：tarnex")) << locale << out;
+        std::string err;
+        EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, locale + kNoDisplay, &err), 1);
+        EXPECT_EQ(err, "无法打开文件\t" + home / "missing.jar" + "\n") << locale;
+    }
+}
+
 TEST(AppProcessTest, commandLineParsing) {
     using Action = CDescriptorApp::StartRequest::Action;
     const std::string cwd = std::filesystem::current_path().string();
