@@ -38,8 +38,11 @@ lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null | tee "$work/lintian
 if grep -q -e '^E:' -e 'hardening' "$work/lintian.txt"; then
     fail "lintian reports errors or missing hardening"
 fi
-# Stack protector, fortified calls, read-only relocations, immediate binding, PIE.
-hardening-check "$work"/root/usr/bin/tarnex "$work"/root/usr/bin/tarnex-cli
+# Stack protector, fortified calls, read-only relocations, immediate binding, PIE. Control-flow
+# protection is left out: Debian 12's start-up objects lack it, so no program linked there is
+# marked with it, whatever its own code was built with.
+hardening-check --nocfprotection "$work"/root/usr/bin/tarnex "$work"/root/usr/bin/tarnex-cli ||
+    fail "hardening-check"
 
 # The engine's helper program once in Depends, however the dependencies were put together.
 [ "$(dpkg-deb -f "$deb" Depends | grep -o 'libqt6webenginecore6-bin' | wc -l)" -eq 1 ] ||
