@@ -14,7 +14,7 @@ foreach(size 16 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME tarnex.png)
 endforeach()
-install(FILES ${TARNEX_RES}/completion/tarnex-cli
+install(FILES ${TARNEX_RES}/completion/tarnex ${TARNEX_RES}/completion/tarnex-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Manual pages and the Debian changelog go in compressed, as Debian wants them.

@@ -9,7 +9,7 @@ packages=(
     fonts-noto-cjk xvfb xauth
     locales clang libclang-rt-14-dev
     qt6-translations-l10n openbox xdotool wmctrl x11-utils
-    desktop-file-utils appstream lintian dpkg-dev file gettext
+    desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion
 )
 
 sudo=()

@@ -37,13 +37,13 @@ UniqueFd OpenLockFile(int folderFd) {
 
 bool ExtractionSite::HoldsFolderAtPath() const {
     struct stat atPath {};
-    return m_folderFd && ::lstat(m_folder.c_str(), &atPath) == 0 && atPath.st_dev == m_device &&
+    return m_folderFd && ::lstat(Folder().c_str(), &atPath) == 0 && atPath.st_dev == m_device &&
            atPath.st_ino == m_inode;
 }
 
 bool ExtractionSite::Open() {
     m_lockFile.Reset();
-    m_folderFd = OpenPrivateFolder(m_folder);
+    m_folderFd = OpenPrivateFolder(Folder());
     struct stat held {};
     if (m_folderFd && ::fstat(m_folderFd.Get(), &held) == 0) {
         m_device = held.st_dev;
@@ -54,6 +54,20 @@ bool ExtractionSite::Open() {
 }
 
 bool ExtractionSite::Lock() {
+    if (LockFolder()) {
+        return true;
+    }
+    // Where the cache lives must never make a good archive fail: a build chroot's HOME that does
+    // not exist, a service user's unwritable one, a cache folder left by another user.
+    if (m_fallback || !m_fallback.Create("tarnex-")) {
+        return false;
+    }
+    m_lockFile.Reset();
+    m_folderFd.Reset();
+    return LockFolder();
+}
+
+bool ExtractionSite::LockFolder() {
     if (!HoldsFolderAtPath() && !Open()) {
         return false;
     }

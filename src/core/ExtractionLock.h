@@ -5,19 +5,23 @@
 #include <optional>
 #include <string>
 
+#include "TemporaryFolder.h"
 #include "UniqueFd.h"
 
 namespace tarnex {
 
 // The extraction folder as a conversion pass holds it: opened once, checked to be the user's own
 // (see OpenPrivateFolder), with its lock file open. When the folder at the path is no longer the
-// one held (removed, replaced), the next conversion opens it anew.
+// one held (removed, replaced), the next conversion opens it anew. When the folder cannot be made
+// or used (HOME missing or unwritable, somebody else's folder, a link in its place), a private
+// temporary folder of this site's own takes its place until the site goes, and goes with it.
 class ExtractionSite {
 public:
     static constexpr const char* kLockFileName = ".tarnex.lock";
 
     explicit ExtractionSite(std::string folder) : m_folder(std::move(folder)) {}
-    const std::string& Folder() const { return m_folder; }
+    // The folder conversions extract into: the one given, or the temporary one in its place.
+    const std::string& Folder() const { return m_fallback ? m_fallback.Path() : m_folder; }
 
     // Locks the folder against other running copies of the program and empties it of all but
     // the lock file. False when the folder is refused or cannot be locked or emptied.
@@ -27,8 +31,10 @@ public:
 private:
     bool HoldsFolderAtPath() const;
     bool Open();
+    bool LockFolder();
 
     std::string m_folder;
+    TemporaryFolder m_fallback;  // before the descriptors: they are closed before it goes
     UniqueFd m_folderFd;
     dev_t m_device = 0;  // the held folder's identity
     ino_t m_inode = 0;

@@ -35,12 +35,14 @@ class EnglishTexts : public ::testing::Environment {
 
 // Runs tarnex-cli in `folder` with the arguments, which the tests keep free of shell specials,
 // after the shell commands in `before` (limits, for instance), with the locale variables of
-// `locale`.
+// `locale`, through `launcher` when given (a command that runs it as another user, for instance).
 CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
-              const std::string& before = "true", const std::string& locale = kCLocale) {
+              const std::string& before = "true", const std::string& locale = kCLocale,
+              const std::string& launcher = "") {
     const std::string errFile = home / "stderr.txt";
-    const std::string command = "cd '" + folder + "' && " + before + " && " + locale + " '" +
-                                TARNEX_CLI_PATH "' " + arguments + " 2>'" + errFile + "'";
+    const std::string command = "cd '" + folder + "' && " + before + " && " + locale + " " +
+                                launcher + " '" TARNEX_CLI_PATH "' " + arguments + " 2>'" +
+                                errFile + "'";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     char block[4096];
@@ -81,6 +83,50 @@ TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
     EXPECT_EQ(run.out, LoadString(kTextCannotOpen) + "\t" + work + "/missing.jar\n" +
                            LoadString(kTextInvalidJar) + "\t" + work + "/bad.jar\n" +
                            LoadString(kTextDone) + "\t" + work + "/good.jar\n");
+}
+
+// Wherever the cache cannot be (a build chroot's HOME that does not exist, a HOME that is no
+// folder, a service user who may write nowhere there), good archives still convert, and the
+// private folder taken instead under TMPDIR is gone when the run ends.
+TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    const std::string temporary = home.MakeFolder("tmp");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Name: game\r\n"));
+    ASSERT_TRUE(testing::WriteFile(home / "plain-file", "x"));
+    const bool root = geteuid() == 0;
+    if (root) {
+        // The unprivileged user reaches the work and temporary folders, and nothing else here.
+        ASSERT_EQ(chmod(home.Path().c_str(), 0711), 0);
+        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
+    }
+    struct Case {
+        std::string what;
+        std::string home;
+        std::string launcher;
+    };
+    const std::vector<Case> cases = {
+        {"HOME is a file", home / "plain-file", ""},
+        {"as nobody, HOME missing", "/nonexistent",
+         "setpriv --reuid=nobody --regid=nogroup --clear-groups"},
+        {"as nobody, HOME somebody else's", home.Path(),
+         "setpriv --reuid=nobody --regid=nogroup --clear-groups"},
+    };
+    for (const Case& c : cases) {
+        if (!c.launcher.empty() && !root) {
+            continue;  // only root can run the program as another user
+        }
+        fs::remove(work + "/game.jad");
+        const std::string before =
+            "unset XDG_CACHE_HOME && export HOME='" + c.home + "' TMPDIR='" + temporary + "'";
+        const CliRun run = RunCli(home, work, "game.jar", before, kCLocale, c.launcher);
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/game.jar\n") << c.what;
+        EXPECT_TRUE(fs::exists(work + "/game.jad")) << c.what;
+        EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(home / ".cache")) << "nothing made in somebody else's HOME";
 }
 
 TEST(CliTest, usageErrorsAndInformation) {

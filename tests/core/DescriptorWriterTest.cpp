@@ -203,25 +203,31 @@ TEST_F(DescriptorWriterTest, linksPlantedInTheExtractionFolder_areNeverFollowed)
     EXPECT_FALSE(fs::is_symlink(folder + "/.tarnex.lock"));
 }
 
-TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrRefused) {
+TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string temporary = home.MakeFolder("tmp");
+    const testing::TemporaryFilesIn inTemporary(temporary);
     const std::string folder = ExtractionFolder();
-    // Ours but open to everybody: narrowed to the user alone.
+    // Ours but open to everybody: narrowed to the user alone, and used.
     fs::create_directories(folder);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     EXPECT_EQ(Convert("game.jar"), kDone);
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(folder + "/MANIFEST.MF"));
 
-    // A link in its place: refused, whatever it leads to.
+    // A link in its place: never written through; a private temporary folder serves instead,
+    // and is gone once the conversion is over.
     const std::string elsewhere = home.MakeFolder("elsewhere");
     fs::remove_all(folder);
     fs::create_directory_symlink(elsewhere, folder);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar"), kInvalid);
+    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
     EXPECT_TRUE(fs::is_empty(elsewhere));
-    EXPECT_FALSE(fs::exists(jars + "/game.jad"));
+    EXPECT_TRUE(fs::is_symlink(folder));
+    EXPECT_TRUE(fs::is_empty(temporary));
 
-    // Somebody else's folder: refused, and left as it is.
+    // Somebody else's folder: left as it is, and the archive still converts.
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can hand a folder to another user";
     }
@@ -229,8 +235,23 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrRefused) {
     fs::create_directories(folder);
     ASSERT_TRUE(testing::WriteFile(folder + "/theirs", "x"));
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(Convert("game.jar"), kInvalid);
+    fs::remove(jars + "/game.jad");
+    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_TRUE(fs::exists(jars + "/game.jad"));
     EXPECT_TRUE(fs::exists(folder + "/theirs"));
+    EXPECT_FALSE(fs::exists(folder + "/.tarnex.lock"));
+    EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReason) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(testing::WriteFile(home / "file", "x"));
+    setenv("XDG_CACHE_HOME", (home / "file").c_str(), 1);
+    const testing::TemporaryFilesIn inTemporary(home / "file");
+    const Outcome outcome = Convert("game.jar");
+    EXPECT_EQ(outcome, kInvalid);
+    EXPECT_EQ(outcome.reason.text, kReasonFolderRefused);
+    EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 
 TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {

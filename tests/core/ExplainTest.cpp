@@ -116,6 +116,8 @@ TEST_F(ExplainTest, everyFailureCarriesItsReason) {
 
     fs::remove_all(home / "cache/tarnex/temp");
     fs::create_directory_symlink(home.MakeFolder("elsewhere"), home / "cache/tarnex/temp");
+    // Refused only when no private temporary folder can take the cache folder's place either.
+    const testing::TemporaryFilesIn nowhere(jars + "/locked.jad");
     EXPECT_EQ(Convert("locked.jar").reason.text, int(kReasonFolderRefused));
 }
 

@@ -39,4 +39,19 @@ std::string TempHome::MakeFolder(const std::string& name) const {
     return folder;
 }
 
+TemporaryFilesIn::TemporaryFilesIn(const std::string& folder) {
+    if (const char* value = std::getenv("TMPDIR")) {
+        m_previous = value;
+    }
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TemporaryFilesIn::~TemporaryFilesIn() {
+    if (m_previous) {
+        setenv("TMPDIR", m_previous->c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
 }  // namespace tarnex::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tarnex::testing {
@@ -21,6 +22,19 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Points TMPDIR at `folder` for as long as the object lives, so that what a run leaves among
+// temporary files shows, or so that none can be made.
+class TemporaryFilesIn {
+public:
+    explicit TemporaryFilesIn(const std::string& folder);
+    ~TemporaryFilesIn();
+    TemporaryFilesIn(const TemporaryFilesIn&) = delete;
+    TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
 };
 
 }  // namespace tarnex::testing

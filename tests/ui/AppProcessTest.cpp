@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -58,6 +59,42 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     std::string err;
     EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, kNoDisplay, &err), 1);
     EXPECT_EQ(err, LoadString(kTextCannotOpen) + "\t" + home / "missing.jar" + "\n");
+}
+
+// A command-line conversion where the cache cannot be (a HOME that is no folder, a service
+// user's missing HOME) still converts, through a private folder under TMPDIR that is gone when
+// the program ends.
+TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    const std::string temporary = home.MakeFolder("tmp");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Manifest-Version: 1.0\r\n"));
+    ASSERT_TRUE(testing::WriteFile(home / "plain-file", "x"));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chmod(home.Path().c_str(), 0711), 0);
+        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
+    }
+    const std::string environment = "env -u XDG_CACHE_HOME TMPDIR='" + temporary + "' HOME=";
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {environment + "'" + home / "plain-file" + "' ", false},
+        {asNobody + environment + "/nonexistent ", true},
+    };
+    for (const auto& [prefix, needsRoot] : cases) {
+        if (needsRoot && !root) {
+            continue;  // only root can run the program as another user
+        }
+        std::filesystem::remove(work + "/game.jad");
+        std::string err;
+        EXPECT_EQ(RunApp(work, "game.jar", nullptr, prefix, &err), 0) << prefix << err;
+        EXPECT_TRUE(std::filesystem::exists(work + "/game.jad")) << prefix;
+        // The banner's web engine may keep files of its own there; ours are gone.
+        for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with("tarnex-")) << entry.path();
+        }
+    }
 }
 
 TEST(AppProcessTest, nameThatIsNotUtf8_convertsWithItsOwnBytes) {
