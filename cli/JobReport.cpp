@@ -58,6 +58,8 @@ std::string JsonArray(const std::vector<std::string>& items) {
     return out + "]";
 }
 
+// Every text line goes through here with each name in it escaped (PrintablePath), so no name
+// can add a line of its own.
 void PrintLine(const std::string& line, FILE* stream) {
     std::fputs(line.c_str(), stream);
     std::fputc('\n', stream);
@@ -96,10 +98,10 @@ void JobReport::Conversion(const JobTable::Row& row) const {
     const std::string shown = PrintablePath(path);
     PrintLine(LoadString(row.statusText) + "\t" + shown, stdout);
     if (!reason.empty()) {
-        PrintLine(FormatString(kTextCliReason, {shown, reason}), stderr);
+        PrintLine(FormatString(kTextCliReason, {shown, PrintablePath(reason)}), stderr);
     }
     for (const std::string& warning : row.warnings) {
-        PrintLine(FormatString(kTextCliWarning, {shown, warning}), stderr);
+        PrintLine(FormatString(kTextCliWarning, {shown, PrintablePath(warning)}), stderr);
     }
 }
 
@@ -119,10 +121,10 @@ void JobReport::Check(const std::string& path, const DescriptorCheck& check) con
     const std::string shown = PrintablePath(path);
     PrintLine(LoadString(verdict) + "\t" + shown, stdout);
     for (const std::string& finding : check.findings) {
-        PrintLine("  " + finding, stdout);
+        PrintLine("  " + PrintablePath(finding), stdout);
     }
     if (!reason.empty()) {
-        PrintLine(FormatString(kTextCliReason, {shown, reason}), stderr);
+        PrintLine(FormatString(kTextCliReason, {shown, PrintablePath(reason)}), stderr);
     }
 }
 

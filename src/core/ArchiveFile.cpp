@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "StringTable.h"
 
@@ -25,6 +27,9 @@ struct BlockFile {
     std::uint64_t blockStart = 0;
     std::size_t blockLength = 0;
     bool failed = false;
+    // The true local header offset of the central record read last, when that record keeps it
+    // in a ZIP64 extra field (see Seek).
+    std::optional<std::uint64_t> zip64LocalOffset;
     std::unique_ptr<char[]> block = TakeSpareBlock();
 
     ~BlockFile() { spareBlock = std::move(block); }
@@ -130,6 +135,71 @@ ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
     return static_cast<BlockFile*>(stream)->position;
 }
 
+constexpr std::uint64_t kZip64Mark = 0xFFFFFFFF;
+
+std::uint64_t LittleEndian(const unsigned char* bytes, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+// Reads `count` bytes at `at` through the block cache, leaving minizip's position as it was.
+bool Peek(BlockFile* file, std::uint64_t at, unsigned char* into, std::size_t count) {
+    const std::uint64_t position = std::exchange(file->position, at);
+    const bool read = Read(nullptr, file, into, uLong(count)) == count;
+    file->position = position;
+    return read;
+}
+
+// The local header offset that the central record at `at` keeps in its ZIP64 extra field, when
+// its 32-bit field says so; nothing for any other record.
+std::optional<std::uint64_t> Zip64LocalOffset(BlockFile* file, std::uint64_t at) {
+    unsigned char record[46];
+    if (!Peek(file, at, record, sizeof record) || LittleEndian(record + 42, 4) != kZip64Mark) {
+        return std::nullopt;
+    }
+    const std::size_t nameLength = std::size_t(LittleEndian(record + 28, 2));
+    std::vector<unsigned char> extra(std::size_t(LittleEndian(record + 30, 2)));
+    if (!Peek(file, at + 46 + nameLength, extra.data(), extra.size())) {
+        return std::nullopt;
+    }
+    for (std::size_t field = 0; field + 4 <= extra.size();) {
+        const std::uint64_t id = LittleEndian(&extra[field], 2);
+        const std::size_t length = std::size_t(LittleEndian(&extra[field + 2], 2));
+        if (id == 0x0001) {
+            // The 64-bit values stand in this order, each only where its 32-bit field is full.
+            std::size_t at64 = field + 4;
+            at64 += LittleEndian(record + 24, 4) == kZip64Mark ? 8 : 0;  // uncompressed size
+            at64 += LittleEndian(record + 20, 4) == kZip64Mark ? 8 : 0;  // compressed size
+            if (at64 + 8 > field + 4 + length || at64 + 8 > extra.size()) {
+                return std::nullopt;
+            }
+            return LittleEndian(&extra[at64], 8);
+        }
+        field += 4 + length;
+    }
+    return std::nullopt;
+}
+
+// minizip 1.1 never reads a local header offset from a ZIP64 extra field (on 64-bit systems its
+// test for a full 32-bit field never holds), so it seeks to 0xFFFFFFFF plus what lies before the
+// archive for such an entry. Each seek to a central record notes that record's true offset, and
+// seeks at or past 0xFFFFFFFF are then taken relative to it, which lands where the entry is.
+std::uint64_t Zip64Place(BlockFile* file, std::uint64_t target) {
+    unsigned char signature[4];
+    if (Peek(file, target, signature, sizeof signature) &&
+        LittleEndian(signature, 4) == 0x02014b50) {
+        file->zip64LocalOffset = Zip64LocalOffset(file, target);
+        return target;
+    }
+    if (file->zip64LocalOffset && target >= kZip64Mark) {
+        return *file->zip64LocalOffset + (target - kZip64Mark);
+    }
+    return target;
+}
+
 long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* file = static_cast<BlockFile*>(stream);
     std::uint64_t base = 0;
@@ -145,7 +215,7 @@ long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
         default:
             return -1;
     }
-    file->position = base + offset;
+    file->position = Zip64Place(file, base + offset);
     return 0;
 }
 

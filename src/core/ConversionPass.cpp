@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include "DescriptorCheck.h"
+#include "DescriptorLedger.h"
 #include "DescriptorWriter.h"
 #include "ExtractionLock.h"
 #include "FixedPaths.h"
+#include "Paths.h"
+#include "StringTable.h"
 
 namespace tarnex {
 
@@ -15,12 +19,34 @@ EndAction EndRule(bool commandLineRun, bool needsAttention) {
     return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
 }
 
+namespace {
+
+// One row's conversion, unless the pass already wrote its descriptor for another archive.
+Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
+                   const std::atomic<bool>& stopRequested, ExtractionSite& site,
+                   DescriptorLedger& ledger) {
+    const std::string archivePath = JoinPath(cells.folder, cells.name);
+    const std::string descriptorPath = JoinPath(cells.folder, DescriptorNameFor(cells.name));
+    if (Reason refusal = ledger.Refusal(archivePath, descriptorPath)) {
+        return {kTextInvalidJar, true, std::move(refusal), {}};
+    }
+    Outcome outcome =
+        ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site);
+    if (outcome.statusText == kTextDone) {
+        ledger.Record(archivePath, descriptorPath);
+    }
+    return outcome;
+}
+
+}  // namespace
+
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested) {
     // One buffer for the whole pass, not one per archive.
     std::vector<char> manifestBuffer(kManifestBufferSize);
     // The extraction folder stays open for the whole pass; it is first touched by the first
     // archive that opens.
     ExtractionSite site(ExtractionFolder());
+    DescriptorLedger ledger;
     PassResult result;
     rows.StartPass();
     while (!(result.stopped = stopRequested.load())) {
@@ -28,8 +54,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
         if (!cells) {
             break;
         }
-        const Outcome outcome =
-            ConvertArchive(cells->name, cells->folder, manifestBuffer, &stopRequested, &site);
+        const Outcome outcome = ConvertRow(*cells, manifestBuffer, stopRequested, site, ledger);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome);
     }

@@ -11,8 +11,12 @@
 namespace tarnex {
 namespace {
 
-// Descriptors are small; one is never read past this.
+// Descriptors are small; one is never read past this, and a larger one is not called consistent.
 constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
+
+// The attributes the check compares; no other is kept from the descriptor.
+constexpr std::string_view kCheckedAttributes[] = {
+    "MIDlet-Jar-Size", "MIDlet-Jar-URL", "MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor"};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -45,7 +49,8 @@ public:
         }
         if (const std::string* url = m_descriptor.Value("MIDlet-Jar-URL"); !url) {
             Find(kFindAttributeMissing, {"MIDlet-Jar-URL"});
-        } else if (LastUrlSegment(*url) != m_name) {
+        } else if (*url != m_name && LastUrlSegment(*url) != m_name) {
+            // The conversion writes the name as it is; a URL that encodes it is accepted too.
             Find(kFindUrl, {*url, m_name});
         }
     }
@@ -116,14 +121,20 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
         return result;
     }
     const std::optional<std::string> descriptorBytes =
-        ReadPlainFile(result.descriptorPath, kMaxDescriptorBytes);
+        ReadPlainFile(result.descriptorPath, kMaxDescriptorBytes + 1);
     if (!descriptorBytes) {
         result.verdict = DescriptorCheck::Verdict::Missing;
         result.findings.push_back(FormatString(kFindNoDescriptor, {result.descriptorPath}));
         return result;
     }
-    const ParsedManifest descriptor = ParseManifest(*descriptorBytes, false);
+    const ParsedManifest descriptor =
+        ParseManifest(std::string_view(*descriptorBytes).substr(0, kMaxDescriptorBytes), false,
+                      kCheckedAttributes);
     Checker checker(result, descriptor, name);
+    if (descriptorBytes->size() > kMaxDescriptorBytes) {
+        // What stands past the limit was never seen: the pair cannot be called consistent.
+        checker.Find(kFindDescriptorTooLarge, {std::to_string(kMaxDescriptorBytes)});
+    }
     checker.JarAttributes(archiveSize);
 
     CJarReader reader;

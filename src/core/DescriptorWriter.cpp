@@ -66,6 +66,34 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
 }
 
+// Writes the descriptor, or leaves it alone when it already holds these bytes; a failure says
+// which call failed and why, with that call's own error.
+Outcome WriteDescriptor(const std::string& path, std::initializer_list<std::string_view> parts) {
+    const ReplaceResult result = ReplaceFile(path, parts);
+    switch (result.status) {
+        case ReplaceStatus::Replaced:
+        case ReplaceStatus::Unchanged:
+            return Done();
+        case ReplaceStatus::ReadOnly:
+            return Failed(kTextInvalidJar, false, kReasonDescriptorReadOnly, path);
+        case ReplaceStatus::CannotCreate:
+            return Failed(kTextInvalidJar, false, kReasonDescriptorCreate,
+                          std::strerror(result.error));
+        case ReplaceStatus::WriteFailed:
+            break;
+    }
+    return Failed(kTextInvalidJar, true, kReasonDescriptorWrite, std::strerror(result.error));
+}
+
+// Whether the descriptor's path names the archive's own file (same device and inode), as it does
+// for an archive named "x.jad" or ".jad": writing the descriptor would destroy the archive.
+bool IsArchiveItself(int archiveFd, const std::string& descriptorPath) {
+    struct stat archive {};
+    struct stat descriptor {};
+    return ::fstat(archiveFd, &archive) == 0 && ::stat(descriptorPath.c_str(), &descriptor) == 0 &&
+           archive.st_dev == descriptor.st_dev && archive.st_ino == descriptor.st_ino;
+}
+
 bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
@@ -87,6 +115,9 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     // A line break in the name would smuggle lines of its own into the descriptor.
     if (HasLineBreak(name)) {
         return Failed(kTextInvalidJar, true, kReasonLineBreakInName);
+    }
+    if (IsArchiveItself(archiveFile.Get(), descriptorPath)) {
+        return Failed(kTextInvalidJar, true, kReasonDescriptorIsArchive);
     }
     std::size_t manifestLength = 0;
     ExtractionReport report;
@@ -110,16 +141,9 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
     const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\n";
     const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
-    switch (ReplaceFile(descriptorPath, {sizeLine, urlLine, manifest})) {
-        case ReplaceResult::Replaced:
-            break;
-        case ReplaceResult::CannotCreate:
-            return IsReadOnly(descriptorPath)
-                       ? Failed(kTextInvalidJar, false, kReasonDescriptorReadOnly, descriptorPath)
-                       : Failed(kTextInvalidJar, false, kReasonDescriptorCreate,
-                                std::strerror(errno));
-        case ReplaceResult::WriteFailed:
-            return Failed(kTextInvalidJar, true, kReasonDescriptorWrite, std::strerror(errno));
+    if (Outcome written = WriteDescriptor(descriptorPath, {sizeLine, urlLine, manifest});
+        written != Done()) {
+        return written;
     }
     Outcome done = Done();
     done.warnings = ManifestWarnings(ParseManifest(manifest, true), report.entryNames);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -15,12 +16,6 @@
 
 namespace tarnex {
 namespace {
-
-struct FolderId {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderId&) const = default;
-};
 
 struct Entry {
     std::string name;
@@ -78,11 +73,11 @@ public:
                 Report(folder);
                 return;
             }
-            const FolderId id{info.st_dev, info.st_ino};
-            if (std::find(m_open.begin(), m_open.end(), id) != m_open.end()) {
-                return;  // a link leading back into a folder being walked
+            // Each real folder once, whichever way it is reached: links back into the walk and
+            // links to folders seen before add nothing, so an archive is one job.
+            if (!m_visited.insert({info.st_dev, info.st_ino}).second) {
+                return;
             }
-            m_open.push_back(id);
             if (!ReadEntries(folderFd.Get(), entries)) {
                 Report(folder);
             }
@@ -94,7 +89,6 @@ public:
                 m_addJob(JoinPath(folder, entry.name));
             }
         }
-        m_open.pop_back();
     }
 
 private:
@@ -106,7 +100,7 @@ private:
 
     const std::function<void(const std::string&)>& m_addJob;
     const std::function<void(const std::string&, int)>& m_unreadable;
-    std::vector<FolderId> m_open;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
 };
 
 }  // namespace

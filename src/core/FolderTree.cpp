@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -71,7 +72,11 @@ bool CreateFolderTree(std::string folder, int* foldersLeft) {
         }
         --*foldersLeft;
     }
-    return ::mkdir(folder.c_str(), 0777) == 0;
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        return true;
+    }
+    // Another process may have made it meanwhile (two first runs at once): a folder is fine.
+    return errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool CreateParentFolders(const std::string& filePath, int* foldersLeft) {

@@ -73,7 +73,8 @@ bool IsUtf8(std::string_view bytes) {
     return true;
 }
 
-ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly) {
+ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
+                             std::span<const std::string_view> onlyNames) {
     ParsedManifest parsed;
     parsed.notUtf8 = !IsUtf8(bytes);
     if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -81,6 +82,7 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly) {
         bytes.remove_prefix(3);
     }
     std::size_t at = 0;
+    bool lastKept = false;  // whether a continuation line belongs to a kept attribute
     while (at < bytes.size()) {
         const std::string_view line = NextLine(bytes, at);
         if (line.empty()) {
@@ -91,7 +93,7 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly) {
         }
         if (line.front() == ' ') {
             parsed.continuationLines = true;
-            if (!parsed.attributes.empty()) {
+            if (lastKept) {
                 parsed.attributes.back().value += line.substr(1);
             }
             continue;
@@ -100,8 +102,13 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly) {
         if (colon == std::string_view::npos) {
             continue;  // not an attribute line: readers skip it
         }
-        parsed.attributes.push_back({std::string(TrimBlanks(line.substr(0, colon))),
-                                     std::string(TrimBlanks(line.substr(colon + 1)))});
+        const std::string_view name = TrimBlanks(line.substr(0, colon));
+        lastKept = onlyNames.empty() ||
+                   std::find(onlyNames.begin(), onlyNames.end(), name) != onlyNames.end();
+        if (lastKept) {
+            parsed.attributes.push_back(
+                {std::string(name), std::string(TrimBlanks(line.substr(colon + 1)))});
+        }
     }
     return parsed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,10 @@ struct ParsedManifest {
 };
 
 // With `mainSectionOnly`, parsing stops at the first empty line: a JAR manifest's per-entry
-// sections come after it. A descriptor has none.
-ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly);
+// sections come after it. A descriptor has none. With `onlyNames`, only attributes of those names
+// are kept: a reader that needs a few values of a large file then holds little beside its bytes.
+ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
+                             std::span<const std::string_view> onlyNames = {});
 
 // The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);

@@ -43,7 +43,7 @@ bool SavePosition(const std::string& path, DropBoxPosition position) {
     if (ReadPlainFile(path, kBlockSize + 1) == std::optional<std::string>(wanted)) {
         return true;
     }
-    return CreateParentFolders(path) && ReplaceFile(path, {wanted}) == ReplaceResult::Replaced;
+    return CreateParentFolders(path) && ReplaceFile(path, {wanted}).Written();
 }
 
 }  // namespace tarnex

@@ -1,5 +1,7 @@
 #include "ModelJobRows.h"
 
+#include "Paths.h"
+
 namespace tarnex {
 
 std::optional<JobCells> ModelJobRows::BeginNextRow() {
@@ -13,10 +15,11 @@ std::optional<JobCells> ModelJobRows::BeginNextRow() {
 }
 
 void ModelJobRows::FinishRow(const Outcome& outcome) {
-    // The row's tooltip: why it failed, or what its manifest breaks; one line each.
-    std::string explanation = outcome.reason.Message();
+    // The row's tooltip: why it failed, or what its manifest breaks; one line each, so a name
+    // inside a reason or warning is escaped and never adds lines of its own.
+    std::string explanation = PrintablePath(outcome.reason.Message());
     for (const std::string& warning : outcome.warnings) {
-        explanation += (explanation.empty() ? "" : "\n") + warning;
+        explanation += (explanation.empty() ? "" : "\n") + PrintablePath(warning);
     }
     m_channel.ReportFinished(m_currentId, outcome.statusText, std::move(explanation));
 }

@@ -222,6 +222,27 @@ TEST(CliTest, controlCharactersInPaths_printedEscaped) {
                            LoadString(kTextInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
 }
 
+TEST(CliTest, namesAndValues_neverForgeALine) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    const std::string forged = "z\n" + LoadString(kCheckConsistent) + "\tFORGED.jar";
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/" + forged, "MIDlet-Name: x\r\n"));
+    const std::string rest = "MIDlet-Version: 1.0\r\nMIDlet-Vendor: v\r\n";
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/nul.jar", "MIDlet-Name: c\r\n" + rest));
+    const std::string size = std::to_string(fs::file_size(work + "/nul.jar"));
+    ASSERT_TRUE(testing::WriteFile(work + "/nul.jad", "MIDlet-Jar-Size: " + size +
+                                                          "\r\nMIDlet-Jar-URL: nul.jar\r\n"
+                                                          "MIDlet-Name: a" +
+                                                          std::string(1, '\0') + "b\r\n" + rest));
+    const CliRun run = RunCli(home, work, "--check .");
+    EXPECT_EQ(run.status, 1);
+    const std::string shownForged = work + "/z\\n" + LoadString(kCheckConsistent) + "\\tFORGED";
+    EXPECT_EQ(run.out, LoadString(kCheckInconsistent) + "\t" + work + "/nul.jar\n  " +
+                           FormatString(kFindAttributeDiffers, {"MIDlet-Name", "a\\000b", "c"}) +
+                           "\n" + LoadString(kCheckMissing) + "\t" + shownForged + ".jar\n  " +
+                           FormatString(kFindNoDescriptor, {shownForged + ".jad"}) + "\n");
+}
+
 TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     TempHome home;
     const std::string work = home.MakeFolder("work");

@@ -57,6 +57,27 @@ TEST_F(ConversionPassTest, stopRequest_endsPassBetweenRows) {
     EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextReady}));
 }
 
+TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly) {
+    JobTable table;
+    const std::string first = Archive("a.v1.jar");
+    table.AddJob(first);
+    table.AddJob(Archive("a.v2.jar"));
+    table.AddJob(first);  // the same archive again may write its own descriptor again
+    EXPECT_TRUE(RunConversionPass(table, stop).needsAttention);
+    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextInvalidJar, kTextDone}));
+    EXPECT_EQ(table.Rows()[1].reason.text, int(kReasonDescriptorTaken));
+    EXPECT_EQ(table.Rows()[1].reason.detail, first);
+    EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
+              std::string::npos);
+
+    // A later pass rewrites it as before.
+    JobTable later;
+    later.AddJob(home / "a.v2.jar");
+    EXPECT_FALSE(RunConversionPass(later, stop).needsAttention);
+    EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v2.jar\r\n"),
+              std::string::npos);
+}
+
 // A job list that changes while the pass converts, as a window's list may between two calls.
 class ChangingTable : public JobTable {
 public:

@@ -330,6 +330,20 @@ TEST_F(DescriptorWriterTest, archiveOver4GiB_showsTrueSize) {
     EXPECT_EQ(Jad("big.jad"), Header(leadIn + zipBytes.size(), "big.jar") + kManifest);
 }
 
+TEST_F(DescriptorWriterTest, entriesPast2GiB_readIncludingZip64) {
+    // The entries themselves stand past 2 GiB (and past 4 GiB, in ZIP64 form), behind a hole
+    // that costs no disk space.
+    for (const std::uint64_t offset : {3ull << 30, 5ull << 30}) {
+        const std::string path = jars + "/far.jar";
+        ASSERT_TRUE(BuildMidletSuite(path, kManifest));
+        ASSERT_TRUE(testing::RelocateArchive(path, offset)) << offset;
+        EXPECT_EQ(Convert("far.jar"), kDone) << offset;
+        EXPECT_EQ(Jad("far.jad"), Header(fs::file_size(path), "far.jar") + kManifest) << offset;
+        fs::remove(path);
+        fs::remove(jars + "/far.jad");
+    }
+}
+
 }  // namespace
 }  // namespace tarnex
 

@@ -216,6 +216,19 @@ TEST_F(ExplainTest, checkFindsWhatNoLongerMatches) {
                 << c.what;
         }
     }
+    // What stands past the read limit was never seen: a large descriptor is not consistent.
+    const std::string padding = "Pad: " + std::string(1000, '.') + "\r\n";
+    std::string large = good;
+    while (large.size() <= 16u * 1024 * 1024) {
+        large += padding;
+    }
+    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", large + "MIDlet-Jar-Size: 1\r\n"));
+    const DescriptorCheck tooLarge = CheckDescriptor("game.jar", jars);
+    EXPECT_EQ(tooLarge.verdict, V::Inconsistent);
+    EXPECT_EQ(tooLarge.findings,
+              std::vector<std::string>{
+                  FormatString(kFindDescriptorTooLarge, {std::to_string(16u * 1024 * 1024)})});
+
     // MIDP-1.0 alone: the descriptor's value wins, so a difference is only a warning.
     ASSERT_TRUE(BuildZip(jars + "/old.jar",
                          Suite("MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
@@ -235,6 +248,17 @@ TEST_F(ExplainTest, checkFindsWhatNoLongerMatches) {
     EXPECT_EQ(CheckDescriptor("folder.jar", jars).reason.text, int(kReasonNotPlainFile));
     // Nothing was written anywhere: no extraction folder.
     EXPECT_FALSE(fs::exists(home / "cache"));
+}
+
+TEST_F(ExplainTest, checkAcceptsWhatTheConversionWrites) {
+    for (const std::string name : {"h#1.jar", "q?x.jar", "p%41.jar", "s p.jar"}) {
+        ASSERT_TRUE(BuildZip(jars + "/" + name, Suite(kCleanManifest)));
+        ASSERT_EQ(Convert(name).statusText, int(kTextDone)) << name;
+        const DescriptorCheck check = CheckDescriptor(name, jars);
+        EXPECT_EQ(check.verdict, DescriptorCheck::Verdict::Consistent) << name;
+        EXPECT_TRUE(check.findings.empty()) << name;
+        fs::remove(jars + "/" + DescriptorNameFor(name));
+    }
 }
 
 }  // namespace

@@ -48,6 +48,20 @@ TEST(FolderScanTest, linkLoop_ends) {
     EXPECT_EQ(Scan(top), std::vector<std::string>{top + "/sub/a.jar"});
 }
 
+TEST(FolderScanTest, folderReachedByManyLinks_walkedOnce) {
+    // At each level a folder "d" and a link "e" to it: 2^12 paths lead to the one archive.
+    TempHome home;
+    std::string level = home.MakeFolder("top");
+    const std::string top = level;
+    for (int depth = 0; depth < 12; ++depth) {
+        fs::create_directory(level + "/d");
+        fs::create_directory_symlink(level + "/d", level + "/e");
+        level += "/d";
+    }
+    ASSERT_TRUE(testing::WriteFile(level + "/a.jar", "x"));
+    EXPECT_EQ(Scan(top), std::vector<std::string>{level + "/a.jar"});
+}
+
 TEST(FolderScanTest, missingOrUnreadableFolder_addsNothingOfItsOwn) {
     TempHome home;
     EXPECT_TRUE(Scan(home / "missing").empty());

@@ -1,18 +1,26 @@
-// libFuzzer target: one conversion of an archive made of the fuzzer's bytes. Beyond what the
-// sanitizers catch, it aborts when the conversion writes anywhere but the extraction folder and
-// the descriptor, when a descriptor exists without 完成, or when a descriptor holds anything but
-// the two lines and the manifest that was extracted from this archive.
+// libFuzzer target: one conversion pass, as both programs run it, over the archives made of the
+// fuzzer's bytes (split at kSeparator, so that one archive's leftovers in the extraction folder
+// meet the next). Beyond what the sanitizers catch, it aborts when the pass writes anywhere but
+// the extraction folder and the descriptors, when a descriptor stands for a job that did not end
+// 完成, or when a descriptor holds anything but the two lines and the manifest that was extracted
+// from its own archive. Its own bookkeeping never stops the run: whatever an input left behind
+// is cleared without throwing.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
-#include "DescriptorWriter.h"
+#include "ConversionPass.h"
+#include "DescriptorCheck.h"
 #include "FileHelpers.h"
 #include "FixedPaths.h"
+#include "Paths.h"
 #include "StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
@@ -22,13 +30,16 @@ namespace {
 namespace fs = std::filesystem;
 using tarnex::testing::ReadFile;
 
+constexpr std::string_view kSeparator = "TARNEX-NEXT-ARCHIVE";
 constexpr const char* kPlantedManifest = "Planted-By: an earlier archive\r\n";
+// Two of them share one descriptor name, so the pass's one-writer rule is fuzzed as well.
+constexpr const char* kNames[] = {"fuzz.jar", "same.v1.jar", "same.v2.jar"};
 
 std::unique_ptr<tarnex::testing::TempHome> g_home;
 std::string g_jars;
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
     std::abort();
 }
 
@@ -47,52 +58,99 @@ std::set<std::string> PathsOutsideExtraction() {
     return paths;
 }
 
+// The jobs of one pass; each outcome is checked the moment it comes, while the extraction
+// folder still holds what that archive's conversion left.
+class CheckedJobs : public tarnex::JobRows {
+public:
+    explicit CheckedJobs(std::vector<std::string> names) : m_names(std::move(names)) {}
+
+    void StartPass() override { m_next = 0; }
+    std::optional<tarnex::JobCells> BeginNextRow() override {
+        if (m_next >= m_names.size()) {
+            return std::nullopt;
+        }
+        return tarnex::JobCells{m_names[m_next++], g_jars};
+    }
+    void FinishRow(const tarnex::Outcome& outcome) override {
+        const std::string& name = m_names[m_next - 1];
+        const std::string descriptor = tarnex::JoinPath(g_jars, tarnex::DescriptorNameFor(name));
+        if (outcome.statusText != tarnex::kTextDone) {
+            return;
+        }
+        m_doneDescriptors.insert(descriptor);
+        const std::string manifest =
+            tarnex::FindIgnoringCase(tarnex::ExtractionFolder(), "MANIFEST.MF");
+        std::error_code ignored;
+        const std::string expected =
+            "MIDlet-Jar-Size: " + std::to_string(fs::file_size(g_jars + "/" + name, ignored)) +
+            "\r\nMIDlet-Jar-URL: " + name + "\r\n" + ReadFile(manifest);
+        if (manifest.empty() || ReadFile(manifest) == kPlantedManifest ||
+            ReadFile(descriptor) != expected) {
+            Fail("the descriptor of " + name + " holds the two lines and its extracted manifest");
+        }
+    }
+    const std::set<std::string>& DoneDescriptors() const { return m_doneDescriptors; }
+
+private:
+    std::vector<std::string> m_names;
+    std::size_t m_next = 0;
+    std::set<std::string> m_doneDescriptors;
+};
+
+// Clears what the last input left, and plants a manifest that no conversion may hand out.
+void ResetFolders() {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(g_jars, ignored)) {
+        fs::remove_all(entry.path(), ignored);
+    }
+    const std::string planted = tarnex::ExtractionFolder() + "/MANIFEST.MF";
+    fs::remove_all(planted, ignored);
+    tarnex::testing::WriteFile(planted, kPlantedManifest);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_home = std::make_unique<tarnex::testing::TempHome>();
     g_jars = g_home->MakeFolder("jars");
     // The extraction folder's parents are made once here, not counted as writes of a run.
-    fs::create_directories(tarnex::ExtractionFolder());
+    std::error_code ignored;
+    fs::create_directories(tarnex::ExtractionFolder(), ignored);
     std::atexit([] { g_home.reset(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::vector<char> buffer(tarnex::kManifestBufferSize);
-    const std::string archive = g_jars + "/fuzz.jar";
-    const std::string descriptor = g_jars + "/fuzz.jad";
-    fs::remove(descriptor);
-    tarnex::testing::WriteFile(archive, std::string(reinterpret_cast<const char*>(data), size));
-
-    // A manifest another archive left: a conversion must never hand it out as this one's.
-    const std::string planted = tarnex::ExtractionFolder() + "/MANIFEST.MF";
-    fs::remove(planted);
-    tarnex::testing::WriteFile(planted, kPlantedManifest);
+    ResetFolders();
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> names;
+    for (const char* name : kNames) {
+        const std::size_t cut = input.find(kSeparator);
+        tarnex::testing::WriteFile(g_jars + "/" + name, std::string(input.substr(0, cut)));
+        names.push_back(name);
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        input.remove_prefix(cut + kSeparator.size());
+    }
 
     std::set<std::string> before = PathsOutsideExtraction();
-    const tarnex::Outcome outcome = tarnex::ConvertArchive("fuzz.jar", g_jars, buffer);
-    std::set<std::string> after = PathsOutsideExtraction();
-    before.insert(descriptor);
-    before.insert(tarnex::ExtractionFolder());
-    for (const std::string& path : after) {
-        if (!before.contains(path)) {
-            Fail(("written outside the extraction folder: " + path).c_str());
-        }
-    }
+    CheckedJobs jobs(names);
+    const std::atomic<bool> neverStop{false};
+    tarnex::RunConversionPass(jobs, neverStop);
 
-    const bool done = outcome.statusText == tarnex::kTextDone;
-    if (fs::exists(descriptor) != done) {
-        Fail("a descriptor exists exactly when the outcome is done");
+    before.insert(tarnex::ExtractionFolder());
+    for (const std::string& name : names) {
+        const std::string descriptor = tarnex::JoinPath(g_jars, tarnex::DescriptorNameFor(name));
+        std::error_code ignored;
+        if (fs::exists(descriptor, ignored) != jobs.DoneDescriptors().contains(descriptor)) {
+            Fail("a descriptor exists exactly when a job that writes it is done: " + descriptor);
+        }
+        before.insert(descriptor);
     }
-    if (done) {
-        const std::string manifest =
-            tarnex::FindIgnoringCase(tarnex::ExtractionFolder(), "MANIFEST.MF");
-        const std::string expected = "MIDlet-Jar-Size: " + std::to_string(size) +
-                                     "\r\nMIDlet-Jar-URL: fuzz.jar\r\n" + ReadFile(manifest);
-        if (manifest.empty() || ReadFile(manifest) == kPlantedManifest ||
-            ReadFile(descriptor) != expected) {
-            Fail("the descriptor holds the two lines and the extracted manifest");
+    for (const std::string& path : PathsOutsideExtraction()) {
+        if (!before.contains(path)) {
+            Fail("written outside the extraction folder: " + path);
         }
     }
     return 0;

@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed archives into a folder: the kinds of archive the tests build, from a
-// plain suite to damaged, encrypted, zip64-sized and repeated-record ones.
+// plain suite to damaged, encrypted, ZIP64 and repeated-record ones, and inputs that hold several
+// archives for one pass (joined by the separator the fuzz target splits at).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     const auto raw = &RawManifestEntry;
     ZipEntrySpec encrypted = raw(manifest, false, manifest.size(), Crc32(manifest));
     encrypted.flags = 0x01;
+    ZipEntrySpec zip64{"META-INF/MANIFEST.MF", manifest};
+    zip64.zip64 = true;
     const std::vector<std::pair<std::string, std::vector<ZipEntrySpec>>> seeds = {
         {"suite", {{"hello/Hello.class", "\xCA\xFE\xBA\xBE"}, {"META-INF/MANIFEST.MF", manifest}}},
         {"stored", {{"META-INF/MANIFEST.MF", manifest, 0, 0x5A6B5C20, false}}},
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
         {"broken", {raw(BrokenDeflateStream(manifest), true, 200, 0)}},
         {"longer", {raw(RawDeflate(manifest), true, manifest.size() - 4, 0)}},
         {"encrypted", {encrypted}},
+        {"zip64", {{"a.class", "code", 0, 0x5A6B5C20, true, false, 0, 0, 0, true}, zip64}},
+        {"empty", {}},
     };
     int failed = 0;
     for (const auto& [name, entries] : seeds) {
@@ -38,5 +43,13 @@ int main(int argc, char** argv) {
     const std::string repeated = folder + "/repeated.jar";
     failed += !BuildZip(repeated, {{"META-INF/MANIFEST.MF", manifest}}) ||
               !RepeatCentralDirectory(repeated, 8);
+    // Several archives for one pass: a folder entry where the next one's manifest goes, and two
+    // archives that name one descriptor.
+    const std::string separator = "TARNEX-NEXT-ARCHIVE";
+    const auto seed = [&](const char* name) { return ReadFile(folder + "/" + name + ".jar"); };
+    failed += !WriteFile(folder + "/pass-folders.bin",
+                         seed("folders") + separator + seed("suite") + separator + seed("lower"));
+    failed += !WriteFile(folder + "/pass-same.bin",
+                         seed("stored") + separator + seed("readonly") + separator + seed("suite"));
     return failed == 0 ? 0 : 1;
 }

@@ -7,4 +7,5 @@ mkdir -p "$dir/seeds" "$dir/corpus"
 "$seeds_tool" "$dir/seeds"
 # New inputs go into corpus/; crashes would land in DIR, named crash-*.
 exec "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -timeout=30 \
-    -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "$dir/seeds"
+    -print_final_stats=1 -dict="$(dirname "$0")/zip.dict" -artifact_prefix="$dir/" \
+    "$dir/corpus" "$dir/seeds"

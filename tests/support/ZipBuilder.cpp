@@ -22,7 +22,8 @@ bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
              zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0,
                                      nullptr, entry.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION,
                                      entry.raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                     Z_DEFAULT_STRATEGY, nullptr, 0, 0, entry.flags, 0) == ZIP_OK &&
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, 0, entry.flags,
+                                     entry.zip64 ? 1 : 0) == ZIP_OK &&
              zipWriteInFileInZip(zip, entry.data.data(), unsigned(entry.data.size())) == ZIP_OK &&
              (entry.raw ? zipCloseFileInZipRaw64(zip, entry.declaredSize, entry.declaredCrc)
                         : zipCloseFileInZip(zip)) == ZIP_OK;
@@ -127,6 +128,78 @@ bool SetCompressionMethod(const std::string& path, std::uint16_t method) {
         }
     }
     return WriteFile(path, bytes);
+}
+
+namespace {
+
+std::string Le64(std::uint64_t value) {
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+        bytes[std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// The central records with their local header offsets moved by `offset`; a place past 32 bits
+// becomes 0xFFFFFFFF with a ZIP64 extra field that holds it.
+std::string MovedRecords(const std::string& records, std::uint64_t offset) {
+    std::string moved;
+    for (std::size_t at = 0; at + 46 <= records.size() && Le(records, at, 4) == 0x02014b50;) {
+        const std::size_t length =
+            46 + Le(records, at + 28, 2) + Le(records, at + 30, 2) + Le(records, at + 32, 2);
+        std::string record = records.substr(at, length);
+        const std::uint64_t place = offset + Le(record, 42, 4);
+        if (place < 0xFFFFFFFF) {
+            PutLe(record, 42, std::uint32_t(place), 4);
+        } else {
+            PutLe(record, 42, 0xFFFFFFFF, 4);
+            PutLe(record, 6, 45, 2);
+            const std::size_t extraEnd = 46 + Le(record, 28, 2) + Le(record, 30, 2);
+            record.insert(extraEnd, std::string("\x01\x00\x08\x00", 4) + Le64(place));
+            PutLe(record, 30, Le(record, 30, 2) + 12, 2);
+        }
+        moved += record;
+        at += length;
+    }
+    return moved;
+}
+
+}  // namespace
+
+bool RelocateArchive(const std::string& path, std::uint64_t offset) {
+    const std::string bytes = ReadFile(path);
+    constexpr std::size_t kEndRecordSize = 22;
+    if (bytes.size() < kEndRecordSize ||
+        Le(bytes, bytes.size() - kEndRecordSize, 4) != 0x06054b50) {
+        return false;
+    }
+    const std::size_t end = bytes.size() - kEndRecordSize;
+    const std::uint32_t entries = Le(bytes, end + 10, 2);
+    const std::string records =
+        MovedRecords(bytes.substr(Le(bytes, end + 16, 4), Le(bytes, end + 12, 4)), offset);
+    const std::string entryBytes = bytes.substr(0, Le(bytes, end + 16, 4));
+    const std::uint64_t directoryAt = offset + entryBytes.size();
+    std::string tail = records;
+    std::string endRecord = bytes.substr(end);
+    PutLe(endRecord, 12, std::uint32_t(records.size()), 4);
+    if (directoryAt >= 0xFFFFFFFF) {
+        // The ZIP64 end record and its locator, then the classic end record pointing at them.
+        const std::uint64_t zip64EndAt = directoryAt + records.size();
+        std::string zip64End = std::string("PK\x06\x06", 4) + Le64(44) +
+                               std::string("\x2d\x00\x2d\x00", 4) + std::string(8, '\0') +
+                               Le64(entries) + Le64(entries) + Le64(records.size()) +
+                               Le64(directoryAt);
+        tail += zip64End + std::string("PK\x06\x07", 4) + std::string(4, '\0') + Le64(zip64EndAt) +
+                std::string("\x01\x00\x00\x00", 4);
+        PutLe(endRecord, 16, 0xFFFFFFFF, 4);
+    } else {
+        PutLe(endRecord, 16, std::uint32_t(directoryAt), 4);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.seekp(std::streamoff(offset));
+    const std::string rest = entryBytes + tail + endRecord;
+    out.write(rest.data(), std::streamsize(rest.size()));
+    return bool(out);
 }
 
 std::uint32_t Crc32(const std::string& bytes) {

@@ -20,6 +20,8 @@ struct ZipEntrySpec {
     std::uint32_t declaredCrc = 0;
     // General-purpose flag bits set on the entry as they are (bit 0 claims encryption).
     std::uint32_t flags = 0;
+    // Written with ZIP64 extra fields, as archivers do for large entries.
+    bool zip64 = false;
 };
 
 // A META-INF/MANIFEST.MF entry whose bytes go in as they are (stored, or already deflated) and
@@ -37,6 +39,10 @@ std::string RawDeflate(const std::string& bytes);
 bool RepeatCentralDirectory(const std::string& path, int copies);
 // Records `method` as the compression method of every entry, in both headers.
 bool SetCompressionMethod(const std::string& path, std::uint16_t method);
+// Moves the archive's entries and central directory so that they start `offset` bytes into the
+// file, which is left sparse before them; the records are rewritten to the new places, in ZIP64
+// form wherever a place no longer fits 32 bits. False when the file is not a plain archive.
+bool RelocateArchive(const std::string& path, std::uint64_t offset);
 // The CRC-32 of the bytes.
 std::uint32_t Crc32(const std::string& bytes);
 

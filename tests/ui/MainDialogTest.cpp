@@ -205,6 +205,32 @@ private slots:
         QVERIFY(tooltip(0).contains(Text(kWarnNoMidlet1)));
     }
 
+    void pass_descriptorOfAnotherArchiveOrTheArchiveItself_neverWritten() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        const std::string first = MakeArchive(*home, "a.v1.jar");
+        dialog.AddJob(first);
+        dialog.AddJob(MakeArchive(*home, "a.v2.jar"));
+        const std::string itself = MakeArchive(*home, "suite.jad");
+        const std::string archiveBytes = testing::ReadFile(itself);
+        dialog.AddJob(itself);
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.Button(CMainDialog::kStartButton)->click();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.front().front().toBool(), true);
+        QCOMPARE(Status(dialog, 0), Text(kTextDone));
+        QCOMPARE(Status(dialog, 1), Text(kTextInvalidJar));
+        QCOMPARE(Status(dialog, 2), Text(kTextInvalidJar));
+        auto tooltip = [&](int row) {
+            return dialog.JobModel()
+                ->data(dialog.JobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
+                .toString();
+        };
+        QCOMPARE(tooltip(1), QString::fromStdString(FormatString(kReasonDescriptorTaken, {first})));
+        QCOMPARE(tooltip(2), Text(kReasonDescriptorIsArchive));
+        QCOMPARE(testing::ReadFile(itself), archiveBytes);
+    }
+
     void commandLineRun_closesUnlessAttentionIsNeeded_data() {
         QTest::addColumn<QString>("archive");
         QTest::addColumn<bool>("closes");

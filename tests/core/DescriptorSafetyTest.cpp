@@ -1,0 +1,184 @@
+// What writing a descriptor must never do: destroy the archive, lend a link's mode, leave stale
+// temporary files, rewrite bytes that would not change, or name the wrong error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "DescriptorWriter.h"
+#include "PrivateFolder.h"
+#include "StringTable.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+using testing::BuildMidletSuite;
+using testing::ReadFile;
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Safe\r\n";
+
+class DescriptorSafetyTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::string jars = home.MakeFolder("jars");
+    std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
+
+    Outcome Convert(const std::string& name) { return ConvertArchive(name, jars, buffer); }
+    static struct stat Lstat(const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info;
+    }
+};
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(DescriptorSafetyTest, descriptorNameIsTheArchive_nothingWrittenArchiveKept) {
+    for (const std::string name : {"suite.jad", ".jad"}) {
+        ASSERT_TRUE(BuildMidletSuite(jars + "/" + name, kManifest));
+        const std::string before = ReadFile(jars + "/" + name);
+        const Outcome outcome = Convert(name);
+        EXPECT_EQ(outcome.statusText, int(kTextInvalidJar)) << name;
+        EXPECT_TRUE(outcome.needsAttention) << name;
+        EXPECT_EQ(outcome.reason.text, int(kReasonDescriptorIsArchive)) << name;
+        EXPECT_EQ(ReadFile(jars + "/" + name), before) << name;
+    }
+    // The same file reached by another name is the same file.
+    ASSERT_TRUE(BuildMidletSuite(jars + "/linked.jar", kManifest));
+    ASSERT_EQ(::link((jars + "/linked.jar").c_str(), (jars + "/linked.jad").c_str()), 0);
+    EXPECT_EQ(Convert("linked.jar").reason.text, int(kReasonDescriptorIsArchive));
+    EXPECT_EQ(ReadFile(jars + "/linked.jar"), ReadFile(jars + "/linked.jad"));
+}
+
+TEST_F(DescriptorSafetyTest, modeComesOnlyFromThePlainFileWithinTheUmask) {
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string victim = home / "victim";
+    ASSERT_TRUE(testing::WriteFile(victim, "theirs"));
+    ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
+    struct Case {
+        const char* what;
+        bool link;  // the descriptor is a link to the victim, else a plain file of that mode
+        mode_t mode;
+        mode_t expected;
+    };
+    for (const Case& c :
+         {Case{"link to a 0666 file", true, 0, 0644}, Case{"plain 0666", false, 0666, 0644},
+          Case{"plain 0600", false, 0600, 0600}, Case{"plain 0640", false, 0640, 0640}}) {
+        const std::string jad = jars + "/game.jad";
+        fs::remove(jad);
+        if (c.link) {
+            fs::create_symlink(victim, jad);
+        } else {
+            ASSERT_TRUE(testing::WriteFile(jad, "old"));
+            ASSERT_EQ(::chmod(jad.c_str(), c.mode), 0);
+        }
+        EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone)) << c.what;
+        const struct stat info = Lstat(jad);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_mode & 0777, c.expected) << c.what;
+    }
+    EXPECT_EQ(ReadFile(victim), "theirs");
+    EXPECT_EQ(Lstat(victim).st_mode & 0777, 0666u);
+    ::umask(oldMask);
+}
+
+TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string jad = jars + "/game.jad";
+    ASSERT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, jad.c_str(), old, 0), 0);
+    const struct stat before = Lstat(jad);
+
+    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    const struct stat same = Lstat(jad);
+    EXPECT_EQ(same.st_ino, before.st_ino);
+    EXPECT_EQ(same.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    // One byte different, same size: written anew.
+    std::string bytes = ReadFile(jad);
+    bytes.back() = 'X';
+    ASSERT_TRUE(testing::WriteFile(jad, bytes));
+    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_NE(ReadFile(jad), bytes);
+}
+
+TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedOthersKept) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string ended = ".tarnex-" + std::to_string(EndedProcessId()) + "-7.tmp";
+    const std::string running = ".tarnex-" + std::to_string(::getppid()) + "-7.tmp";
+    const std::vector<std::string> kept = {running, ".tarnex-x-1.tmp", ".tarnex-12.tmp",
+                                           "other.tmp"};
+    for (const std::string& name : kept) {
+        ASSERT_TRUE(testing::WriteFile(jars + "/" + name, ""));
+    }
+    ASSERT_TRUE(testing::WriteFile(jars + "/" + ended, ""));
+    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_FALSE(fs::exists(jars + "/" + ended));
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(jars + "/" + name)) << name;
+    }
+}
+
+TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    // A folder at the descriptor's name.
+    fs::create_directory(jars + "/game.jad");
+    const Outcome folder = Convert("game.jar");
+    EXPECT_EQ(folder.statusText, int(kTextInvalidJar));
+    EXPECT_EQ(folder.reason.text, int(kReasonDescriptorCreate));
+    EXPECT_EQ(folder.reason.detail, std::strerror(EISDIR));
+    fs::remove(jars + "/game.jad");
+
+    // A link to a folder is replaced by the descriptor; the folder is left as it was.
+    const std::string elsewhere = home.MakeFolder("elsewhere");
+    fs::create_directory_symlink(elsewhere, jars + "/game.jad");
+    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_TRUE(S_ISREG(Lstat(jars + "/game.jad").st_mode));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST(PrivateFolderTest, firstOpensAtOnce_allAccepted) {
+    // Several runs starting together on a fresh cache path make the same parents at once.
+    TempHome home;
+    for (int round = 0; round < 20; ++round) {
+        const std::string folder = home / ("r" + std::to_string(round) + "/a/b/c/temp");
+        std::atomic<bool> go{false};
+        std::atomic<int> accepted{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 6; ++i) {
+            threads.emplace_back([&] {
+                while (!go) {
+                }
+                accepted += bool(OpenPrivateFolder(folder));
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(accepted, 6) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace tarnex
