@@ -72,12 +72,9 @@ std::vector<option> LongOptions() {
     return options;
 }
 
-// The option as the user wrote it: the long form up to any "=", or the one letter.
-std::string AsWritten(std::string_view argument, int letter) {
-    if (argument.starts_with("--")) {
-        return std::string(argument.substr(0, argument.find('=')));
-    }
-    return std::string("-") + char(letter);
+// A long option as the user wrote it: up to any "=".
+std::string LongAsWritten(std::string_view argument) {
+    return std::string(argument.substr(0, argument.find('=')));
 }
 
 bool IsAmbiguous(std::string_view written) {
@@ -100,7 +97,8 @@ std::string Refusal(int result, std::span<char*> arguments) {
                                           : "";
     const bool longForm = argument.starts_with("--") &&
                           (optopt == 0 || optopt >= kLongOnlyBase || RowOf(optopt) != nullptr);
-    const std::string written = longForm ? AsWritten(argument, 0) : std::string("-") + char(optopt);
+    const std::string written =
+        longForm ? LongAsWritten(argument) : std::string("-") + char(optopt);
     if (result == ':') {
         return FormatString(kTextCliMissingArgument, {written});
     }
