@@ -39,12 +39,13 @@ std::string Quoted(const std::string& text) {
 TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
     TempHome home;
     const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/\xD3\xCE.v2.jar", "MIDlet-Name: Y\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/\xD3\xCE.v21.jar", "MIDlet-Name: Y\r\n"));
     const std::string missingPath = "/nonexist";
     const CliRun run =
-        RunCli(home, work, "--json " + missingPath + " \"$(printf '\\323\\316.v2.jar')\"");
+        RunCli(home, work, "--json " + missingPath + " \"$(printf '\\323\\316.v21.jar')\"");
     EXPECT_EQ(run.status, 1) << run.err;
-    const std::string path = work + "/\xD3\xCE.v2.jar";
+    // The two paths differ in length by 4 bytes: their base64 end in different paddings.
+    const std::string path = work + "/\xD3\xCE.v21.jar";
     const std::string descriptor = work + "/\xD3\xCE.jad";
     const std::string warnings =
         Quoted(FormatString(kWarnMissing, {"MIDlet-Version"})) + "," +
@@ -66,6 +67,19 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
                   "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":2,\"statuses\":"
                   "{\"cannot-open\":1,\"done\":1,\"invalid\":0},\"warnings\":5,\"errors\":0,"
                   "\"exitStatus\":1}\n");
+}
+
+TEST(CliJsonTest, textNotUtf8_writtenAsBytesInItsArray) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    const std::string manifest =
+        std::string(testing::kCompleteManifest) + "MIDlet-Icon: \xFF.png\r\n";
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", manifest));
+    const CliRun run = RunCli(home, work, "--json a.jar");
+    const std::string warnings = "\"warnings\":[{\"bytes\":\"" +
+                                 Base64(home, FormatString(kWarnIconMissing, {"\xFF.png"})) +
+                                 "\"}," + Quoted(LoadString(kWarnNotUtf8)) + "]";
+    EXPECT_NE(run.out.find(warnings), std::string::npos) << run.out;
 }
 
 TEST(CliJsonTest, checks_verdictFindingsAndDescriptorOnlyWhereCompared) {
