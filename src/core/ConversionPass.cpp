@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ArchiveFile.h"
 #include "DescriptorCheck.h"
 #include "DescriptorLedger.h"
 #include "DescriptorWriter.h"
@@ -24,14 +25,22 @@ namespace {
 // One row's conversion, unless the pass already wrote its descriptor for another archive.
 Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
-                   DescriptorLedger& ledger) {
+                   DescriptorLedger& ledger, const std::string& descriptorFolder) {
     const std::string archivePath = JoinPath(cells.folder, cells.name);
-    const std::string descriptorPath = JoinPath(cells.folder, DescriptorNameFor(cells.name));
+    const std::string descriptorPath =
+        JoinPath(descriptorFolder.empty() ? cells.folder : descriptorFolder,
+                 DescriptorNameFor(cells.name));
     if (Reason refusal = ledger.Refusal(archivePath, descriptorPath)) {
+        // An archive that cannot be opened says so, whatever its descriptor's name.
+        std::uint64_t size = 0;
+        Reason why;
+        if (!OpenArchiveFile(archivePath, size, why)) {
+            return {kTextCannotOpen, true, std::move(why), {}};
+        }
         return {kTextInvalidJar, true, std::move(refusal), {}};
     }
-    Outcome outcome =
-        ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site);
+    Outcome outcome = ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested,
+                                     &site, descriptorFolder);
     if (outcome.statusText == kTextDone) {
         ledger.Record(archivePath, descriptorPath);
     }
@@ -40,7 +49,8 @@ Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
 
 }  // namespace
 
-PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested) {
+PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+                             const std::string& descriptorFolder) {
     // One buffer for the whole pass, not one per archive.
     std::vector<char> manifestBuffer(kManifestBufferSize);
     // The extraction folder stays open for the whole pass; it is first touched by the first
@@ -54,7 +64,8 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
         if (!cells) {
             break;
         }
-        const Outcome outcome = ConvertRow(*cells, manifestBuffer, stopRequested, site, ledger);
+        const Outcome outcome =
+            ConvertRow(*cells, manifestBuffer, stopRequested, site, ledger, descriptorFolder);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome);
     }

@@ -110,10 +110,12 @@ std::string LastUrlSegment(std::string_view url) {
     return decoded;
 }
 
-DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder) {
+DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
+                                const std::string& descriptorFolder) {
     DescriptorCheck result;
     const std::string archivePath = JoinPath(folder, name);
-    result.descriptorPath = JoinPath(folder, DescriptorNameFor(name));
+    result.descriptorPath =
+        JoinPath(descriptorFolder.empty() ? folder : descriptorFolder, DescriptorNameFor(name));
     std::uint64_t archiveSize = 0;
     UniqueFd archiveFile = OpenArchiveFile(archivePath, archiveSize, result.reason);
     if (!archiveFile) {

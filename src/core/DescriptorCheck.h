@@ -17,7 +17,9 @@ struct DescriptorCheck {
     std::vector<std::string> findings;  // what does not match; warnings among them say so
 };
 
-DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder);
+// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`.
+DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
+                                const std::string& descriptorFolder = {});
 
 // The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
 // without any "." has an empty stem.

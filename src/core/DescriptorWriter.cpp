@@ -102,9 +102,10 @@ bool HasLineBreak(const std::string& text) {
 
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested,
-                       ExtractionSite* site) {
+                       ExtractionSite* site, const std::string& descriptorFolder) {
     const std::string archivePath = JoinPath(folder, name);
-    const std::string descriptorPath = JoinPath(folder, DescriptorNameFor(name));
+    const std::string descriptorPath =
+        JoinPath(descriptorFolder.empty() ? folder : descriptorFolder, DescriptorNameFor(name));
 
     Reason why;
     std::uint64_t archiveSize = 0;

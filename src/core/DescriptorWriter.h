@@ -34,9 +34,11 @@ struct Outcome {
 // byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. A set `stopRequested`
 // cuts the extraction short (203 with attention, no descriptor). `site` is the extraction folder
 // as a pass holds it across conversions; without one, the conversion opens the folder itself.
+// A non-empty `descriptorFolder` receives the descriptor in place of the archive's folder; its
+// URL line still names the archive alone.
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer,
                        const std::atomic<bool>* stopRequested = nullptr,
-                       ExtractionSite* site = nullptr);
+                       ExtractionSite* site = nullptr, const std::string& descriptorFolder = {});
 
 }  // namespace tarnex

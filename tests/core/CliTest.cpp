@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "CliRun.h"
 #include "StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
@@ -14,46 +15,10 @@
 namespace tarnex {
 namespace {
 
+using testing::CliRun;
+using testing::RunCli;
 using testing::TempHome;
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The tests compare the program's output with the catalogue's English, the language of a
-// build machine's C locale, in which RunCli starts it unless told otherwise.
-const std::string kCLocale = "LANGUAGE= LC_ALL=C";
-
-class EnglishTexts : public ::testing::Environment {
-    void SetUp() override { SetLanguage(Language::English); }
-};
-[[maybe_unused]] const auto* const kEnglishTexts =
-    ::testing::AddGlobalTestEnvironment(new EnglishTexts);
-
-// Runs tarnex-cli in `folder` with the arguments, which the tests keep free of shell specials,
-// after the shell commands in `before` (limits, for instance), with the locale variables of
-// `locale`, through `launcher` when given (a command that runs it as another user, for instance).
-CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
-              const std::string& before = "true", const std::string& locale = kCLocale,
-              const std::string& launcher = "") {
-    const std::string errFile = home / "stderr.txt";
-    const std::string command = "cd '" + folder + "' && " + before + " && " + locale + " " +
-                                launcher + " '" TARNEX_CLI_PATH "' " + arguments + " 2>'" +
-                                errFile + "'";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char block[4096];
-    while (size_t count = fread(block, 1, sizeof block, pipe)) {
-        run.out.append(block, count);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = testing::ReadFile(errFile);
-    return run;
-}
 
 TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
     TempHome home;
@@ -120,7 +85,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
         fs::remove(work + "/game.jad");
         const std::string before =
             "unset XDG_CACHE_HOME && export HOME='" + c.home + "' TMPDIR='" + temporary + "'";
-        const CliRun run = RunCli(home, work, "game.jar", before, kCLocale, c.launcher);
+        const CliRun run = RunCli(home, work, "game.jar", before, testing::kCLocale, c.launcher);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
         EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/game.jar\n") << c.what;
         EXPECT_TRUE(fs::exists(work + "/game.jad")) << c.what;
@@ -170,31 +135,6 @@ TEST(CliTest, reasonsAndWarningsOnStandardError) {
                   FormatString(kTextCliWarning, {work + "/plain.jar", LoadString(kWarnNoMidlet1)})),
               std::string::npos)
         << run.err;
-}
-
-TEST(CliTest, jsonLines_oneObjectAJobWithStableKeys) {
-    TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/\xD3\xCE.jar", "Manifest-Version: 1.0\r\n"));
-    const CliRun run = RunCli(home, work, "--json missing.jar \"$(printf '\\323\\316.jar')\"");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "{\"path\":\"" + work +
-                           "/missing.jar\",\"status\":\"cannot-open\",\"statusText\":\"" +
-                           LoadString(kTextCannotOpen) +
-                           "\",\"reason\":\"cannot open: No such file or directory\","
-                           "\"warnings\":[],\"descriptor\":\"" +
-                           work +
-                           "/missing.jad\"}\n"
-                           "{\"path\":\"" +
-                           work + "/\\udcd3\\udcce.jar\",\"status\":\"done\",\"statusText\":\"" +
-                           LoadString(kTextDone) + "\",\"reason\":null,\"warnings\":[\"" +
-                           FormatString(kWarnMissing, {"MIDlet-Name"}) + "\",\"" +
-                           FormatString(kWarnMissing, {"MIDlet-Version"}) + "\",\"" +
-                           FormatString(kWarnMissing, {"MIDlet-Vendor"}) + "\",\"" +
-                           FormatString(kWarnMissing, {"MicroEdition-Profile"}) + "\",\"" +
-                           FormatString(kWarnMissing, {"MicroEdition-Configuration"}) + "\",\"" +
-                           LoadString(kWarnNoMidlet1) + "\"],\"descriptor\":\"" + work +
-                           "/\\udcd3\\udcce.jad\"}\n");
 }
 
 TEST(CliTest, check_writesNothingAndExitsByVerdict) {

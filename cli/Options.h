@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnex::cli {
+
+// tarnex-cli's command line as read by getopt_long: GNU's habits (options among the paths,
+// --name=value, unambiguous abbreviations of long names, bundled short options, "--" ending
+// the options). Arguments are the system's bytes and are kept as they are.
+struct Options {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    bool check = false;
+    bool json = false;
+    bool quiet = false;
+    bool strict = false;
+    bool nullSeparated = false;               // names in the path lists end with NUL
+    std::vector<std::string> pathLists;       // files of paths ("-": standard input), in order
+    std::optional<std::string> outputFolder;  // none: each descriptor beside its archive
+    std::vector<std::string> paths;           // every argument that is not an option, in order
+    std::string problem;                      // with UsageError: what is wrong, as a message
+};
+
+Options ParseOptions(int argc, char** argv);
+
+}  // namespace tarnex::cli

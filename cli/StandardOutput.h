@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tarnex::cli {
+
+// Makes sure descriptors 0, 1 and 2 are open before any file is, so that an archive or a
+// descriptor never takes the number of a closed standard stream and receives the report. A
+// closed standard output is held by a read-only /dev/null: every write to it fails, as it would
+// have, and the run says so at its end.
+void GuardStandardStreams();
+
+// Writes the line and a line break, then flushes, so that each job is told as it ends. A failed
+// write to standard output is remembered for FinishStandardOutput.
+void WriteLine(std::FILE* stream, std::string_view line);
+void WriteText(std::FILE* stream, std::string_view text);
+
+// Flushes and closes standard output. Gives the run's exit status: `status`, or 1 when anything
+// written to standard output was lost, in which case the reason is on standard error.
+int FinishStandardOutput(int status);
+
+}  // namespace tarnex::cli

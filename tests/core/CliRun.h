@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+
+namespace tarnex::testing {
+
+// A manifest that breaks none of MIDP's rules in an archive that BuildMidletSuite makes.
+inline constexpr const char* kCompleteManifest =
+    "MIDlet-Name: G\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
+    "MIDlet-1: G, , hello.Hello\r\nMicroEdition-Profile: MIDP-2.0\r\n"
+    "MicroEdition-Configuration: CLDC-1.1\r\n";
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The tests compare the program's output with the catalogue's English, the language of a
+// build machine's C locale, in which RunCli starts it unless told otherwise.
+inline const std::string kCLocale = "LANGUAGE= LC_ALL=C";
+
+// Runs tarnex-cli in `folder` through the shell with the arguments (the shell's words and
+// redirections), after the shell commands in `before` (limits, for instance), with the locale
+// variables of `locale`, through `launcher` when given (a command that runs it as another user).
+CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
+              const std::string& before = "true", const std::string& locale = kCLocale,
+              const std::string& launcher = "");
+
+// Where a run's standard output goes when it cannot take what is written.
+enum class BrokenOutput { Full, Closed, PipeWithoutReader };
+
+// Runs tarnex-cli in `folder` with the arguments, its standard output broken as `output` says
+// (a pipe without a reader with SIGPIPE ignored, as some pipelines and services run programs).
+// `out` stays empty.
+CliRun RunCliBroken(const TempHome& home, const std::string& folder,
+                    const std::vector<std::string>& arguments, BrokenOutput output);
+
+}  // namespace tarnex::testing
