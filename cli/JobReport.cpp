@@ -68,7 +68,16 @@ struct JsonFields {
     std::string path, status, statusText, reason, descriptor;
     std::vector<std::string> warnings;
     const std::vector<std::string>* findings = nullptr;
+    std::string signer;                           // a signed conversion's signer
+    const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
 };
+
+std::string SignerJson(const SignerReport& signer) {
+    return ",\"signer\":" + JsonString(signer.subject) +
+           ",\"notBefore\":" + JsonString(signer.notBefore) +
+           ",\"notAfter\":" + JsonString(signer.notAfter) +
+           ",\"verified\":" + (signer.verified ? "true" : "false");
+}
 
 void PrintJson(const JsonFields& fields) {
     std::string object =
@@ -80,6 +89,12 @@ void PrintJson(const JsonFields& fields) {
     if (fields.findings) {
         object += ",\"findings\":" + JsonArray(*fields.findings);
     }
+    if (!fields.signer.empty()) {
+        object += ",\"signer\":" + JsonString(fields.signer);
+    }
+    if (fields.checkedSigner) {
+        object += SignerJson(*fields.checkedSigner);
+    }
     PrintLine(object + "}", stdout);
 }
 
@@ -90,7 +105,8 @@ void JobReport::Conversion(const JobTable::Row& row) const {
     const std::string reason = row.reason.Message();
     if (m_json) {
         PrintJson({path, StatusKey(row.statusText), LoadString(row.statusText), reason,
-                   JoinPath(row.cells.folder, DescriptorNameFor(row.cells.name)), row.warnings});
+                   JoinPath(row.cells.folder, DescriptorNameFor(row.cells.name)), row.warnings,
+                   nullptr, row.statusText == kTextDone ? m_signer : std::string{}});
         return;
     }
     const std::string shown = PrintablePath(path);
@@ -113,7 +129,9 @@ void JobReport::Check(const std::string& path, const DescriptorCheck& check) con
                    reason,
                    check.descriptorPath,
                    {},
-                   &check.findings});
+                   &check.findings,
+                   {},
+                   check.signer ? &*check.signer : nullptr});
         return;
     }
     const std::string shown = PrintablePath(path);

@@ -15,6 +15,7 @@
 #include "JobReport.h"
 #include "JobTable.h"
 #include "Paths.h"
+#include "SigningSetup.h"
 #include "StringTable.h"
 
 namespace {
@@ -76,7 +77,8 @@ bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths) 
     return allRead;
 }
 
-int Convert(const std::vector<std::string>& paths, const tarnex::cli::JobReport& report) {
+int Convert(const std::vector<std::string>& paths, const tarnex::cli::JobReport& report,
+            const tarnex::DescriptorSigner* signer) {
     bool allDone = true;
     tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
         allDone = allDone && row.statusText == tarnex::kTextDone;
@@ -84,7 +86,7 @@ int Convert(const std::vector<std::string>& paths, const tarnex::cli::JobReport&
     });
     const bool allRead = CollectJobs(jobs, paths);
     const std::atomic<bool> neverStop{false};
-    tarnex::RunConversionPass(jobs, neverStop);
+    tarnex::RunConversionPass(jobs, neverStop, signer);
     return allDone && allRead ? 0 : 1;
 }
 
@@ -105,7 +107,8 @@ int Check(const std::vector<std::string>& paths, const tarnex::cli::JobReport& r
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine line = tarnex::ParseCommandLine(argc, argv, {"--check", "--json"});
+    const CommandLine line =
+        tarnex::ParseCommandLine(argc, argv, {"--check", "--json"}, tarnex::cli::kSigningOptions);
     const std::string usage = tarnex::LoadString(tarnex::kTextCliUsage);
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -115,7 +118,9 @@ int main(int argc, char** argv) {
             std::puts(tarnex::LoadString(tarnex::kTextCliVersion).c_str());
             return 0;
         case CommandLine::Action::UsageError:
-            PrintError(tarnex::FormatString(tarnex::kTextCliUnknownOption, {line.badOption}));
+            PrintError(tarnex::FormatString(
+                line.missingValue ? tarnex::kTextCliMissingValue : tarnex::kTextCliUnknownOption,
+                {line.badOption}));
             std::fputs(usage.c_str(), stderr);
             return 2;
         case CommandLine::Action::Run:
@@ -126,6 +131,13 @@ int main(int argc, char** argv) {
         std::fputs(usage.c_str(), stderr);
         return 2;
     }
-    const tarnex::cli::JobReport report(line.flags.contains("--json"));
-    return line.flags.contains("--check") ? Check(line.paths, report) : Convert(line.paths, report);
+    const tarnex::cli::SigningSetup signing = tarnex::cli::SetUpSigning(line);
+    if (!signing.problem.empty()) {
+        PrintError(signing.problem);
+        return 2;
+    }
+    const tarnex::cli::JobReport report(line.flags.contains("--json"),
+                                        signing.signer ? signing.signer->SignerSubject() : "");
+    return line.flags.contains("--check") ? Check(line.paths, report)
+                                          : Convert(line.paths, report, signing.signer.get());
 }

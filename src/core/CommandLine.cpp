@@ -3,7 +3,8 @@
 namespace tarnex {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv,
-                             const std::set<std::string>& knownFlags) {
+                             const std::set<std::string>& knownFlags,
+                             const std::set<std::string>& knownValueOptions) {
     CommandLine line;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -21,6 +22,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
             return line;
         } else if (knownFlags.contains(argument)) {
             line.flags.insert(argument);
+        } else if (const std::string name = argument.substr(0, argument.find('='));
+                   knownValueOptions.contains(name)) {
+            if (name.size() < argument.size()) {
+                line.values[name] = argument.substr(name.size() + 1);
+            } else if (i + 1 < argc) {
+                line.values[name] = argv[++i];
+            } else {
+                line.action = CommandLine::Action::UsageError;
+                line.badOption = argument;
+                line.missingValue = true;
+                return line;
+            }
         } else {
             line.action = CommandLine::Action::UsageError;
             line.badOption = argument;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,9 +16,13 @@ struct CommandLine {
     std::set<std::string> flags;     // the flags given, among those the program knows
     std::vector<std::string> paths;  // every other argument, in order
     std::string badOption;           // with UsageError: the argument that is no known option
+    // Options that take a value ("--name VALUE" or "--name=VALUE"), the last one given winning.
+    std::map<std::string, std::string> values;
+    bool missingValue = false;  // with UsageError: `badOption` takes a value and got none
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv,
-                             const std::set<std::string>& knownFlags = {});
+                             const std::set<std::string>& knownFlags = {},
+                             const std::set<std::string>& knownValueOptions = {});
 
 }  // namespace tarnex

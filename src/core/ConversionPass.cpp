@@ -15,7 +15,8 @@ EndAction EndRule(bool commandLineRun, bool needsAttention) {
     return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
 }
 
-PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested) {
+PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+                             const DescriptorSigner* signer) {
     // One buffer for the whole pass, not one per archive.
     std::vector<char> manifestBuffer(kManifestBufferSize);
     // The extraction folder stays open for the whole pass; it is first touched by the first
@@ -28,8 +29,8 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
         if (!cells) {
             break;
         }
-        const Outcome outcome =
-            ConvertArchive(cells->name, cells->folder, manifestBuffer, &stopRequested, &site);
+        const Outcome outcome = ConvertArchive(cells->name, cells->folder, manifestBuffer,
+                                               &stopRequested, &site, signer);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome);
     }

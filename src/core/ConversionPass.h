@@ -42,7 +42,8 @@ struct PassResult {
 
 // Converts every row in list order, from the first, looking at the list again after each row so
 // that rows added meanwhile are converted too. `stopRequested` is looked at between rows and
-// inside the archive being converted.
-PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested);
+// inside the archive being converted. With a `signer`, every descriptor is signed.
+PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+                             const DescriptorSigner* signer = nullptr);
 
 }  // namespace tarnex

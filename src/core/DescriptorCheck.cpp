@@ -67,6 +67,16 @@ public:
         }
     }
 
+    void Signature(SignatureCheck signature) {
+        for (SignatureFinding& finding : signature.findings) {
+            m_result.findings.push_back(std::move(finding.text));
+            if (finding.breaksPair) {
+                m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
+            }
+        }
+        m_result.signer = std::move(signature.signer);
+    }
+
     void Find(int text, std::initializer_list<std::string_view> values) {
         m_result.findings.push_back(FormatString(text, values));
         m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
@@ -125,6 +135,8 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
     const ParsedManifest descriptor = ParseManifest(*descriptorBytes, false);
     Checker checker(result, descriptor, name);
     checker.JarAttributes(archiveSize);
+    // Through the descriptor that measured the archive, before the reader takes it over.
+    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize));
 
     CJarReader reader;
     std::string manifestBytes;

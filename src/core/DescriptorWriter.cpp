@@ -8,6 +8,7 @@
 
 #include "ArchiveFile.h"
 #include "DescriptorCheck.h"
+#include "DescriptorSigner.h"
 #include "ExtractionLock.h"
 #include "FileHelpers.h"
 #include "FixedPaths.h"
@@ -70,11 +71,22 @@ bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
+// The name of a manifest attribute the signer adds too, or nothing.
+std::optional<std::string> AttributeTheSignerAdds(std::string_view manifest,
+                                                  const DescriptorSigner& signer) {
+    for (const ManifestAttribute& attribute : ParseManifest(manifest, false).attributes) {
+        if (signer.AddsAttribute(attribute.name)) {
+            return attribute.name;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested,
-                       ExtractionSite* site) {
+                       ExtractionSite* site, const DescriptorSigner* signer) {
     const std::string archivePath = JoinPath(folder, name);
     const std::string descriptorPath = JoinPath(folder, DescriptorNameFor(name));
 
@@ -87,6 +99,12 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     // A line break in the name would smuggle lines of its own into the descriptor.
     if (HasLineBreak(name)) {
         return Failed(kTextInvalidJar, true, kReasonLineBreakInName);
+    }
+    // Signed through the descriptor that measured the archive: the signature covers exactly
+    // the bytes the size line states.
+    std::optional<std::string> signatureLines;
+    if (signer && !(signatureLines = signer->SignatureLines(archiveFile.Get(), archiveSize, why))) {
+        return {kTextInvalidJar, true, std::move(why), {}};
     }
     std::size_t manifestLength = 0;
     ExtractionReport report;
@@ -108,9 +126,17 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         }
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
+    ManifestBeforeLines body{manifest, {}};
+    if (signatureLines) {
+        if (const auto name = AttributeTheSignerAdds(manifest, *signer)) {
+            return Failed(kTextInvalidJar, true, kReasonSignManifestHasSignature, *name);
+        }
+        body = ManifestBeforeAddedLines(manifest);
+    }
     const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\n";
     const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
-    switch (ReplaceFile(descriptorPath, {sizeLine, urlLine, manifest})) {
+    switch (ReplaceFile(descriptorPath, {sizeLine, urlLine, body.kept, body.lineBreak,
+                                         signatureLines.value_or(std::string{})})) {
         case ReplaceResult::Replaced:
             break;
         case ReplaceResult::CannotCreate:

@@ -10,6 +10,7 @@
 
 namespace tarnex {
 
+class DescriptorSigner;
 class ExtractionSite;
 
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
@@ -34,9 +35,10 @@ struct Outcome {
 // byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. A set `stopRequested`
 // cuts the extraction short (203 with attention, no descriptor). `site` is the extraction folder
 // as a pass holds it across conversions; without one, the conversion opens the folder itself.
+// With a `signer`, the descriptor ends with its signature lines (see DescriptorSigner.h).
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer,
                        const std::atomic<bool>* stopRequested = nullptr,
-                       ExtractionSite* site = nullptr);
+                       ExtractionSite* site = nullptr, const DescriptorSigner* signer = nullptr);
 
 }  // namespace tarnex
