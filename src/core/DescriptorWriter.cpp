@@ -128,8 +128,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
     ManifestBeforeLines body{manifest, {}};
     if (signatureLines) {
-        if (const auto name = AttributeTheSignerAdds(manifest, *signer)) {
-            return Failed(kTextInvalidJar, true, kReasonSignManifestHasSignature, *name);
+        if (const auto own = AttributeTheSignerAdds(manifest, *signer)) {
+            return Failed(kTextInvalidJar, true, kReasonSignManifestHasSignature, *own);
         }
         body = ManifestBeforeAddedLines(manifest);
     }

@@ -161,7 +161,7 @@ std::string SubjectText(X509* certificate) {
     }
     char* data = nullptr;
     const long length = BIO_get_mem_data(out.get(), &data);
-    return std::string(data, std::size_t(length));
+    return data && length > 0 ? std::string(data, std::size_t(length)) : std::string{};
 }
 
 std::string DateText(const ASN1_TIME* time) {
