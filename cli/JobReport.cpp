@@ -70,7 +70,16 @@ struct JsonFields {
     std::string path, status, statusText, reason, descriptor;  // descriptor: empty when none
     std::vector<std::string> warnings;
     const std::vector<std::string>* findings = nullptr;
+    std::string signer;                           // a signed conversion's signer
+    const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
 };
+
+std::string SignerJson(const SignerReport& signer) {
+    return ",\"signer\":" + JsonString(signer.subject) +
+           ",\"notBefore\":" + JsonString(signer.notBefore) +
+           ",\"notAfter\":" + JsonString(signer.notAfter) +
+           ",\"verified\":" + (signer.verified ? "true" : "false");
+}
 
 void PrintJson(const JsonFields& fields) {
     std::string object =
@@ -81,6 +90,12 @@ void PrintJson(const JsonFields& fields) {
         ",\"descriptor\":" + JsonOrNull(fields.descriptor);
     if (fields.findings) {
         object += ",\"findings\":" + JsonArray(*fields.findings);
+    }
+    if (!fields.signer.empty()) {
+        object += ",\"signer\":" + JsonBytes(fields.signer);
+    }
+    if (fields.checkedSigner) {
+        object += SignerJson(*fields.checkedSigner);
     }
     WriteLine(stdout, object + "}");
 }
@@ -93,8 +108,13 @@ bool DescriptorCompared(DescriptorCheck::Verdict verdict) {
 
 }  // namespace
 
-JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder)
-    : m_mode(mode), m_descriptorFolder(std::move(descriptorFolder)), m_json(json), m_quiet(quiet) {
+JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder,
+                     std::string signer)
+    : m_mode(mode),
+      m_descriptorFolder(std::move(descriptorFolder)),
+      m_json(json),
+      m_quiet(quiet),
+      m_signer(std::move(signer)) {
     const std::vector<const char*> keys =
         mode == Mode::Convert
             ? std::vector<const char*>{"done", "invalid", "cannot-open"}
@@ -121,7 +141,8 @@ void JobReport::Conversion(const JobTable::Row& row) {
             PrintJson({"conversion", path, StatusKey(row.statusText), LoadString(row.statusText),
                        reason,
                        row.statusText == kTextDone ? DescriptorPath(row.cells) : std::string(),
-                       row.warnings});
+                       row.warnings, nullptr,
+                       row.statusText == kTextDone ? m_signer : std::string{}});
         }
         return;
     }
@@ -154,7 +175,9 @@ void JobReport::Check(const std::string& path, const DescriptorCheck& check) {
                    reason,
                    DescriptorCompared(check.verdict) ? check.descriptorPath : std::string(),
                    {},
-                   &check.findings});
+                   &check.findings,
+                   {},
+                   check.signer ? &*check.signer : nullptr});
         return;
     }
     const std::string printable = PrintablePath(path);

@@ -16,7 +16,9 @@ public:
     enum class Mode { Convert, Check };
 
     // `descriptorFolder`: where descriptors go instead of beside their archives (empty: beside).
-    JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {});
+    // `signer`: the subject of the certificate a run signs with, which its JSON records carry.
+    JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {},
+              std::string signer = {});
 
     void Conversion(const JobTable::Row& row);
     void Check(const std::string& path, const DescriptorCheck& check);
@@ -39,6 +41,7 @@ private:
     int m_jobs = 0;
     int m_warnings = 0;
     int m_errors = 0;
+    std::string m_signer;
 };
 
 }  // namespace tarnex::cli

@@ -17,6 +17,7 @@
 #include "PathList.h"
 #include "Paths.h"
 #include "StandardOutput.h"
+#include "SigningSetup.h"
 #include "StringTable.h"
 #include "UserLanguage.h"
 
@@ -113,7 +114,7 @@ bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths, 
     return allRead;
 }
 
-int Convert(const std::vector<std::string>& paths, const std::string& descriptorFolder,
+int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptions& descriptors,
             JobReport& report) {
     bool allDone = true;
     tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
@@ -122,7 +123,7 @@ int Convert(const std::vector<std::string>& paths, const std::string& descriptor
     });
     const bool allRead = CollectJobs(jobs, paths, report);
     const std::atomic<bool> neverStop{false};
-    tarnex::RunConversionPass(jobs, neverStop, descriptorFolder);
+    tarnex::RunConversionPass(jobs, neverStop, descriptors);
     return allDone && allRead ? 0 : 1;
 }
 
@@ -173,10 +174,18 @@ int Run(int argc, char** argv) {
             return 2;
         }
     }
+    // Signing is set up, and every way it can fail found, before any archive is touched.
+    const tarnex::cli::SigningSetup signing = tarnex::cli::SetUpSigning(options);
+    if (!signing.problem.empty()) {
+        WriteLine(stderr, signing.problem);
+        return 2;
+    }
     JobReport report(options.check ? JobReport::Mode::Check : JobReport::Mode::Convert,
-                     options.json, options.quiet, descriptorFolder);
-    int status = options.check ? Check(paths, descriptorFolder, report)
-                               : Convert(paths, descriptorFolder, report);
+                     options.json, options.quiet, descriptorFolder,
+                     signing.signer ? signing.signer->SignerSubject() : std::string{});
+    int status = options.check
+                     ? Check(paths, descriptorFolder, report)
+                     : Convert(paths, {descriptorFolder, signing.signer.get()}, report);
     if (options.strict && report.Warnings() > 0) {
         status = 1;  // warnings fail a strict run
     }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    libminizip-dev zlib1g-dev libgtest-dev
+    libminizip-dev zlib1g-dev libgtest-dev libssl-dev openssl
     fonts-noto-cjk xvfb xauth
     locales clang libclang-rt-14-dev
     qt6-translations-l10n openbox xdotool wmctrl x11-utils

@@ -25,10 +25,10 @@ namespace {
 // One row's conversion, unless the pass already wrote its descriptor for another archive.
 Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
-                   DescriptorLedger& ledger, const std::string& descriptorFolder) {
+                   DescriptorLedger& ledger, const DescriptorOptions& options) {
     const std::string archivePath = JoinPath(cells.folder, cells.name);
     const std::string descriptorPath =
-        JoinPath(descriptorFolder.empty() ? cells.folder : descriptorFolder,
+        JoinPath(options.folder.empty() ? cells.folder : options.folder,
                  DescriptorNameFor(cells.name));
     if (Reason refusal = ledger.Refusal(archivePath, descriptorPath)) {
         // An archive that cannot be opened says so, whatever its descriptor's name.
@@ -40,7 +40,7 @@ Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
         return {kTextInvalidJar, true, std::move(refusal), {}};
     }
     Outcome outcome = ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested,
-                                     &site, descriptorFolder);
+                                     &site, options);
     if (outcome.statusText == kTextDone) {
         ledger.Record(archivePath, descriptorPath);
     }
@@ -50,7 +50,7 @@ Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
 }  // namespace
 
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
-                             const std::string& descriptorFolder) {
+                             const DescriptorOptions& options) {
     // One buffer for the whole pass, not one per archive.
     std::vector<char> manifestBuffer(kManifestBufferSize);
     // The extraction folder stays open for the whole pass; it is first touched by the first
@@ -65,7 +65,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
             break;
         }
         const Outcome outcome =
-            ConvertRow(*cells, manifestBuffer, stopRequested, site, ledger, descriptorFolder);
+            ConvertRow(*cells, manifestBuffer, stopRequested, site, ledger, options);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome);
     }

@@ -42,9 +42,9 @@ struct PassResult {
 
 // Converts every row in list order, from the first, looking at the list again after each row so
 // that rows added meanwhile are converted too. `stopRequested` is looked at between rows and
-// inside the archive being converted. A non-empty `descriptorFolder` receives every descriptor
-// in place of its archive's folder.
+// inside the archive being converted. `options` say where descriptors go and whether they are
+// signed, as for ConvertArchive.
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
-                             const std::string& descriptorFolder = {});
+                             const DescriptorOptions& options = {});
 
 }  // namespace tarnex

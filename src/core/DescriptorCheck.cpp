@@ -14,9 +14,10 @@ namespace {
 // Descriptors are small; one is never read past this, and a larger one is not called consistent.
 constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
 
-// The attributes the check compares; no other is kept from the descriptor.
+// The attributes the check compares or verifies; no other is kept from the descriptor.
 constexpr std::string_view kCheckedAttributes[] = {
-    "MIDlet-Jar-Size", "MIDlet-Jar-URL", "MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor"};
+    "MIDlet-Jar-Size", "MIDlet-Jar-URL",       "MIDlet-Name",       "MIDlet-Version",
+    "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -70,6 +71,16 @@ public:
                       : Find(kFindAttributeDiffers, {attribute, *ours, *theirs});
             }
         }
+    }
+
+    void Signature(SignatureCheck signature) {
+        for (SignatureFinding& finding : signature.findings) {
+            m_result.findings.push_back(std::move(finding.text));
+            if (finding.breaksPair) {
+                m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
+            }
+        }
+        m_result.signer = std::move(signature.signer);
     }
 
     void Find(int text, std::initializer_list<std::string_view> values) {
@@ -138,6 +149,8 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
         checker.Find(kFindDescriptorTooLarge, {std::to_string(kMaxDescriptorBytes)});
     }
     checker.JarAttributes(archiveSize);
+    // Through the descriptor that measured the archive, before the reader takes it over.
+    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize));
 
     CJarReader reader;
     std::string manifestBytes;

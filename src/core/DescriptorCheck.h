@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Reason.h"
+#include "SignatureCheck.h"
 
 namespace tarnex {
 
@@ -13,8 +14,9 @@ struct DescriptorCheck {
     enum class Verdict { Consistent, Missing, Inconsistent, CannotOpen };
     Verdict verdict = Verdict::Consistent;
     std::string descriptorPath;
-    Reason reason;                      // with CannotOpen: why the archive could not be read
-    std::vector<std::string> findings;  // what does not match; warnings among them say so
+    Reason reason;                       // with CannotOpen: why the archive could not be read
+    std::vector<std::string> findings;   // what does not match; warnings among them say so
+    std::optional<SignerReport> signer;  // for a signed descriptor
 };
 
 // A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`.

@@ -8,6 +8,7 @@
 
 #include "ArchiveFile.h"
 #include "DescriptorCheck.h"
+#include "DescriptorSigner.h"
 #include "ExtractionLock.h"
 #include "FileHelpers.h"
 #include "FixedPaths.h"
@@ -98,14 +99,26 @@ bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
+// The name of a manifest attribute the signer adds too, or nothing.
+std::optional<std::string> AttributeTheSignerAdds(std::string_view manifest,
+                                                  const DescriptorSigner& signer) {
+    for (const ManifestAttribute& attribute : ParseManifest(manifest, false).attributes) {
+        if (signer.AddsAttribute(attribute.name)) {
+            return attribute.name;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested,
-                       ExtractionSite* site, const std::string& descriptorFolder) {
+                       ExtractionSite* site, const DescriptorOptions& options) {
     const std::string archivePath = JoinPath(folder, name);
     const std::string descriptorPath =
-        JoinPath(descriptorFolder.empty() ? folder : descriptorFolder, DescriptorNameFor(name));
+        JoinPath(options.folder.empty() ? folder : options.folder, DescriptorNameFor(name));
+    const DescriptorSigner* signer = options.signer;
 
     Reason why;
     std::uint64_t archiveSize = 0;
@@ -119,6 +132,12 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     }
     if (IsArchiveItself(archiveFile.Get(), descriptorPath)) {
         return Failed(kTextInvalidJar, true, kReasonDescriptorIsArchive);
+    }
+    // Signed through the descriptor that measured the archive: the signature covers exactly
+    // the bytes the size line states.
+    std::optional<std::string> signatureLines;
+    if (signer && !(signatureLines = signer->SignatureLines(archiveFile.Get(), archiveSize, why))) {
+        return {kTextInvalidJar, true, std::move(why), {}};
     }
     std::size_t manifestLength = 0;
     ExtractionReport report;
@@ -140,9 +159,18 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         }
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
+    ManifestBeforeLines body{manifest, {}};
+    if (signatureLines) {
+        if (const auto own = AttributeTheSignerAdds(manifest, *signer)) {
+            return Failed(kTextInvalidJar, true, kReasonSignManifestHasSignature, *own);
+        }
+        body = ManifestBeforeAddedLines(manifest);
+    }
     const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\n";
     const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
-    if (Outcome written = WriteDescriptor(descriptorPath, {sizeLine, urlLine, manifest});
+    if (Outcome written = WriteDescriptor(
+            descriptorPath, {sizeLine, urlLine, body.kept, body.lineBreak,
+                             signatureLines ? std::string_view(*signatureLines) : std::string_view()});
         written != Done()) {
         return written;
     }

@@ -10,6 +10,7 @@
 
 namespace tarnex {
 
+class DescriptorSigner;
 class ExtractionSite;
 
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
@@ -29,16 +30,23 @@ struct Outcome {
     }
 };
 
+// Where a conversion puts its descriptor and whether it signs it.
+struct DescriptorOptions {
+    std::string folder;                         // empty: beside the archive
+    const DescriptorSigner* signer = nullptr;  // none: unsigned
+};
+
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,
 // byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. A set `stopRequested`
 // cuts the extraction short (203 with attention, no descriptor). `site` is the extraction folder
 // as a pass holds it across conversions; without one, the conversion opens the folder itself.
-// A non-empty `descriptorFolder` receives the descriptor in place of the archive's folder; its
-// URL line still names the archive alone.
+// `options.folder`, when not empty, receives the descriptor in place of the archive's folder; its
+// URL line still names the archive alone. With `options.signer`, the descriptor ends with its
+// signature lines (see DescriptorSigner.h).
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer,
                        const std::atomic<bool>* stopRequested = nullptr,
-                       ExtractionSite* site = nullptr, const std::string& descriptorFolder = {});
+                       ExtractionSite* site = nullptr, const DescriptorOptions& options = {});
 
 }  // namespace tarnex

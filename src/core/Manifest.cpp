@@ -104,7 +104,9 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
         }
         const std::string_view name = TrimBlanks(line.substr(0, colon));
         lastKept = onlyNames.empty() ||
-                   std::find(onlyNames.begin(), onlyNames.end(), name) != onlyNames.end();
+                   std::any_of(onlyNames.begin(), onlyNames.end(), [&](std::string_view kept) {
+                       return kept.ends_with('-') ? name.starts_with(kept) : name == kept;
+                   });
         if (lastKept) {
             parsed.attributes.push_back(
                 {std::string(name), std::string(TrimBlanks(line.substr(colon + 1)))});

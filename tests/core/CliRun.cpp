@@ -50,14 +50,11 @@ class EnglishTexts : public ::testing::Environment {
 
 }  // namespace
 
-CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
-              const std::string& before, const std::string& locale, const std::string& launcher) {
+CliRun RunShell(const TempHome& home, const std::string& folder, const std::string& command) {
     const std::string errFile = home / "stderr.txt";
-    const std::string command = "cd '" + folder + "' && " + before + " && " + locale + " " +
-                                launcher + " '" TARNEX_CLI_PATH "' " + arguments + " 2>'" +
-                                errFile + "'";
+    const std::string line = "cd '" + folder + "' && " + command + " 2>'" + errFile + "'";
     CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(line.c_str(), "r");
     char block[4096];
     while (size_t count = fread(block, 1, sizeof block, pipe)) {
         run.out.append(block, count);
@@ -65,6 +62,13 @@ CliRun RunCli(const TempHome& home, const std::string& folder, const std::string
     run.status = ExitStatus(pclose(pipe));
     run.err = ReadFile(errFile);
     return run;
+}
+
+CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
+              const std::string& before, const std::string& locale, const std::string& launcher) {
+    return RunShell(home, folder,
+                    before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " +
+                        arguments);
 }
 
 CliRun RunCliBroken(const TempHome& home, const std::string& folder,

@@ -30,6 +30,9 @@ CliRun RunCli(const TempHome& home, const std::string& folder, const std::string
               const std::string& before = "true", const std::string& locale = kCLocale,
               const std::string& launcher = "");
 
+// Runs a shell command in `folder`, standard error kept apart from standard output.
+CliRun RunShell(const TempHome& home, const std::string& folder, const std::string& command);
+
 // Where a run's standard output goes when it cannot take what is written.
 enum class BrokenOutput { Full, Closed, PipeWithoutReader };
 

@@ -1,0 +1,384 @@
+// Signing with tarnex-cli and checking signed descriptors, with keys and certificates made for
+// each test. What tarnex-cli signs is verified with OpenSSL's command line (and a Java runtime's
+// java.security where one is installed), independently of tarnex-cli's own check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CliRun.h"
+#include "ZipBuilder.h"
+#include "StringTable.h"
+#include "TestPki.h"
+
+namespace tarnex {
+namespace {
+
+using testing::CliRun;
+using testing::ReadFile;
+using testing::RunShell;
+using testing::RunCli;
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+constexpr const char* kSuiteManifest =
+    "MIDlet-Name: Game\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
+    "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n"
+    "MIDlet-1: Game, , hello.Hello\r\n\r\n";
+constexpr const char* kSignerSubject = "CN=Test Signer,O=Tarnex Tests";
+constexpr const char* kPassphrase = "correct horse battery";
+
+// A home with keys and certificates in pki/ and a signed-to-be suite work/game.jar.
+struct SigningHome {
+    TempHome home;
+    std::string work = home.MakeFolder("work");
+    bool ready = testing::MakeTestPki(home.MakeFolder("work/pki")) &&
+                 testing::BuildMidletSuite(work + "/game.jar", kSuiteManifest);
+};
+
+// The value of the descriptor line that starts with `name` and ": ", or nothing.
+std::string DescriptorValue(const std::string& descriptor, const std::string& name) {
+    const std::string start = name + ": ";
+    std::size_t at = descriptor.starts_with(start) ? 0 : descriptor.find("\n" + start);
+    if (at == std::string::npos) {
+        return {};
+    }
+    at += (at == 0 ? 0 : 1) + start.size();
+    return descriptor.substr(at, descriptor.find("\r\n", at) - at);
+}
+
+// The descriptor with the line of attribute `name` replaced by `line` (removed when empty).
+std::string ReplaceLine(const std::string& descriptor, const std::string& name,
+                        const std::string& line) {
+    const std::size_t at = descriptor.find(name + ": ");
+    const std::size_t end = descriptor.find("\r\n", at) + 2;
+    return descriptor.substr(0, at) + (line.empty() ? "" : line + "\r\n") + descriptor.substr(end);
+}
+
+// The certificate of a PEM file as base64 of its DER bytes, as OpenSSL writes it.
+std::string CertificateBase64(const TempHome& home, const std::string& folder,
+                              const std::string& pem) {
+    const CliRun run =
+        RunShell(home, folder, "openssl x509 -in " + pem + " -outform DER | base64 -w0");
+    return run.out;
+}
+
+// OpenSSL's own verdict on the archive and the signature the descriptor carries.
+bool OpenSslVerifies(const TempHome& home, const std::string& work, const std::string& jar,
+                     const std::string& descriptor, const std::string& publicKey) {
+    testing::WriteFile(work + "/sig.b64", DescriptorValue(descriptor, "MIDlet-Jar-RSA-SHA1"));
+    const CliRun run = RunShell(home, work,
+                                "base64 -d sig.b64 > sig.bin && openssl dgst -sha1 -verify " +
+                                    publicKey + " -signature sig.bin " + jar);
+    return run.status == 0 && run.out == "Verified OK\n";
+}
+
+void ChangeOneByte(const std::string& path, std::streamoff offset) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(offset);
+    const char old = char(file.get());
+    file.seekp(offset);
+    file.put(char(old ^ 0x01));
+}
+
+TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    const CliRun run =
+        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // The usual descriptor without the manifest's closing blank line, then the signer's
+    // certificate, the intermediate's (the root left out) and the signature.
+    const std::string descriptor = ReadFile(s.work + "/game.jad");
+    const std::string manifest(kSuiteManifest);
+    const std::string expectedStart =
+        "MIDlet-Jar-Size: " + std::to_string(fs::file_size(s.work + "/game.jar")) +
+        "\r\nMIDlet-Jar-URL: game.jar\r\n" + manifest.substr(0, manifest.size() - 2) +
+        "MIDlet-Certificate-1-1: " + CertificateBase64(s.home, s.work, "pki/signer.pem") +
+        "\r\nMIDlet-Certificate-1-2: " + CertificateBase64(s.home, s.work, "pki/intermediate.pem") +
+        "\r\nMIDlet-Jar-RSA-SHA1: ";
+    EXPECT_TRUE(descriptor.starts_with(expectedStart)) << descriptor;
+    EXPECT_TRUE(descriptor.ends_with("\r\n"));
+    EXPECT_EQ(descriptor.find("\r\n\r\n"), std::string::npos);
+    EXPECT_TRUE(OpenSslVerifies(s.home, s.work, "game.jar", descriptor, "pki/signer-public.pem"));
+
+    const CliRun check = RunCli(s.home, s.work, "--check game.jar");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find(kSignerSubject), std::string::npos) << check.out;
+
+    // One byte changed, same size: the signature no longer matches.
+    ChangeOneByte(s.work + "/game.jar", 10);
+    EXPECT_FALSE(OpenSslVerifies(s.home, s.work, "game.jar", descriptor, "pki/signer-public.pem"));
+    const CliRun tampered = RunCli(s.home, s.work, "--check game.jar");
+    EXPECT_EQ(tampered.status, 1);
+    EXPECT_TRUE(tampered.out.starts_with(LoadString(kCheckInconsistent))) << tampered.out;
+    EXPECT_NE(tampered.out.find("  " + LoadString(kFindSignatureMismatch) + "\n"),
+              std::string::npos)
+        << tampered.out;
+}
+
+TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    struct Case {
+        std::string options;
+        std::string subject;
+        int certificates;
+        std::string publicKey;
+    };
+    const std::vector<Case> cases = {
+        {"--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt", kSignerSubject, 2,
+         "pki/signer-public.pem"},
+        {"--sign pki/open-bundle.p12", kSignerSubject, 2, "pki/signer-public.pem"},
+        {"--sign pki/signer-encrypted.key --certificate pki/chain.pem "
+         "--passphrase-file pki/passphrase.txt",
+         kSignerSubject, 2, "pki/signer-public.pem"},
+        {"--sign pki/signer.der --certificate=pki/chain.pem", kSignerSubject, 2,
+         "pki/signer-public.pem"},
+        {"--sign=pki/self.key --certificate pki/self.pem", "CN=Self Signer,O=Tarnex Tests", 1,
+         "self-public.pem"},
+    };
+    ASSERT_EQ(RunShell(s.home, s.work, "openssl pkey -in pki/self.key -pubout -out self-public.pem")
+                  .status,
+              0);
+    for (const Case& c : cases) {
+        fs::remove(s.work + "/game.jad");
+        const CliRun run = RunCli(s.home, s.work, "--json " + c.options + " game.jar");
+        EXPECT_EQ(run.status, 0) << c.options << ": " << run.err;
+        EXPECT_NE(run.out.find(",\"signer\":\"" + c.subject + "\"}"), std::string::npos)
+            << c.options << ": " << run.out;
+        const std::string descriptor = ReadFile(s.work + "/game.jad");
+        for (int m = 1; m <= 3; ++m) {
+            const std::string name = "MIDlet-Certificate-1-" + std::to_string(m);
+            EXPECT_EQ(DescriptorValue(descriptor, name).empty(), m > c.certificates)
+                << c.options << ": " << name;
+        }
+        EXPECT_TRUE(OpenSslVerifies(s.home, s.work, "game.jar", descriptor, c.publicKey))
+            << c.options;
+        const CliRun check = RunCli(s.home, s.work, "--check --json game.jar");
+        EXPECT_EQ(check.status, 0) << c.options << ": " << check.out;
+        EXPECT_NE(check.out.find("\"signer\":\"" + c.subject + "\""), std::string::npos)
+            << check.out;
+        EXPECT_NE(check.out.find("\"verified\":true}"), std::string::npos) << check.out;
+    }
+}
+
+TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_TRUE(testing::WriteFile(
+        s.work + "/pki/signer-root.pem",
+        ReadFile(s.work + "/pki/signer.pem") + ReadFile(s.work + "/pki/root.pem")));
+    const auto cannotSign = [](int reason, const std::string& detail) {
+        return FormatString(kTextCliCannotSign, {FormatString(reason, {detail})});
+    };
+    struct Case {
+        std::string options;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"--sign pki/none.key --certificate pki/chain.pem",
+         cannotSign(kReasonSignReadFile, "pki/none.key: No such file or directory")},
+        {"--sign pki/chain.pem --certificate pki/chain.pem",
+         cannotSign(kReasonSignNoKey, "pki/chain.pem")},
+        {"--sign pki/signer-encrypted.key --certificate pki/chain.pem",
+         cannotSign(kReasonSignNeedsPassphrase, "pki/signer-encrypted.key")},
+        {"--sign pki/signer-encrypted.key --certificate pki/chain.pem "
+         "--passphrase-file pki/wrong-passphrase.txt",
+         cannotSign(kReasonSignWrongPassphrase, "pki/signer-encrypted.key")},
+        {"--sign pki/bundle.p12", cannotSign(kReasonSignNeedsPassphrase, "pki/bundle.p12")},
+        {"--sign pki/bundle.p12 --passphrase-file pki/wrong-passphrase.txt",
+         cannotSign(kReasonSignWrongPassphrase, "pki/bundle.p12")},
+        {"--sign pki/bundle.p12 --passphrase-file pki/none.txt",
+         cannotSign(kReasonSignReadFile, "pki/none.txt: No such file or directory")},
+        {"--sign pki/ec.key --certificate pki/ec.pem", cannotSign(kReasonSignNotRsa, "pki/ec.key")},
+        {"--sign pki/signer.key", LoadString(kTextCliCannotSign)
+                                      .replace(LoadString(kTextCliCannotSign).find("%s"), 2,
+                                               LoadString(kReasonSignNoCertificate))},
+        {"--sign pki/signer.key --certificate pki/signer.key",
+         cannotSign(kReasonSignNotCertificates, "pki/signer.key")},
+        {"--sign pki/other.key --certificate pki/chain.pem",
+         cannotSign(kReasonSignKeyMismatch, kSignerSubject)},
+        {"--sign pki/signer.key --certificate pki/signer-root.pem",
+         cannotSign(kReasonSignBrokenChain, kSignerSubject)},
+        {"--certificate pki/chain.pem", FormatString(kTextCliNeedsSign, {"--certificate"})},
+        {"--passphrase-file pki/passphrase.txt",
+         FormatString(kTextCliNeedsSign, {"--passphrase-file"})},
+        {"--check --sign pki/signer.key --certificate pki/chain.pem",
+         LoadString(kTextCliSignWithCheck)},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(s.home, s.work, c.options + " game.jar");
+        EXPECT_EQ(run.status, 2) << c.options;
+        EXPECT_EQ(run.out, "") << c.options;
+        EXPECT_EQ(run.err, c.message + "\n") << c.options;
+        EXPECT_EQ(run.err.find(kPassphrase), std::string::npos) << c.options;
+        EXPECT_FALSE(fs::exists(s.work + "/game.jad")) << c.options;
+    }
+    const CliRun noValue = RunCli(s.home, s.work, "game.jar --sign");
+    EXPECT_EQ(noValue.status, 2);
+    EXPECT_TRUE(noValue.err.starts_with(FormatString(kTextCliMissingArgument, {"--sign"}) + "\n"))
+        << noValue.err;
+}
+
+TEST(SigningTest, manifestEndings_noBlankLineBeforeTheSignature) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    struct Case {
+        std::string manifest;
+        std::string kept;  // what stands between the URL line and the first certificate
+    };
+    const std::vector<Case> cases = {
+        {"A: 1\r\n\r\n", "A: 1\r\n"},
+        {"A: 1\r\n", "A: 1\r\n"},
+        {"A: 1", "A: 1\r\n"},
+        {"A: 1\n\n", "A: 1\n"},
+        {"A: 1\r\r", "A: 1\r"},
+        {"A: 1\r\n\r\nName: hello/Hello.class\r\nB: 2\r\n\r\n",
+         "A: 1\r\n\r\nName: hello/Hello.class\r\nB: 2\r\n"},
+        {"", ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string jar = "s" + std::to_string(i) + ".jar";
+        ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/" + jar, cases[i].manifest));
+        const CliRun run = RunCli(s.home, s.work,
+                                        "--sign pki/signer.key --certificate pki/chain.pem " + jar);
+        EXPECT_EQ(run.status, 0) << i << ": " << run.err;
+        const std::string descriptor = ReadFile(s.work + "/s" + std::to_string(i) + ".jad");
+        const std::string head = "MIDlet-Jar-URL: " + jar + "\r\n";
+        const std::size_t from = descriptor.find(head) + head.size();
+        EXPECT_EQ(descriptor.substr(from, descriptor.find("MIDlet-Certificate-1-1: ") - from),
+                  cases[i].kept)
+            << i;
+        EXPECT_TRUE(OpenSslVerifies(s.home, s.work, jar, descriptor, "pki/signer-public.pem")) << i;
+    }
+}
+
+TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    for (const std::string attribute : {"MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-1-1"}) {
+        ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/own.jar",
+                                              "MIDlet-Name: A\r\n" + attribute + ": AAAA\r\n"));
+        const CliRun run = RunCli(
+            s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
+        EXPECT_EQ(run.status, 1) << attribute;
+        EXPECT_TRUE(run.out.starts_with(LoadString(kTextInvalidJar) + "\t")) << run.out;
+        EXPECT_NE(run.err.find(FormatString(kReasonSignManifestHasSignature, {attribute})),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(s.work + "/own.jad"));
+    }
+}
+
+TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_EQ(
+        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar")
+            .status,
+        0);
+    const std::string good = ReadFile(s.work + "/game.jad");
+    const std::string root = CertificateBase64(s.home, s.work, "pki/root.pem");
+    const std::string signerCertificate = DescriptorValue(good, "MIDlet-Certificate-1-1");
+    const std::string certificate1 = "MIDlet-Certificate-1-1";
+    const std::string certificate2 = "MIDlet-Certificate-1-2";
+    const std::string signature = "MIDlet-Jar-RSA-SHA1";
+    struct Case {
+        std::string descriptor;
+        std::string finding;
+    };
+    const std::vector<Case> cases = {
+        {ReplaceLine(good, certificate1, certificate1 + ": !!!"),
+         FormatString(kFindNotBase64, {certificate1})},
+        {ReplaceLine(good, certificate1, certificate1 + ": AAAA"),
+         FormatString(kFindNotCertificate, {certificate1})},
+        {ReplaceLine(good, certificate1, certificate1 + ": " + signerCertificate.substr(0, 400)),
+         FormatString(kFindNotCertificate, {certificate1})},
+        {ReplaceLine(good, certificate2, certificate2 + ": " + root),
+         FormatString(kFindChainBroken, {certificate1, certificate2})},
+        {ReplaceLine(ReplaceLine(good, certificate2, ""), certificate1, ""),
+         FormatString(kFindAttributeMissing, {certificate1})},
+        {ReplaceLine(good, signature, signature + ": %%%"),
+         FormatString(kFindNotBase64, {signature})},
+        {ReplaceLine(good, signature, signature + ": AAAA"), LoadString(kFindSignatureMismatch)},
+        {ReplaceLine(good, signature, ""), FormatString(kFindAttributeMissing, {signature})},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testing::WriteFile(s.work + "/game.jad", c.descriptor));
+        const CliRun run = RunCli(s.home, s.work, "--check game.jar");
+        EXPECT_EQ(run.status, 1) << c.finding;
+        EXPECT_TRUE(run.out.starts_with(LoadString(kCheckInconsistent) + "\t")) << run.out;
+        EXPECT_NE(run.out.find("  " + c.finding + "\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_EQ(
+        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar")
+            .status,
+        0);
+    const CliRun run = RunCli(s.home, s.work, "--check game.jar");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.out.starts_with(LoadString(kCheckConsistent) + "\t")) << run.out;
+    EXPECT_NE(run.out.find("CN=Expired Signer,O=Tarnex Tests"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  " + LoadString(kFindSignerExpired).substr(0, 20)), std::string::npos)
+        << run.out;
+}
+
+// A verifier that only a Java runtime's java.security takes part in: the chain of
+// MIDlet-Certificate-1-<m> and MIDlet-Jar-RSA-SHA1 over the archive, as a device checks them.
+constexpr const char* kJavaVerifier = R"(
+import java.nio.file.*;
+import java.security.*;
+import java.security.cert.*;
+import java.util.*;
+
+public class Verify {
+    public static void main(String[] args) throws Exception {
+        Map<String, String> attributes = new HashMap<>();
+        for (String line : Files.readAllLines(Path.of(args[0]))) {
+            int colon = line.indexOf(':');
+            attributes.put(line.substring(0, colon), line.substring(colon + 1).trim());
+        }
+        CertificateFactory factory = CertificateFactory.getInstance("X.509");
+        List<X509Certificate> chain = new ArrayList<>();
+        for (int m = 1; attributes.containsKey("MIDlet-Certificate-1-" + m); ++m) {
+            byte[] der = Base64.getDecoder().decode(attributes.get("MIDlet-Certificate-1-" + m));
+            chain.add((X509Certificate) factory.generateCertificate(
+                new java.io.ByteArrayInputStream(der)));
+        }
+        for (int i = 0; i + 1 < chain.size(); ++i) {
+            chain.get(i).verify(chain.get(i + 1).getPublicKey());
+        }
+        Signature signature = Signature.getInstance("SHA1withRSA");
+        signature.initVerify(chain.get(0).getPublicKey());
+        signature.update(Files.readAllBytes(Path.of(args[1])));
+        byte[] value = Base64.getDecoder().decode(attributes.get("MIDlet-Jar-RSA-SHA1"));
+        System.out.println(signature.verify(value) ? "verified" : "not verified");
+    }
+}
+)";
+
+TEST(SigningTest, javaSecurityVerifiesWhatIsSigned) {
+    if (std::system("command -v java >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no Java runtime";
+    }
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    ASSERT_TRUE(testing::WriteFile(s.work + "/Verify.java", kJavaVerifier));
+    ASSERT_EQ(RunCli(s.home, s.work,
+                           "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
+                  .status,
+              0);
+    const CliRun run = RunShell(s.home, s.work, "java Verify.java game.jad game.jar");
+    EXPECT_EQ(run.out, "verified\n") << run.err;
+    ChangeOneByte(s.work + "/game.jar", 10);
+    EXPECT_EQ(RunShell(s.home, s.work, "java Verify.java game.jad game.jar").out, "not verified\n");
+}
+
+}  // namespace
+}  // namespace tarnex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace tarnex::testing {
+
+// Keys and certificates made for a test, in `folder`:
+//   root.pem             self-signed root CA
+//   intermediate.pem     CA signed by the root
+//   signer.key           the signer's RSA key, PEM, unencrypted; signer.der the same in DER
+//   signer.pem           the signer's certificate, signed by the intermediate
+//   chain.pem            signer, intermediate, root (as a CA hands them out)
+//   signer-encrypted.key the signer's key, PEM, encrypted with the first line of passphrase.txt
+//   bundle.p12           key and chain, PKCS #12, encrypted with the same passphrase
+//   open-bundle.p12      key and chain, PKCS #12, no passphrase
+//   wrong-passphrase.txt another passphrase
+//   self.key, self.pem   a self-signed RSA signer
+//   other.key            an RSA key that belongs to no certificate
+//   ec.key, ec.pem       a self-signed EC signer
+//   expired.pem          the signer's key in a certificate that expired a year ago
+//   signer-public.pem    the signer's public key
+// The keys are made once per process; false when anything could not be written.
+bool MakeTestPki(const std::string& folder);
+
+}  // namespace tarnex::testing
