@@ -8,6 +8,7 @@
 
 #include "ArchiveFile.h"
 #include "DescriptorCheck.h"
+#include "DescriptorOutput.h"
 #include "ExtractionLock.h"
 #include "FileHelpers.h"
 #include "FixedPaths.h"
@@ -108,20 +109,10 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         }
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
-    const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\n";
-    const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
-    switch (ReplaceFile(descriptorPath, {sizeLine, urlLine, manifest})) {
-        case ReplaceResult::Replaced:
-            break;
-        case ReplaceResult::CannotCreate:
-            return IsReadOnly(descriptorPath)
-                       ? Failed(kTextInvalidJar, false, kReasonDescriptorReadOnly, descriptorPath)
-                       : Failed(kTextInvalidJar, false, kReasonDescriptorCreate,
-                                std::strerror(errno));
-        case ReplaceResult::WriteFailed:
-            return Failed(kTextInvalidJar, true, kReasonDescriptorWrite, std::strerror(errno));
+    Outcome done = WriteDescriptorFile(name, descriptorPath, archiveSize, manifest);
+    if (done != Done()) {
+        return done;
     }
-    Outcome done = Done();
     done.warnings = ManifestWarnings(ParseManifest(manifest, true), report.entryNames);
     return done;
 }

@@ -1,0 +1,134 @@
+#include "CentralDirectory.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "JarEntryInfo.h"
+
+namespace tarnex {
+namespace {
+
+constexpr std::string_view kEndSignature{"PK\x05\x06", 4};
+constexpr std::string_view kZip64LocatorSignature{"PK\x06\x07", 4};
+constexpr std::uint32_t kRecordSignature = 0x02014b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kRecordSize = 46;
+constexpr std::uint32_t kZip64ExtraId = 0x0001;
+constexpr std::uint32_t kNoSize = 0xFFFFFFFF;
+// The end record is looked for this far back from the end of the file, no further.
+constexpr std::uint64_t kSearchBack = 0xFFFF;
+constexpr std::size_t kBlockSize = 1024 * 1024;
+
+// The searched end of the file; the last signature in it counts, and one at the very start of
+// the file does not.
+std::string_view SearchWindow(const ArchiveBytes& archive) {
+    const std::uint64_t back = std::min(archive.Size(), kSearchBack);
+    return archive.Tail().substr(archive.Tail().size() - std::size_t(back));
+}
+
+bool HasPlainExtraFields(std::string_view extra) {
+    std::size_t at = 0;
+    while (at < extra.size()) {
+        if (extra.size() - at < 4 || Le16(extra, at) == kZip64ExtraId) {
+            return false;
+        }
+        at += 4 + Le16(extra, at + 2);
+    }
+    return at == extra.size();
+}
+
+void TakeName(std::string_view raw, std::string& name) {
+    raw = raw.substr(0, std::min(raw.size(), JarEntryInfo::kMaxName));
+    raw = raw.substr(0, raw.find('\0'));
+    name.assign(raw);
+    std::replace(name.begin(), name.end(), '\\', '/');
+}
+
+// The record at the start of `bytes`, and its length; 0 when it is not of the plain kind.
+std::size_t ParseRecord(std::string_view bytes, std::uint64_t shift, CentralRecord& record) {
+    if (bytes.size() < kRecordSize || Le32(bytes, 0) != kRecordSignature) {
+        return 0;
+    }
+    const std::size_t nameLength = Le16(bytes, 28);
+    const std::size_t extraLength = Le16(bytes, 30);
+    const std::size_t length = kRecordSize + nameLength + extraLength + Le16(bytes, 32);
+    if (length > bytes.size() ||
+        !HasPlainExtraFields(bytes.substr(kRecordSize + nameLength, extraLength))) {
+        return 0;
+    }
+    record.compressedSize = Le32(bytes, 20);
+    record.uncompressedSize = Le32(bytes, 24);
+    const std::uint32_t localHeader = Le32(bytes, 42);
+    if (record.compressedSize == kNoSize || record.uncompressedSize == kNoSize ||
+        localHeader == kNoSize || Le16(bytes, 34) == 0xFFFF) {
+        return 0;
+    }
+    record.localHeader = shift + localHeader;
+    record.flags = Le16(bytes, 8);
+    record.method = Le16(bytes, 10);
+    record.crc32 = Le32(bytes, 16);
+    record.externalAttributes = Le32(bytes, 38);
+    record.rawNameLength = std::uint32_t(nameLength);
+    TakeName(bytes.substr(kRecordSize, nameLength), record.name);
+    return length;
+}
+
+}  // namespace
+
+std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
+    const std::string_view window = SearchWindow(archive);
+    if (window.rfind(kZip64LocatorSignature) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t found = window.rfind(kEndSignature);
+    if (found == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::uint64_t position = archive.Size() - window.size() + found;
+    const std::string_view record = window.substr(found);
+    if (position == 0 || record.size() < kEndRecordSize) {
+        return std::nullopt;
+    }
+    const std::uint32_t entries = Le16(record, 10);
+    const std::uint64_t size = Le32(record, 12);
+    const std::uint64_t offset = Le32(record, 16);
+    if (Le16(record, 4) != 0 || Le16(record, 6) != 0 || Le16(record, 8) != entries ||
+        entries == 0 || entries == 0xFFFF || position < offset + size) {
+        return std::nullopt;
+    }
+    const std::uint64_t shift = position - (offset + size);
+    return DirectoryLayout{shift + offset, position, entries, shift};
+}
+
+WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
+                         RecordVisitor& visitor) {
+    std::vector<char> scratch;
+    std::string_view block;
+    std::uint64_t blockStart = layout.start;
+    std::uint64_t at = layout.start;
+    CentralRecord record;
+    for (std::uint64_t n = 0; n < layout.entries; ++n) {
+        std::size_t length =
+            ParseRecord(block.substr(std::size_t(at - blockStart)), layout.shift, record);
+        if (length == 0) {
+            // Not whole in the block: read on from this record.
+            const std::size_t wanted =
+                std::size_t(std::min<std::uint64_t>(kBlockSize, layout.end - at));
+            if (archive.View(at, wanted, scratch, block) != ArchiveBytes::Read::Whole) {
+                return WalkResult::Unsure;
+            }
+            blockStart = at;
+            length = ParseRecord(block, layout.shift, record);
+            if (length == 0) {
+                return WalkResult::Unsure;
+            }
+        }
+        at += length;
+        if (!visitor.Visit(record)) {
+            return WalkResult::Ended;
+        }
+    }
+    return WalkResult::Walked;
+}
+
+}  // namespace tarnex
