@@ -61,7 +61,6 @@ std::string JsonArray(const std::vector<std::string>& items) {
 void PrintLine(const std::string& line, FILE* stream) {
     std::fputs(line.c_str(), stream);
     std::fputc('\n', stream);
-    std::fflush(stream);
 }
 
 struct JsonFields {

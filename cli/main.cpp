@@ -2,18 +2,20 @@
 // descriptors beside them. One line (or one JSON object) a job on standard output.
 #include <sys/stat.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommandLine.h"
-#include "ConversionPass.h"
 #include "DescriptorCheck.h"
 #include "FolderScan.h"
 #include "JobReport.h"
 #include "JobTable.h"
+#include "JobsOption.h"
+#include "OrderedPass.h"
 #include "Paths.h"
 #include "StringTable.h"
 
@@ -76,15 +78,27 @@ bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths) 
     return allRead;
 }
 
-int Convert(const std::vector<std::string>& paths, const tarnex::cli::JobReport& report) {
+// Lets out the lines written so far, standard output first.
+void FlushLines() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+int Convert(const std::vector<std::string>& paths, const tarnex::cli::JobReport& report,
+            unsigned workers) {
     bool allDone = true;
     tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
         allDone = allDone && row.statusText == tarnex::kTextDone;
         report.Conversion(row);
     });
     const bool allRead = CollectJobs(jobs, paths);
-    const std::atomic<bool> neverStop{false};
-    tarnex::RunConversionPass(jobs, neverStop);
+    if (workers == 0) {
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    }
+    // Lines go out in batches: while workers are busy, and at the end.
+    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+    tarnex::cli::ConvertInOrder(jobs, workers, FlushLines);
+    FlushLines();
     return allDone && allRead ? 0 : 1;
 }
 
@@ -105,7 +119,9 @@ int Check(const std::vector<std::string>& paths, const tarnex::cli::JobReport& r
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine line = tarnex::ParseCommandLine(argc, argv, {"--check", "--json"});
+    const tarnex::cli::JobsOption jobsOption = tarnex::cli::TakeJobsOption(argc, argv);
+    const CommandLine line = tarnex::ParseCommandLine(
+        int(jobsOption.rest.size()), jobsOption.rest.data(), {"--check", "--json"});
     const std::string usage = tarnex::LoadString(tarnex::kTextCliUsage);
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -121,11 +137,17 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
+    if (!jobsOption.badValue.empty()) {
+        PrintError(tarnex::FormatString(tarnex::kTextCliUnknownOption, {jobsOption.badValue}));
+        std::fputs(usage.c_str(), stderr);
+        return 2;
+    }
     if (const std::string problem = CheckPaths(line.paths); !problem.empty()) {
         PrintError(problem);
         std::fputs(usage.c_str(), stderr);
         return 2;
     }
     const tarnex::cli::JobReport report(line.flags.contains("--json"));
-    return line.flags.contains("--check") ? Check(line.paths, report) : Convert(line.paths, report);
+    return line.flags.contains("--check") ? Check(line.paths, report)
+                                          : Convert(line.paths, report, jobsOption.workers);
 }
