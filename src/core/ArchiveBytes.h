@@ -42,5 +42,8 @@ inline std::uint32_t Le16(std::string_view bytes, std::size_t at) {
 inline std::uint32_t Le32(std::string_view bytes, std::size_t at) {
     return Le16(bytes, at) | Le16(bytes, at + 2) << 16;
 }
+inline std::uint64_t Le64(std::string_view bytes, std::size_t at) {
+    return Le32(bytes, at) | std::uint64_t(Le32(bytes, at + 4)) << 32;
+}
 
 }  // namespace tarnex

@@ -73,12 +73,48 @@ std::size_t ParseRecord(std::string_view bytes, std::uint64_t shift, CentralReco
     return length;
 }
 
+// The layout the end record at `end` gives, with the shift its position implies; nothing when
+// the record is of any uncommon kind.
+std::optional<DirectoryLayout> Layout(std::uint64_t end, std::uint64_t entries,
+                                      std::uint64_t entriesHere, std::uint64_t size,
+                                      std::uint64_t offset, bool oneDisk) {
+    if (!oneDisk || entriesHere != entries || entries == 0 || offset > end || size > end - offset) {
+        return std::nullopt;
+    }
+    const std::uint64_t shift = end - (offset + size);
+    // A count of 0xFFFF says "at least that many" (writers cut larger counts to it): the
+    // records then go on up to the end record.
+    return DirectoryLayout{shift + offset, end, entries, shift, entries == 0xFFFF};
+}
+
+// A ZIP64 end record, found through its locator at `locator` in the searched window.
+std::optional<DirectoryLayout> Zip64Layout(const ArchiveBytes& archive, std::string_view locator) {
+    constexpr std::size_t kLocatorSize = 20;
+    constexpr std::size_t kRecordSize64 = 56;
+    if (locator.size() < kLocatorSize || Le32(locator, 4) != 0 || Le32(locator, 16) != 1) {
+        return std::nullopt;
+    }
+    const std::uint64_t at = Le64(locator, 8);
+    std::vector<char> scratch;
+    std::string_view record;
+    if (archive.View(at, kRecordSize64, scratch, record) != ArchiveBytes::Read::Whole ||
+        Le32(record, 0) != 0x06064b50) {
+        return std::nullopt;
+    }
+    return Layout(at, Le64(record, 32), Le64(record, 24), Le64(record, 40), Le64(record, 48),
+                  Le32(record, 16) == 0 && Le32(record, 20) == 0);
+}
+
 }  // namespace
 
 std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
     const std::string_view window = SearchWindow(archive);
-    if (window.rfind(kZip64LocatorSignature) != std::string_view::npos) {
-        return std::nullopt;
+    // The ZIP64 end record, when its locator is there, is the one that counts.
+    if (const std::size_t locator = window.rfind(kZip64LocatorSignature);
+        locator != std::string_view::npos) {
+        return locator == 0 && window.size() == archive.Size()
+                   ? std::nullopt
+                   : Zip64Layout(archive, window.substr(locator));
     }
     const std::size_t found = window.rfind(kEndSignature);
     if (found == std::string_view::npos) {
@@ -89,15 +125,8 @@ std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
     if (position == 0 || record.size() < kEndRecordSize) {
         return std::nullopt;
     }
-    const std::uint32_t entries = Le16(record, 10);
-    const std::uint64_t size = Le32(record, 12);
-    const std::uint64_t offset = Le32(record, 16);
-    if (Le16(record, 4) != 0 || Le16(record, 6) != 0 || Le16(record, 8) != entries ||
-        entries == 0 || entries == 0xFFFF || position < offset + size) {
-        return std::nullopt;
-    }
-    const std::uint64_t shift = position - (offset + size);
-    return DirectoryLayout{shift + offset, position, entries, shift};
+    return Layout(position, Le16(record, 10), Le16(record, 8), Le32(record, 12), Le32(record, 16),
+                  Le16(record, 4) == 0 && Le16(record, 6) == 0);
 }
 
 WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
@@ -107,7 +136,7 @@ WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& lay
     std::uint64_t blockStart = layout.start;
     std::uint64_t at = layout.start;
     CentralRecord record;
-    for (std::uint64_t n = 0; n < layout.entries; ++n) {
+    for (std::uint64_t n = 0; layout.untilEnd ? at < layout.end : n < layout.entries; ++n) {
         std::size_t length =
             ParseRecord(block.substr(std::size_t(at - blockStart)), layout.shift, record);
         if (length == 0) {

@@ -15,6 +15,7 @@ struct DirectoryLayout {
     std::uint64_t end = 0;      // where the end record starts
     std::uint64_t entries = 0;  // records in the directory
     std::uint64_t shift = 0;    // bytes in front of the archive (a self-extracting stub)
+    bool untilEnd = false;      // the records end where the end record starts, not by count
 };
 
 // The layout of an archive whose end records are of the plain, common kind; nothing when they

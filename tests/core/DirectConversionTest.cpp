@@ -102,6 +102,14 @@ std::vector<Case> OddArchives() {
              return Suite(p, entries);
          },
          true},
+        {"more entries than the end record can count",
+         [](auto& p) {
+             std::vector<ZipEntrySpec> entries(70000, ZipEntrySpec{"r", "", 0, 0, false});
+             entries.push_back(Entry("META-INF/MANIFEST.MF", kManifest));
+             entries.push_back(Entry("hello/Hello.class", "c"));
+             return Suite(p, entries);
+         },
+         true},
         {"two manifests in other case: the later wins",
          [](auto& p) {
              return Suite(
