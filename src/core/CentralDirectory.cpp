@@ -37,11 +37,9 @@ bool HasPlainExtraFields(std::string_view extra) {
     return at == extra.size();
 }
 
-void TakeName(std::string_view raw, std::string& name) {
+std::string_view CutName(std::string_view raw) {
     raw = raw.substr(0, std::min(raw.size(), JarEntryInfo::kMaxName));
-    raw = raw.substr(0, raw.find('\0'));
-    name.assign(raw);
-    std::replace(name.begin(), name.end(), '\\', '/');
+    return raw.substr(0, raw.find('\0'));
 }
 
 // The record at the start of `bytes`, and its length; 0 when it is not of the plain kind.
@@ -69,7 +67,7 @@ std::size_t ParseRecord(std::string_view bytes, std::uint64_t shift, CentralReco
     record.crc32 = Le32(bytes, 16);
     record.externalAttributes = Le32(bytes, 38);
     record.rawNameLength = std::uint32_t(nameLength);
-    TakeName(bytes.substr(kRecordSize, nameLength), record.name);
+    record.storedName = CutName(bytes.substr(kRecordSize, nameLength));
     return length;
 }
 
@@ -106,6 +104,12 @@ std::optional<DirectoryLayout> Zip64Layout(const ArchiveBytes& archive, std::str
 }
 
 }  // namespace
+
+std::string CentralRecord::Name() const {
+    std::string name(storedName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
 
 std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
     const std::string_view window = SearchWindow(archive);

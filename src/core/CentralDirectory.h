@@ -23,10 +23,12 @@ struct DirectoryLayout {
 // archive reader proper to judge.
 std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive);
 
-// One central-directory record, with its name as the archive reader sees it: at most 260 bytes,
-// up to a NUL byte, every "\" turned into "/".
+// One central-directory record. Its stored name is cut as the archive reader cuts it (at most
+// 260 bytes, up to a NUL byte); Name() gives it as that reader hands it out, every "\" turned
+// into "/". Most records are looked at only for their name, so it is not copied unless asked.
 struct CentralRecord {
-    std::string name;
+    std::string_view storedName;
+    std::string Name() const;
     std::uint32_t rawNameLength = 0;
     std::uint32_t flags = 0;
     std::uint32_t method = 0;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <unordered_set>
+#include <set>
 
+#include "AsciiCase.h"
+#include "FixedPaths.h"
 #include "JarReader.h"
 #include "ManifestRule.h"
 #include "StringTable.h"
@@ -28,8 +30,8 @@ constexpr std::size_t kMaxFileName = 255;
 
 // Entries whose extraction does more than write one plain file (folders, read-only files,
 // names the folder cannot hold as they are) are left to the extraction itself.
-bool WritesPlainFile(const CentralRecord& record) {
-    const std::string_view flat = FlattenedName(record.name);
+bool WritesPlainFile(const CentralRecord& record, const std::string& name) {
+    const std::string_view flat = FlattenedName(name);
     return !(record.externalAttributes & (kFolderAttribute | kReadOnlyAttribute)) &&
            !flat.empty() && flat != "." && flat.size() <= kMaxFileName;
 }
@@ -125,17 +127,23 @@ public:
         : m_archive(archive), m_result(result) {}
 
     bool Visit(const CentralRecord& record) override {
-        if (!IsExtractedEntry(record.name)) {
+        // Turning "\" into "/" cannot make or break the manifest's file name: most names are
+        // passed over without a copy.
+        if (FindIgnoringAsciiCase(record.storedName, kManifestFileName) == std::string::npos) {
             return true;
         }
-        if (!WritesPlainFile(record)) {
+        const std::string name = record.Name();
+        if (!IsExtractedEntry(name)) {
+            return true;
+        }
+        if (!WritesPlainFile(record, name)) {
             return Stop(DirectManifest::Result::Unsure);
         }
         if (record.uncompressedSize > m_bytesLeft) {
             return Fail(kReasonOverLimits, {});
         }
         m_bytesLeft -= record.uncompressedSize;
-        return ReadEntry(record);
+        return ReadEntry(record, name);
     }
 
     bool found = false;
@@ -150,21 +158,21 @@ private:
         return Stop(DirectManifest::Result::Failed);
     }
 
-    bool ReadEntry(const CentralRecord& record) {
+    bool ReadEntry(const CentralRecord& record, const std::string& name) {
         if (record.flags & kEncryptedFlag) {
-            return Fail(kReasonEncrypted, record.name);
+            return Fail(kReasonEncrypted, name);
         }
         if (record.method != kStored && record.method != kDeflated) {
-            return Fail(kReasonUnsupportedMethod, record.name);
+            return Fail(kReasonUnsupportedMethod, name);
         }
         if (record.method == kStored && record.compressedSize != record.uncompressedSize) {
-            return Fail(kReasonDamagedData, record.name);
+            return Fail(kReasonDamagedData, name);
         }
         std::uint64_t dataStart = 0;
         bool readError = false;
         if (!CheckLocalHeader(m_archive, record, m_scratch, dataStart, readError)) {
             return readError ? Stop(DirectManifest::Result::Unsure)
-                             : Fail(kReasonDamagedData, record.name);
+                             : Fail(kReasonDamagedData, name);
         }
         const DataResult data =
             record.method == kStored
@@ -175,13 +183,13 @@ private:
             return Stop(DirectManifest::Result::Unsure);
         }
         if (data == DataResult::Damaged) {
-            return Fail(kReasonDamagedData, record.name);
+            return Fail(kReasonDamagedData, name);
         }
         if (crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const unsigned char*>(m_data.data()),
                     m_data.size()) != record.crc32) {
-            return Fail(kReasonCrcMismatch, record.name);
+            return Fail(kReasonCrcMismatch, name);
         }
-        if (IsReadBackName(FlattenedName(record.name))) {
+        if (IsReadBackName(FlattenedName(name))) {
             m_result.manifest.swap(m_data);
             found = true;
         }
@@ -201,14 +209,16 @@ public:
         : m_wanted(wanted.begin(), wanted.end()), m_found(found) {}
 
     bool Visit(const CentralRecord& record) override {
-        if (m_wanted.contains(record.name)) {
-            m_found.append(record.name).push_back('\0');
+        // A stored name without "\" is the name itself.
+        const bool plain = record.storedName.find('\\') == std::string_view::npos;
+        if (plain ? m_wanted.contains(record.storedName) : m_wanted.contains(record.Name())) {
+            m_found.append(record.Name()).push_back('\0');
         }
         return true;
     }
 
 private:
-    std::unordered_set<std::string> m_wanted;
+    std::set<std::string, std::less<>> m_wanted;  // a handful of names
     std::string& m_found;
 };
 
