@@ -126,54 +126,54 @@ std::vector<Case> OddArchives() {
         {"manifest only outside the folder",
          [](auto& p) { return Suite(p, {Entry("../MANIFEST.MF", kManifest)}); }, true},
         {"CRC mismatch",
-         [&](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size, crc ^ 1)}); },
+         [=](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size, crc ^ 1)}); },
          true},
         {"longer than declared",
-         [&](auto& p) {
+         [=](auto& p) {
              return Suite(p, {RawManifestEntry(Deflated(kManifest), true, size - 5, crc)});
          },
          true},
         {"shorter than declared",
-         [&](auto& p) {
+         [=](auto& p) {
              return Suite(p, {RawManifestEntry(Deflated(kManifest), true, size + 5, crc)});
          },
          true},
         {"bytes after the deflate stream",
-         [&](auto& p) {
+         [=](auto& p) {
              return Suite(p, {RawManifestEntry(Deflated(kManifest) + "junk", true, size, crc)});
          },
          true},
         {"broken deflate stream",
-         [&](auto& p) {
+         [=](auto& p) {
              return Suite(p, {RawManifestEntry(testing::BrokenDeflateStream(kManifest), true,
                                                size * 2, crc)});
          },
          true},
         {"stored with sizes that differ",
-         [&](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size - 5, crc)}); },
+         [=](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size - 5, crc)}); },
          true},
         {"encrypted",
-         [&](auto& p) {
+         [=](auto& p) {
              ZipEntrySpec entry = RawManifestEntry(kManifest, false, size, crc);
              entry.flags = 0x01;
              return Suite(p, {entry});
          },
          true},
         {"unknown method",
-         [&](auto& p) {
+         [=](auto& p) {
              return Suite(p, {RawManifestEntry(kManifest, false, size, crc)}) &&
                     testing::SetCompressionMethod(p, 12);
          },
          true},
         {"damaged entry that is not read back",
-         [&](auto& p) {
+         [=](auto& p) {
              ZipEntrySpec odd = RawManifestEntry(kManifest, false, size, crc ^ 1);
              odd.name = "old/MANIFEST.MF.bak";
              return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest), odd});
          },
          true},
         {"declared size past the limit",
-         [&](auto& p) {
+         [=](auto& p) {
              return Suite(
                  p, {RawManifestEntry(kManifest, false, CJarReader::kMaxManifestBytes + 1, crc)});
          },
