@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <charconv>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,22 @@ struct OptionRow {
     void (*apply)(Options& options, const char* value);
 };
 
+// A number of workers from 1 to 1024; 0 for anything else.
+unsigned ParseWorkerCount(std::string_view text) {
+    unsigned count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    const bool whole = error == std::errc{} && end == text.data() + text.size();
+    return whole && count >= 1 && count <= 1024 ? count : 0;
+}
+
+void SetWorkers(Options& options, const char* value) {
+    options.workers = ParseWorkerCount(value);
+    if (options.workers == 0) {
+        options.action = Options::Action::UsageError;
+        options.problem = FormatString(kTextCliBadJobs, {value});
+    }
+}
+
 constexpr OptionRow kOptionRows[] = {
     {"check", no_argument, 0, [](Options& o, const char*) { o.check = true; }},
     {"json", no_argument, 0, [](Options& o, const char*) { o.json = true; }},
@@ -28,6 +45,7 @@ constexpr OptionRow kOptionRows[] = {
     {"null", no_argument, '0', [](Options& o, const char*) { o.nullSeparated = true; }},
     {"output-dir", required_argument, 'd',
      [](Options& o, const char* value) { o.outputFolder = value; }},
+    {"jobs", required_argument, 'j', SetWorkers},
     {"sign", required_argument, 0,
      [](Options& o, const char* value) { o.signingKey = value; }},
     {"certificate", required_argument, 0,

@@ -34,11 +34,19 @@ void GuardStandardStreams() {
     }
 }
 
+void BufferStandardError() {
+    std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+}
+
 void WriteText(std::FILE* stream, std::string_view text) {
     errno = 0;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
-    NoteOutcome(stream, written);
+    NoteOutcome(stream, std::fwrite(text.data(), 1, text.size(), stream) == text.size());
+}
+
+void FlushLines() {
+    errno = 0;
+    NoteOutcome(stdout, std::fflush(stdout) == 0);
+    std::fflush(stderr);
 }
 
 void WriteLine(std::FILE* stream, std::string_view line) {

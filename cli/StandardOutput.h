@@ -12,10 +12,17 @@ namespace tarnex::cli {
 // have, and the run says so at its end.
 void GuardStandardStreams();
 
-// Writes the line and a line break, then flushes, so that each job is told as it ends. A failed
-// write to standard output is remembered for FinishStandardOutput.
+// Standard error buffered like standard output: a run's lines go out in batches (FlushLines),
+// not one system call a line. Called once, before anything is written.
+void BufferStandardError();
+
+// Writes the line and a line break into the stream's buffer. A failed write to standard output
+// is remembered for FinishStandardOutput.
 void WriteLine(std::FILE* stream, std::string_view line);
 void WriteText(std::FILE* stream, std::string_view text);
+
+// Lets out the lines written so far, standard output first; a failure is remembered as above.
+void FlushLines();
 
 // Flushes and closes standard output. Gives the run's exit status: `status`, or 1 when anything
 // written to standard output was lost, in which case the reason is on standard error.

@@ -2,18 +2,19 @@
 // descriptors beside them. One line (or one JSON record) a job on standard output.
 #include <sys/stat.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "ConversionPass.h"
 #include "DescriptorCheck.h"
 #include "FolderScan.h"
 #include "JobReport.h"
 #include "JobTable.h"
 #include "Options.h"
+#include "OrderedPass.h"
 #include "PathList.h"
 #include "Paths.h"
 #include "StandardOutput.h"
@@ -115,15 +116,19 @@ bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths, 
 }
 
 int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptions& descriptors,
-            JobReport& report) {
+            unsigned workers, JobReport& report) {
     bool allDone = true;
     tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
         allDone = allDone && row.statusText == tarnex::kTextDone;
         report.Conversion(row);
     });
     const bool allRead = CollectJobs(jobs, paths, report);
-    const std::atomic<bool> neverStop{false};
-    tarnex::RunConversionPass(jobs, neverStop, descriptors);
+    if (workers == 0) {
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    }
+    // Lines go out in batches: while the workers are busy, and at the end.
+    tarnex::cli::ConvertInOrder(jobs, workers, descriptors, tarnex::cli::FlushLines);
+    tarnex::cli::FlushLines();
     return allDone && allRead ? 0 : 1;
 }
 
@@ -185,7 +190,7 @@ int Run(int argc, char** argv) {
                      signing.signer ? signing.signer->SignerSubject() : std::string{});
     int status = options.check
                      ? Check(paths, descriptorFolder, report)
-                     : Convert(paths, {descriptorFolder, signing.signer.get()}, report);
+                     : Convert(paths, {descriptorFolder, signing.signer.get()}, options.workers, report);
     if (options.strict && report.Warnings() > 0) {
         status = 1;  // warnings fail a strict run
     }
@@ -197,6 +202,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     tarnex::cli::GuardStandardStreams();
+    tarnex::cli::BufferStandardError();
     // Everything it prints, status words included, speaks the user's language.
     tarnex::SetLanguage(tarnex::UserLanguage());
     return tarnex::cli::FinishStandardOutput(Run(argc, argv));

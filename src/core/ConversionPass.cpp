@@ -6,6 +6,7 @@
 #include "DescriptorCheck.h"
 #include "DescriptorLedger.h"
 #include "DescriptorWriter.h"
+#include "DirectConversion.h"
 #include "ExtractionLock.h"
 #include "FixedPaths.h"
 #include "Paths.h"
@@ -20,12 +21,9 @@ EndAction EndRule(bool commandLineRun, bool needsAttention) {
     return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
 }
 
-namespace {
-
-// One row's conversion, unless the pass already wrote its descriptor for another archive.
-Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
+Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
-                   DescriptorLedger& ledger, const DescriptorOptions& options) {
+                   DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
     const std::string archivePath = JoinPath(cells.folder, cells.name);
     const std::string descriptorPath =
         JoinPath(options.folder.empty() ? cells.folder : options.folder,
@@ -39,15 +37,16 @@ Outcome ConvertRow(const JobCells& cells, std::span<char> manifestBuffer,
         }
         return {kTextInvalidJar, true, std::move(refusal), {}};
     }
-    Outcome outcome = ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested,
-                                     &site, options);
+    Outcome outcome =
+        inMemory
+            ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, &site, options)
+            : ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site,
+                             options);
     if (outcome.statusText == kTextDone) {
         ledger.Record(archivePath, descriptorPath);
     }
     return outcome;
 }
-
-}  // namespace
 
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
                              const DescriptorOptions& options) {
@@ -65,7 +64,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
             break;
         }
         const Outcome outcome =
-            ConvertRow(*cells, manifestBuffer, stopRequested, site, ledger, options);
+            ConvertJob(*cells, manifestBuffer, stopRequested, site, ledger, options);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.FinishRow(outcome);
     }

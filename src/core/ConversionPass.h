@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "DescriptorWriter.h"
@@ -39,6 +40,17 @@ struct PassResult {
     bool needsAttention = false;
     bool stopped = false;  // `stopRequested` cut the pass short
 };
+
+class DescriptorLedger;
+
+// One job of a pass: the archive's conversion, unless the pass already wrote its descriptor for
+// another archive (`ledger`), which then fails with attention and names that archive. In memory,
+// the manifest is read straight from the archive where that gives the same result (see
+// ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
+Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+                   const std::atomic<bool>& stopRequested, ExtractionSite& site,
+                   DescriptorLedger& ledger, const DescriptorOptions& options,
+                   bool inMemory = false);
 
 // Converts every row in list order, from the first, looking at the list again after each row so
 // that rows added meanwhile are converted too. `stopRequested` is looked at between rows and

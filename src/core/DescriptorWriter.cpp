@@ -8,6 +8,7 @@
 
 #include "ArchiveFile.h"
 #include "DescriptorCheck.h"
+#include "DescriptorOutput.h"
 #include "DescriptorSigner.h"
 #include "ExtractionLock.h"
 #include "FileHelpers.h"
@@ -67,38 +68,6 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
 }
 
-// Writes the descriptor, or leaves it alone when it already holds these bytes; a failure says
-// which call failed and why, with that call's own error.
-Outcome WriteDescriptor(const std::string& path, std::initializer_list<std::string_view> parts) {
-    const ReplaceResult result = ReplaceFile(path, parts);
-    switch (result.status) {
-        case ReplaceStatus::Replaced:
-        case ReplaceStatus::Unchanged:
-            return Done();
-        case ReplaceStatus::ReadOnly:
-            return Failed(kTextInvalidJar, false, kReasonDescriptorReadOnly, path);
-        case ReplaceStatus::CannotCreate:
-            return Failed(kTextInvalidJar, false, kReasonDescriptorCreate,
-                          std::strerror(result.error));
-        case ReplaceStatus::WriteFailed:
-            break;
-    }
-    return Failed(kTextInvalidJar, true, kReasonDescriptorWrite, std::strerror(result.error));
-}
-
-// Whether the descriptor's path names the archive's own file (same device and inode), as it does
-// for an archive named "x.jad" or ".jad": writing the descriptor would destroy the archive.
-bool IsArchiveItself(int archiveFd, const std::string& descriptorPath) {
-    struct stat archive {};
-    struct stat descriptor {};
-    return ::fstat(archiveFd, &archive) == 0 && ::stat(descriptorPath.c_str(), &descriptor) == 0 &&
-           archive.st_dev == descriptor.st_dev && archive.st_ino == descriptor.st_ino;
-}
-
-bool HasLineBreak(const std::string& text) {
-    return text.find_first_of("\r\n") != std::string::npos;
-}
-
 // The name of a manifest attribute the signer adds too, or nothing.
 std::optional<std::string> AttributeTheSignerAdds(std::string_view manifest,
                                                   const DescriptorSigner& signer) {
@@ -126,12 +95,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     if (!archiveFile) {
         return {kTextCannotOpen, true, std::move(why), {}};
     }
-    // A line break in the name would smuggle lines of its own into the descriptor.
-    if (HasLineBreak(name)) {
-        return Failed(kTextInvalidJar, true, kReasonLineBreakInName);
-    }
-    if (IsArchiveItself(archiveFile.Get(), descriptorPath)) {
-        return Failed(kTextInvalidJar, true, kReasonDescriptorIsArchive);
+    if (Reason refusal = RefusalBeforeConverting(name, archiveFile.Get(), descriptorPath)) {
+        return {kTextInvalidJar, true, std::move(refusal), {}};
     }
     // Signed through the descriptor that measured the archive: the signature covers exactly
     // the bytes the size line states.
@@ -166,15 +131,13 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         }
         body = ManifestBeforeAddedLines(manifest);
     }
-    const std::string sizeLine = "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\n";
-    const std::string urlLine = "MIDlet-Jar-URL: " + name + "\r\n";
-    if (Outcome written = WriteDescriptor(
-            descriptorPath, {sizeLine, urlLine, body.kept, body.lineBreak,
-                             signatureLines ? std::string_view(*signatureLines) : std::string_view()});
-        written != Done()) {
-        return written;
+    Outcome done = WriteDescriptorFile(
+        descriptorPath,
+        {DescriptorHead(name, archiveSize), body.kept, body.lineBreak,
+         signatureLines ? std::string_view(*signatureLines) : std::string_view()});
+    if (done != Done()) {
+        return done;
     }
-    Outcome done = Done();
     done.warnings = ManifestWarnings(ParseManifest(manifest, true), report.entryNames);
     return done;
 }

@@ -12,21 +12,12 @@
 #include "EntryCopy.h"
 #include "FileHelpers.h"
 #include "FolderTree.h"
+#include "ManifestRule.h"
 #include "Paths.h"
 #include "StringTable.h"
 
 namespace tarnex {
 namespace {
-
-bool IsManifestEntryName(const std::string& name) {
-    return FindIgnoringAsciiCase(name, "MANIFEST.MF") != std::string::npos;
-}
-
-// Names that would lead out of the target folder: absolute, with a drive, or with "..".
-bool LeavesTargetFolder(const std::string& name) {
-    const bool hasDrive = name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':';
-    return name.starts_with('/') || hasDrive || HasDotDotComponent(name);
-}
 
 // The target folder joined with a name, with one "/" between them.
 std::string OutputPath(const std::string& folder, const std::string& name) {
@@ -169,7 +160,7 @@ bool CJarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Rea
     if (m_entryNames) {
         m_entryNames->append(info.name).push_back('\0');
     }
-    if (!IsManifestEntryName(info.name) || LeavesTargetFolder(info.name)) {
+    if (!IsExtractedEntry(info.name)) {
         return true;
     }
     const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_szDefaultFolder);
@@ -199,7 +190,7 @@ bool CJarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info
         return Fail(why, kReasonOverLimits);
     }
     m_manifestBytesLeft -= info.uncompressedSize;
-    const std::string name = flatten ? std::string(LastComponent(info.name)) : info.name;
+    const std::string name = flatten ? std::string(FlattenedName(info.name)) : info.name;
     std::string outputPath;
     UniqueFd output = CreateOutput(folder, name, outputPath);
     if (!output) {
@@ -249,8 +240,8 @@ bool CJarReader::ReadManifest(std::string& manifest, Reason* why) {
     bool found = false;
     do {
         JarEntryInfo info;
-        if (!GetEntryInfo(info) || info.isFolder || LeavesTargetFolder(info.name) ||
-            !EqualsIgnoringAsciiCase(LastComponent(info.name), "MANIFEST.MF")) {
+        if (!GetEntryInfo(info) || info.isFolder || !IsExtractedEntry(info.name) ||
+            !IsReadBackName(FlattenedName(info.name))) {
             continue;
         }
         if (info.uncompressedSize > kMaxManifestBytes) {

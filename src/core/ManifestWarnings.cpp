@@ -214,4 +214,12 @@ std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
     return Checker(manifest, entryNames).Run();
 }
 
+std::vector<std::string> NamedEntryPaths(const ParsedManifest& manifest) {
+    std::vector<std::string> paths;
+    for (NamedEntry& entry : NamedEntries(manifest, MidletNumbers(manifest))) {
+        paths.push_back(std::move(entry.path));
+    }
+    return paths;
+}
+
 }  // namespace tarnex

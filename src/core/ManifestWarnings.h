@@ -14,4 +14,8 @@ namespace tarnex {
 std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
                                           std::string_view entryNames);
 
+// The entries whose presence the warnings look up: all the names of the archive but these can
+// be left out of `entryNames` without changing a warning.
+std::vector<std::string> NamedEntryPaths(const ParsedManifest& manifest);
+
 }  // namespace tarnex

@@ -48,6 +48,7 @@ enum TextId : int {
     kTextCliWriteError = 1014,
     kTextCliPathList = 1015,
     kTextCliOutputFolder = 1016,
+    kTextCliBadJobs = 1017,
     kTextCliCannotSign = 1050,
     kTextCliNeedsSign = 1051,
     kTextCliSignWithCheck = 1052,

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "CliRun.h"
 #include "StringTable.h"
@@ -92,6 +93,66 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
         EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
     }
     EXPECT_FALSE(fs::exists(home / ".cache")) << "nothing made in somebody else's HOME";
+}
+
+TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    // A slow archive first, so that later ones are done before it; two archives that share a
+    // descriptor, of which the earlier one keeps it; failures among them.
+    std::vector<testing::ZipEntrySpec> many;
+    for (int i = 0; i < 20000; ++i) {
+        many.push_back({"res/" + std::to_string(i), "x", 0, 0, false});
+    }
+    many.push_back({"META-INF/MANIFEST.MF", "Name: slow\r\n"});
+    ASSERT_TRUE(testing::BuildZip(work + "/slow.jar", many));
+    std::string arguments = "slow.jar";
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".jar";
+        ASSERT_TRUE(i % 7 == 3
+                        ? testing::WriteFile(work + "/" + name, "not an archive")
+                        : testing::BuildMidletSuite(work + "/" + name, "Name: " + name + "\r\n"));
+        arguments += " " + name + (i == 10 ? " missing.jar a.v1.jar a.v2.jar" : "");
+    }
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.v1.jar", "Name: v1\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.v2.jar", "Name: v2\r\n"));
+
+    const CliRun one = RunCli(home, work, "-j 1 " + arguments);
+    const std::string oneDescriptor = testing::ReadFile(work + "/a.jad");
+    fs::remove(work + "/a.jad");
+    for (const char* jobs : {"-j 4", "--jobs=3", "-j2"}) {
+        const CliRun several = RunCli(home, work, std::string(jobs) + " " + arguments);
+        EXPECT_EQ(several.status, one.status) << jobs;
+        EXPECT_EQ(several.out, one.out) << jobs;
+        EXPECT_EQ(several.err, one.err) << jobs;
+        EXPECT_EQ(testing::ReadFile(work + "/a.jad"), oneDescriptor) << jobs;
+    }
+    std::string expected;
+    std::istringstream names(arguments);
+    for (std::string name; names >> name;) {
+        const bool invalid =
+            name == "a.v2.jar" || testing::ReadFile(work + "/" + name).size() == 14;
+        const int status = name == "missing.jar" ? kTextCannotOpen
+                           : invalid             ? kTextInvalidJar
+                                                 : kTextDone;
+        expected += LoadString(status) + "\t" + work + "/" + name + "\n";
+    }
+    EXPECT_EQ(one.out, expected);
+    EXPECT_NE(oneDescriptor.find("Name: v1"), std::string::npos);
+}
+
+TEST(CliTest, workerCountsThatAreNoCount_usageError) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/one.jar", "Name: one\r\n"));
+    for (const char* arguments : {"-j 0 one.jar", "-j x one.jar", "--jobs= one.jar", "one.jar -j",
+                                  "-j 3x one.jar", "--jobs=-1 one.jar"}) {
+        const CliRun run = RunCli(home, work, arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_TRUE(run.out.empty()) << arguments;
+        EXPECT_FALSE(fs::exists(work + "/one.jad")) << arguments;
+    }
+    EXPECT_EQ(RunCli(home, work, "-- -j").status, 1);  // after "--", a path like any other
 }
 
 TEST(CliTest, usageErrorsAndInformation) {

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# tarnex-cli against the physical limit of its work (bench/LimitMain.cpp: a few preads, inflate,
+# CRC, temp plus rename, nothing else), in one run, the programs taking turns; each figure is
+# the fastest of ROUNDS runs (default 7) of the whole process:
+#   - N MIDlet suites of 10 to 250 entries (default 1500) on a memory file system, then the same
+#     suites on disk (BENCH_DISK_DIR, default /var/tmp), tarnex-cli with one worker (-j 1);
+#   - one suite of 1,000,000 entries with the manifest last (ENTRIES), time and peak resident
+#     memory;
+#   - tarnex-cli -j 2 against -j 1 over the suites, wall time.
+# usage: bench/cli-vs-limit.sh [N] [ENTRIES] [ROUNDS]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+count=${1:-1500}
+entries=${2:-1000000}
+rounds=${3:-7}
+cli=$build/cli/tarnex-cli
+limit=$build/bench/tarnex_limit
+
+disk=$(mktemp -d -p "${BENCH_DISK_DIR:-/var/tmp}")
+trap 'rm -rf "$work" "$disk"' EXIT
+mkdir -p "$work/jars" "$work/big"
+"$build/bench/tarnex_bench" make-suites "$work/jars" "$count" 2>/dev/null
+"$build/bench/tarnex_bench" make-big "$work/big/big.jar" "$entries" 2>/dev/null
+cp -r "$work/jars" "$disk/jars"
+
+mem_cli=(); mem_limit=(); disk_cli=(); disk_limit=(); big_cli=(); big_limit=(); two=()
+for _ in $(seq "$rounds"); do
+    mem_limit+=("$(seconds "$limit" "$work/jars")")
+    mem_cli+=("$(seconds "$cli" -j 1 "$work/jars")")
+    two+=("$(seconds "$cli" -j 2 "$work/jars")")
+    disk_limit+=("$(seconds "$limit" "$disk/jars")")
+    disk_cli+=("$(seconds "$cli" -j 1 "$disk/jars")")
+    big_limit+=("$(seconds "$limit" "$work/big")")
+    big_cli+=("$(seconds "$cli" -j 1 "$work/big")")
+done
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+big_rss=$(peak "$cli" -j 1 "$work/big")
+limit_rss=$(peak "$limit" "$work/big")
+
+m_cli=$(fastest "${mem_cli[@]}"); m_limit=$(fastest "${mem_limit[@]}")
+d_cli=$(fastest "${disk_cli[@]}"); d_limit=$(fastest "${disk_limit[@]}")
+b_cli=$(fastest "${big_cli[@]}"); b_limit=$(fastest "${big_limit[@]}")
+j2=$(fastest "${two[@]}")
+printf '%d suites, memory file system: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
+    "$count" "$m_limit" "$m_cli" "$(ratio "$m_cli" "$m_limit")"
+printf '%d suites, disk: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
+    "$count" "$d_limit" "$d_cli" "$(ratio "$d_cli" "$d_limit")"
+printf '%d entries, manifest last: limit %.3f s, tarnex-cli %.3f s, ratio %.2f\n' \
+    "$entries" "$b_limit" "$b_cli" "$(ratio "$b_cli" "$b_limit")"
+printf '%d entries: tarnex-cli peak resident memory %d KiB (%.1f MiB), the limit %d KiB\n' \
+    "$entries" "$big_rss" "$(ratio "$big_rss" 1024)" "$limit_rss"
+printf '%d suites: tarnex-cli -j 2 %.3f s against -j 1 %.3f s, ratio %.2f (on %d cores, load %s)\n' \
+    "$count" "$j2" "$m_cli" "$(ratio "$j2" "$m_cli")" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"

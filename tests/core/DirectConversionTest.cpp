@@ -1,0 +1,244 @@
+// Reading the manifest straight from the archive against reading it through the extraction
+// folder: over a table of odd archives both give the same outcome, reasons, warnings and
+// descriptor bytes, and the archives of the common kind never touch the extraction folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "DescriptorWriter.h"
+#include "DirectConversion.h"
+#include "FixedPaths.h"
+#include "JarReader.h"
+#include "StringTable.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
+namespace tarnex {
+namespace {
+
+using testing::BuildZip;
+using testing::RawManifestEntry;
+using testing::ReadFile;
+using testing::TempHome;
+using testing::ZipEntrySpec;
+namespace fs = std::filesystem;
+
+const std::string kManifest =
+    "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0\r\n"
+    "MIDlet-Vendor: Tarnex\r\nMicroEdition-Profile: MIDP-2.0\r\n"
+    "MicroEdition-Configuration: CLDC-1.1\r\nMIDlet-Icon: /icons/hello.png\r\n"
+    "MIDlet-1: Hello, /icons/hello.png, hello.Hello\r\nMIDlet-2: Other, /other.png, Other\r\n";
+
+struct Conversion {
+    Outcome outcome;
+    std::vector<std::string> warnings;
+    std::string descriptor;  // "(none)" when there is none
+    bool extractionFolderUsed = false;
+};
+
+using Converter = std::function<Outcome(const std::string&, const std::string&)>;
+
+// Converts a copy of the archive in a fresh home with the given converter.
+Conversion ConvertCopy(const std::string& archive, const Converter& convert) {
+    TempHome home;
+    const std::string folder = home.MakeFolder("jars");
+    fs::copy_file(archive, folder + "/game.jar");
+    Conversion result;
+    result.outcome = convert("game.jar", folder);
+    // Each conversion has a home of its own: a path in a reason is compared without it.
+    std::string& detail = result.outcome.reason.detail;
+    if (const auto at = detail.find(home.Path()); at != std::string::npos) {
+        detail.replace(at, home.Path().size(), "HOME");
+    }
+    result.warnings = result.outcome.warnings;
+    result.descriptor =
+        fs::exists(folder + "/game.jad") ? ReadFile(folder + "/game.jad") : "(none)";
+    result.extractionFolderUsed = fs::exists(ExtractionFolder());
+    return result;
+}
+
+std::string Deflated(const std::string& bytes) {
+    return testing::RawDeflate(bytes);
+}
+
+struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> build;
+    bool direct;  // read without the extraction folder
+};
+
+ZipEntrySpec Entry(std::string name, std::string data, std::uint32_t attributes = 0) {
+    return {std::move(name), std::move(data), attributes};
+}
+
+bool Suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
+    return BuildZip(path, entries);
+}
+
+std::vector<Case> OddArchives() {
+    const std::uint32_t crc = testing::Crc32(kManifest);
+    const std::uint64_t size = kManifest.size();
+    const std::string big(1024 * 1024 + 1, 'b');
+    const std::string megabyte(1024 * 1024, 'm');
+    return {
+        {"plain suite, every named entry missing",
+         [](auto& p) { return testing::BuildMidletSuite(p, kManifest); }, true},
+        {"plain suite, every named entry there",
+         [](auto& p) {
+             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest),
+                              Entry("icons/hello.png", "png"), Entry("hello/Hello.class", "c"),
+                              Entry("other.png", "png"), Entry("Other.class", "c")});
+         },
+         true},
+        {"manifest last behind many entries",
+         [](auto& p) {
+             std::vector<ZipEntrySpec> entries;
+             for (int i = 0; i < 3000; ++i) {
+                 entries.push_back({"res/file" + std::to_string(i) + ".bin", "x", 0, 0, false});
+             }
+             entries.push_back(Entry("hello/Hello.class", "c"));
+             entries.push_back(Entry("META-INF/MANIFEST.MF", kManifest));
+             return Suite(p, entries);
+         },
+         true},
+        {"more entries than the end record can count",
+         [](auto& p) {
+             std::vector<ZipEntrySpec> entries(70000, ZipEntrySpec{"r", "", 0, 0, false});
+             entries.push_back(Entry("META-INF/MANIFEST.MF", kManifest));
+             entries.push_back(Entry("hello/Hello.class", "c"));
+             return Suite(p, entries);
+         },
+         true},
+        {"two manifests in other case: the later wins",
+         [](auto& p) {
+             return Suite(
+                 p, {Entry("META-INF/manifest.mf", "lower"), Entry("MANIFEST.MF", kManifest)});
+         },
+         true},
+        {"backslashes in names",
+         [](auto& p) {
+             return Suite(
+                 p, {Entry("META-INF\\MANIFEST.MF", kManifest), Entry("icons\\hello.png", "png")});
+         },
+         true},
+        {"no manifest", [](auto& p) { return Suite(p, {Entry("Main.class", "code")}); }, true},
+        {"manifest only outside the folder",
+         [](auto& p) { return Suite(p, {Entry("../MANIFEST.MF", kManifest)}); }, true},
+        {"CRC mismatch",
+         [=](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size, crc ^ 1)}); },
+         true},
+        {"longer than declared",
+         [=](auto& p) {
+             return Suite(p, {RawManifestEntry(Deflated(kManifest), true, size - 5, crc)});
+         },
+         true},
+        {"shorter than declared",
+         [=](auto& p) {
+             return Suite(p, {RawManifestEntry(Deflated(kManifest), true, size + 5, crc)});
+         },
+         true},
+        {"bytes after the deflate stream",
+         [=](auto& p) {
+             return Suite(p, {RawManifestEntry(Deflated(kManifest) + "junk", true, size, crc)});
+         },
+         true},
+        {"broken deflate stream",
+         [=](auto& p) {
+             return Suite(p, {RawManifestEntry(testing::BrokenDeflateStream(kManifest), true,
+                                               size * 2, crc)});
+         },
+         true},
+        {"stored with sizes that differ",
+         [=](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size - 5, crc)}); },
+         true},
+        {"encrypted",
+         [=](auto& p) {
+             ZipEntrySpec entry = RawManifestEntry(kManifest, false, size, crc);
+             entry.flags = 0x01;
+             return Suite(p, {entry});
+         },
+         true},
+        {"unknown method",
+         [=](auto& p) {
+             return Suite(p, {RawManifestEntry(kManifest, false, size, crc)}) &&
+                    testing::SetCompressionMethod(p, 12);
+         },
+         true},
+        {"damaged entry that is not read back",
+         [=](auto& p) {
+             ZipEntrySpec odd = RawManifestEntry(kManifest, false, size, crc ^ 1);
+             odd.name = "old/MANIFEST.MF.bak";
+             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest), odd});
+         },
+         true},
+        {"declared size past the limit",
+         [=](auto& p) {
+             return Suite(
+                 p, {RawManifestEntry(kManifest, false, CJarReader::kMaxManifestBytes + 1, crc)});
+         },
+         true},
+        {"many records of one entry, past the limit",
+         [=](auto& p) {
+             return Suite(p, {Entry("META-INF/MANIFEST.MF", megabyte)}) &&
+                    testing::RepeatCentralDirectory(p, 17);
+         },
+         true},
+        {"manifest too large to copy",
+         [=](auto& p) { return Suite(p, {Entry("META-INF/MANIFEST.MF", big)}); }, true},
+        {"bytes in front of the archive",
+         [](auto& p) {
+             return testing::BuildMidletSuite(p, kManifest) &&
+                    testing::WriteFile(p, "#!/bin/sh stub\n" + ReadFile(p));
+         },
+         true},
+        {"read-only manifest before another",
+         [](auto& p) {
+             return Suite(p, {Entry("META-INF/manifest.mf", "lower", 0x01),
+                              Entry("MANIFEST.MF", kManifest)});
+         },
+         false},
+        {"folder named like the manifest",
+         [](auto& p) {
+             return Suite(
+                 p, {Entry("META-INF/MANIFEST.MF/", "", 0x10), Entry("MANIFEST.MF", kManifest)});
+         },
+         false},
+        {"no archive at all", [](auto& p) { return testing::WriteFile(p, "plain text"); }, false},
+        {"empty file", [](auto& p) { return testing::WriteFile(p, ""); }, false},
+        {"archive cut short",
+         [](auto& p) {
+             const bool built = testing::BuildMidletSuite(p, kManifest);
+             const std::string bytes = ReadFile(p);
+             return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 30));
+         },
+         false},
+    };
+}
+
+TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
+    TempHome fixtures;
+    const std::string archive = fixtures / "fixture.jar";
+    std::vector<char> buffer(kManifestBufferSize);
+    const Converter throughFolder = [&](const std::string& name, const std::string& folder) {
+        return ConvertArchive(name, folder, buffer);
+    };
+    const Converter directly = [&](const std::string& name, const std::string& folder) {
+        return ConvertArchiveDirectly(name, folder, buffer);
+    };
+    for (const Case& c : OddArchives()) {
+        ASSERT_TRUE(c.build(archive)) << c.what;
+        const Conversion expected = ConvertCopy(archive, throughFolder);
+        const Conversion got = ConvertCopy(archive, directly);
+        EXPECT_EQ(got.outcome.statusText, expected.outcome.statusText) << c.what;
+        EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
+        EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;
+        EXPECT_EQ(got.outcome.reason.detail, expected.outcome.reason.detail) << c.what;
+        EXPECT_EQ(got.warnings, expected.warnings) << c.what;
+        EXPECT_EQ(got.descriptor, expected.descriptor) << c.what;
+        EXPECT_EQ(got.extractionFolderUsed, !c.direct) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tarnex
