@@ -1,9 +1,12 @@
 #include "DropBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +14,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "StringTable.h"
 #include "UiText.h"
 
 namespace tarnex {
@@ -45,6 +49,7 @@ CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
     setObjectName(QStringLiteral("dropBox"));
     setAcceptDrops(true);
     setFixedSize(kSize, kSize);
+    setToolTip(Text(kTextDropBoxHelp));
 }
 
 QPoint CDropBox::PlaceOnSomeScreen(QPoint wanted) const {
@@ -84,21 +89,44 @@ void CDropBox::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // Let the window manager move the box as if its caption had been pressed; where none
-    // answers, the box follows the mouse by hand. From now on its place is the user's choice.
-    m_userMoved = true;
-    m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+    m_pressed = true;
+    m_pressAt = event->globalPosition().toPoint();
     m_grabOffset = event->position().toPoint();
 }
 
 void CDropBox::mouseMoveEvent(QMouseEvent* event) {
-    if (m_movingByHand && (event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    if (m_pressed) {
+        const QPoint travel = event->globalPosition().toPoint() - m_pressAt;
+        if (travel.manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        // Let the window manager move the box as if its caption had been pressed; where none
+        // answers, the box follows the mouse by hand. From now on its place is the user's
+        // choice.
+        m_pressed = false;
+        m_userMoved = true;
+        m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+    }
+    if (m_movingByHand) {
         move(event->globalPosition().toPoint() - m_grabOffset);
     }
 }
 
 void CDropBox::mouseReleaseEvent(QMouseEvent*) {
+    m_pressed = false;
     m_movingByHand = false;
+}
+
+void CDropBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(Text(kTextShowMainWindow), this, &CDropBox::restoreRequested)
+        ->setObjectName(QStringLiteral("showAction"));
+    menu.addAction(Text(kTextQuit), this, &CDropBox::quitRequested)
+        ->setObjectName(QStringLiteral("quitAction"));
+    menu.exec(event->globalPos());
 }
 
 void CDropBox::mouseDoubleClickEvent(QMouseEvent*) {

@@ -18,6 +18,7 @@
 #include "DropBox.h"
 #include "JobListModel.h"
 #include "MainDialog.h"
+#include "SelectedRows.h"
 #include "StringTable.h"
 #include "TempHome.h"
 #include "UiText.h"
@@ -89,12 +90,11 @@ private slots:
                  Text(kTextColumnStatus));
         QCOMPARE(header->sectionSize(0), 100);
         QCOMPARE(header->sectionSize(1), 200);
-        QCOMPARE(header->sectionSize(2), 100);
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QVERIFY(header->stretchLastSection());
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
         QVERIFY(dialog.Button(CMainDialog::kStartButton)->isVisible());
         QVERIFY(!dialog.Button(CMainDialog::kStopButton)->isVisible());
         QCOMPARE(dialog.windowTitle(), Text(kTextMainTitle));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(dialog.DropBox()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
         const QImage row = JobIcon().pixmap(16, 16).toImage();
@@ -116,18 +116,21 @@ private slots:
             {"/game.jar", QStringLiteral("game.jar"), QString()},
             {"game.jar", QString(), QString()},
             {"/jars/", QString(), QStringLiteral("/jars")},
-            {"/jars/game.jar", QStringLiteral("game.jar"), QStringLiteral("/jars")},
         };
         for (const Case& c : cases) {
             dialog.AddJob(c.path);
         }
+        // A path already listed is not added again: its row is selected instead.
+        dialog.AddJob("/j/other.jar");
+        dialog.AddJob("/jars/game.jar");
+        QCOMPARE(dialog.JobModel()->rowCount(), 5);
+        QCOMPARE(SelectedRows(*dialog.JobList()->selectionModel()), std::vector<int>{0});
+        QCOMPARE(dialog.JobList()->currentIndex().row(), 0);
         for (int row = 0; row < cases.size(); ++row) {
             QCOMPARE(dialog.JobModel()->Name(row), cases[row].name);
             QCOMPARE(dialog.JobModel()->Folder(row), cases[row].folder);
             QCOMPARE(Status(dialog, row), Text(kTextReady));
         }
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
-        dialog.UpdateFileCount();
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(5));
     }
 
@@ -227,7 +230,7 @@ private slots:
         tarnex::testing::WriteFile(*home / "text.jar", "plain text");
 
         CMainDialog dialog(position);
-        dialog.m_strFile = *home / archive.toStdString();
+        dialog.m_files = {*home / archive.toStdString()};
         QSignalSpy finished(&dialog, &QDialog::finished);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnInitDialog();
@@ -237,7 +240,7 @@ private slots:
         QCOMPARE(Status(dialog, 0), status);
         QCOMPARE(finished.count(), closes ? 1 : 0);
         QCOMPARE(dialog.isVisible(), !closes);
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QCOMPARE(dialog.ExitStatus(), status == Text(kTextDone) || closes ? 0 : 1);
     }
 
     void startWhileRunning_isServedByOneMorePass() {
