@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <filesystem>
 
 #include "AboutDialog.h"
 #include "ConversionRunner.h"
@@ -54,6 +57,19 @@ void ExpectEveryRowDone(const CMainDialog& dialog) {
     for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
         QCOMPARE(Status(dialog, row), Text(kTextDone));
     }
+}
+
+// A suite whose manifest breaks none of MIDP 2.0's rules.
+std::string MakeCleanArchive(const TempHome& home, const std::string& name) {
+    const std::string path = home / name;
+    tarnex::testing::BuildZip(
+        path, {{"META-INF/MANIFEST.MF",
+                "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0.2\r\n"
+                "MIDlet-Vendor: Us\r\nMIDlet-1: Hello, /icons/h.png, hello.Main\r\n"
+                "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n"},
+               {"hello/Main.class", "code"},
+               {"icons/h.png", "png"}});
+    return path;
 }
 
 void SelectRows(CMainDialog& dialog, const std::vector<int>& rows) {
@@ -206,6 +222,159 @@ private slots:
         QVERIFY(
             tooltip(1).startsWith(QString::fromStdString(FormatString(kReasonCannotOpen, {""}))));
         QVERIFY(tooltip(0).contains(Text(kWarnNoMidlet1)));
+    }
+
+    void marks_failedAndWarnedRowsAtAGlanceWithDetailsOfTheSelectedRow() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        dialog.show();
+        dialog.AddJob(MakeCleanArchive(*home, "clean.jar"));
+        dialog.AddJob(MakeArchive(*home, "warned.jar"));
+        dialog.AddJob(*home / "missing.jar");
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        QTRY_COMPARE(ended.count(), 1);
+        auto cell = [&](int row, int role) {
+            return dialog.JobModel()->data(
+                dialog.JobModel()->index(row, JobListModel::kStatusColumn), role);
+        };
+        struct Case {
+            int row;
+            bool marked;
+            RowMark mark;
+        };
+        for (const Case& c : {Case{0, false, RowMark::None}, Case{1, true, RowMark::Warnings},
+                              Case{2, true, RowMark::Failed}}) {
+            QCOMPARE(cell(c.row, Qt::DecorationRole).isValid(), c.marked);
+            QCOMPARE(cell(c.row, Qt::ForegroundRole).isValid(), c.marked);
+            QCOMPARE(cell(c.row, Qt::ToolTipRole).isValid(), c.marked);
+            if (c.marked) {
+                QCOMPARE(cell(c.row, Qt::ForegroundRole), StatusMark(c.mark, Qt::ForegroundRole));
+            }
+        }
+        QVERIFY(cell(1, Qt::ForegroundRole) != cell(2, Qt::ForegroundRole));
+        // The selected row's explanation stands under the list, on one line.
+        for (int row : {2, 1, 0}) {
+            dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(row, 0));
+            const QString expected =
+                dialog.JobModel()->Explanation(row).replace(u'\n', QStringLiteral("; "));
+            QCOMPARE(dialog.DetailsLine()->text(), expected);
+            QCOMPARE(dialog.DetailsLine()->text().isEmpty(), row == 0);
+            QVERIFY(dialog.DetailsLine()->isVisible());
+        }
+        // The count line sums the pass up: two done, one failed.
+        QCOMPARE(dialog.FileCountLine()->text(),
+                 FileCountText(3) + QStringLiteral("  ") +
+                     QString::fromStdString(FormatString(kTextPassSummary, {"2", "1"})));
+    }
+
+    void deleteKey_removesSelectedRows() {
+        CMainDialog dialog(position);
+        dialog.show();
+        for (int i = 0; i < 4; ++i) {
+            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+        }
+        SelectRows(dialog, {0, 2});
+        dialog.JobList()->setFocus();
+        QTest::keyClick(dialog.JobList(), Qt::Key_Delete);
+        QCOMPARE(dialog.JobModel()->rowCount(), 2);
+        QCOMPARE(dialog.JobModel()->Name(0), QStringLiteral("1.jar"));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(2));
+    }
+
+    void resize_listTakesTheRoomAndSizeIsKeptForTheNextStart() {
+        QSize grown;
+        int nameWidth = 0;
+        {
+            CMainDialog dialog(position);
+            dialog.OnInitDialog();
+            dialog.show();
+            QVERIFY(dialog.minimumSize() != dialog.maximumSize());
+            const QSize start = dialog.size();
+            const QRect list = dialog.JobList()->geometry();
+            const QRect start_ = dialog.Button(CMainDialog::kStartButton)->geometry();
+            const QRect add = dialog.Button(CMainDialog::kAddFilesButton)->geometry();
+            dialog.resize(start + QSize(200, 150));
+            grown = dialog.size();
+            QCOMPARE(dialog.JobList()->geometry(), list.adjusted(0, 0, 200, 150));
+            QCOMPARE(dialog.Button(CMainDialog::kStartButton)->geometry(),
+                     start_.translated(200, 150));
+            QCOMPARE(dialog.Button(CMainDialog::kAddFilesButton)->geometry(),
+                     add.translated(0, 150));
+            QVERIFY(dialog.DetailsLine()->geometry().bottom() < dialog.height());
+            // The last column stretches to the list's edge.
+            const auto* header = dialog.JobList()->header();
+            QCOMPARE(header->sectionPosition(2) + header->sectionSize(2),
+                     dialog.JobList()->viewport()->width());
+            dialog.JobList()->setColumnWidth(0, 170);
+            nameWidth = 170;
+            // And it shrinks, to far less than it started at.
+            dialog.resize(dialog.minimumSize());
+            QVERIFY(dialog.height() < start.height() * 2 / 3);
+            dialog.resize(grown);
+            dialog.close();
+        }
+        CMainDialog again(position);
+        again.OnInitDialog();
+        QCOMPARE(again.size(), grown);
+        QCOMPARE(again.JobList()->columnWidth(0), nameWidth);
+        // The position file keeps its own form; the window's settings live beside it.
+        QVERIFY(!std::filesystem::exists(*home / "config/tarnex/tarnex.dat"));
+        QVERIFY(std::filesystem::exists(*home / "config/tarnex/window.conf"));
+    }
+
+    void startSize_neverLargerThanTheScreensFreeArea() {
+        CMainDialog first(position);
+        first.OnInitDialog();
+        first.resize(5000, 4000);
+        first.close();
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY(dialog.width() <= room.width());
+        QVERIFY(dialog.height() <= room.height());
+    }
+
+    void pass_listFollowsUntilScrolledAwayAndAgainOnceBack() {
+        CMainDialog dialog(position);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int i = 0; i < 300; ++i) {
+            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+        }
+        QTreeView* list = dialog.JobList();
+        auto inSight = [&](int row) {
+            return list->viewport()->rect().contains(
+                list->visualRect(dialog.JobModel()->index(row, 0)));
+        };
+        emit dialog.JobModel()->passRowStarted(100);
+        QVERIFY(inSight(100));
+        // The user scrolls away: the list stays where they put it.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        emit dialog.JobModel()->passRowStarted(101);
+        QVERIFY(!inSight(101));
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        // Back at the converting row, the list follows again.
+        list->scrollTo(dialog.JobModel()->index(101, 0));
+        emit dialog.JobModel()->passRowStarted(160);
+        QVERIFY(inSight(160));
+    }
+
+    void shownNames_utf8Gb18030OrEscapes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8") << QByteArray("/j/\xE6\xB8\xB8\xE6\x88\x8F.jar")
+                               << QStringLiteral("/j/游戏.jar");
+        QTest::newRow("gbk") << QByteArray("/j/\xD3\xCE\xCF\xB7.jar")
+                             << QStringLiteral("/j/游戏.jar");
+        QTest::newRow("neither") << QByteArray("/j/a\xFF\xFE.jar")
+                                 << QStringLiteral("/j/a\\xff\\xfe.jar");
+    }
+    void shownNames_utf8Gb18030OrEscapes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(FromNativePath(bytes.toStdString()), shown);
+        QVERIFY(!FromNativePath(bytes.toStdString()).contains(QChar::ReplacementCharacter));
     }
 
     void commandLineRun_closesUnlessAttentionIsNeeded_data() {
