@@ -89,8 +89,22 @@ void CDropBox::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // Tap-to-click touchpads send the second press of a double click with no gap after the
+    // first release, which Qt does not always take for a double click: two presses close in
+    // time and place count as one here.
+    const QPoint at = event->globalPosition().toPoint();
+    const bool quickSecond =
+        m_lastPressTime != 0 &&
+        event->timestamp() - m_lastPressTime < ulong(QApplication::doubleClickInterval()) &&
+        (at - m_pressAt).manhattanLength() < QApplication::startDragDistance();
+    m_lastPressTime = quickSecond ? 0 : event->timestamp();
+    if (quickSecond) {
+        m_pressed = false;
+        emit restoreRequested();
+        return;
+    }
     m_pressed = true;
-    m_pressAt = event->globalPosition().toPoint();
+    m_pressAt = at;
     m_grabOffset = event->position().toPoint();
 }
 
@@ -130,6 +144,7 @@ void CDropBox::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CDropBox::mouseDoubleClickEvent(QMouseEvent*) {
+    m_lastPressTime = 0;
     emit restoreRequested();
 }
 

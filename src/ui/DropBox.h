@@ -64,6 +64,7 @@ private:
     // the window manager's move at once would swallow the second press of a quick double click.
     bool m_pressed = false;
     QPoint m_pressAt;
+    ulong m_lastPressTime = 0;  // of a press that may be the first of a double click
     QPoint m_grabOffset;
 };
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -195,6 +196,36 @@ private slots:
         }
         QTRY_COMPARE(ended.count(), 4);
         QVERIFY(tarnex::testing::ReadFile(*home / "a.jad") != edited);
+    }
+
+    void twoQuickPresses_restoreWindowAsADoubleClickDoes() {
+        DropBoxPosition position;
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        CDropBox* box = dialog.DropBox();
+        QSignalSpy restore(box, &CDropBox::restoreRequested);
+        // A tap-to-click touchpad: press, release and press again with no gap, which reach
+        // the box as two presses rather than a double click.
+        auto send = [&](QEvent::Type type, ulong time, QPoint at) {
+            QMouseEvent event(type, at, box->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              {});
+            event.setTimestamp(time);
+            QApplication::sendEvent(box, &event);
+        };
+        const QPoint at(10, 10);
+        send(QEvent::MouseButtonPress, 1000, at);
+        send(QEvent::MouseButtonRelease, 1000, at);
+        send(QEvent::MouseButtonPress, 1000, at);
+        send(QEvent::MouseButtonRelease, 1000, at);
+        QCOMPARE(restore.count(), 1);
+        // Presses far apart in time, or in place, are two single clicks.
+        send(QEvent::MouseButtonPress, 5000, at);
+        send(QEvent::MouseButtonRelease, 5000, at);
+        send(QEvent::MouseButtonPress, 9000, at);
+        send(QEvent::MouseButtonRelease, 9000, at);
+        send(QEvent::MouseButtonPress, 9010, at + QPoint(20, 20));
+        QCOMPARE(restore.count(), 1);
     }
 
     void helpAndMenu_tooltipSaysWhatItDoesMenuShowsOrQuits() {
