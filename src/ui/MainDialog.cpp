@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "AboutDialog.h"
 #include "ConversionRunner.h"
@@ -407,8 +408,11 @@ void CMainDialog::OnAddFiles() {
         }
         if (RunDialog(dialog) == QDialog::Accepted) {
             files = dialog.selectedFiles();
-            m_lastFolder = dialog.directory().absolutePath();
-            SaveSettings();
+            // The folder the archives came from, however the user got there.
+            if (!files->isEmpty()) {
+                m_lastFolder = QFileInfo(files->front()).absolutePath();
+                SaveSettings();
+            }
         }
     }
     if (files) {

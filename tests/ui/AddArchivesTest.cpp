@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -80,6 +81,37 @@ private slots:
         dialog.OnAddFiles();
         QCOMPARE(filters, (QStringList{Text(kTextJarFilter), Text(kTextAllFilesFilter)}));
         QCOMPARE(dialog.JobModel()->rowCount(), 2);
+    }
+
+    void addFiles_dialogStartsInTheFolderLastUsedAcrossRuns() {
+        const std::string folder = home->MakeFolder("suites");
+        tarnex::testing::WriteFile(folder + "/one.jar", "x");
+        const QString wanted = QString::fromStdString(folder);
+        // Goes to the folder through the dialog's own name field, picks the archive there.
+        auto pickThroughWidgets = [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(files);
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(wanted + QStringLiteral("/one.jar"));
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        {
+            CMainDialog dialog(position);
+            QTimer::singleShot(0, pickThroughWidgets);
+            dialog.OnAddFiles();
+            QCOMPARE(dialog.JobModel()->rowCount(), 1);
+        }
+        CMainDialog next(position);
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(files);
+            startedIn = files->directory().absolutePath();
+            files->reject();
+        });
+        next.OnAddFiles();
+        QCOMPARE(startedIn, wanted);
     }
 
     void addFolder_scansTreeOrCancels() {
