@@ -7,10 +7,12 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 
 #include "ConversionRunner.h"
 #include "DescriptorApp.h"
+#include "JobListModel.h"
 #include "MainDialog.h"
 #include "TempHome.h"
 #include "UiText.h"
@@ -26,19 +28,31 @@ int main(int argc, char** argv) {
     tarnex::LoadQtTranslations();
     const tarnex::testing::TempHome home;
     const std::string jars = home.MakeFolder("游戏/midlets");
-    for (const char* name : {"hello.jar", "snake.jar", "俄罗斯方块.jar", "chess.v2.jar"}) {
+    // hello.jar breaks no rule; the others convert with warnings, broken.jar is missing.
+    tarnex::testing::BuildZip(
+        jars + "/hello.jar",
+        {{"META-INF/MANIFEST.MF",
+          "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0.2\r\n"
+          "MIDlet-Vendor: Us\r\nMIDlet-1: Hello, /icons/h.png, hello.Main\r\n"
+          "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n"},
+         {"hello/Main.class", "code"},
+         {"icons/h.png", "png"}});
+    // 游戏.jar as a Chinese Windows machine names it: GBK bytes.
+    for (const char* name :
+         {"snake.jar", "俄罗斯方块.jar", "chess.v2.jar", "\xD3\xCE\xCF\xB7.jar"}) {
         tarnex::testing::BuildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n");
     }
     tarnex::DropBoxPosition position{560, 520};
     tarnex::CMainDialog dialog(position);
     dialog.SetBannerFactory(&tarnex::CDescriptorApp::CreateBanner);
     dialog.OnInitDialog();
-    for (const char* name :
-         {"hello.jar", "snake.jar", "俄罗斯方块.jar", "broken.jar", "chess.v2.jar"}) {
+    for (const char* name : {"hello.jar", "snake.jar", "俄罗斯方块.jar", "broken.jar",
+                             "chess.v2.jar", "\xD3\xCE\xCF\xB7.jar"}) {
         dialog.AddJob(jars + "/" + name);
     }
-    dialog.UpdateFileCount();
     dialog.move(40, 40);
+    // Resized by the user: the list takes the room.
+    dialog.resize(760, 500);
     dialog.show();
     QEventLoop loop;
     QObject::connect(dialog.Runner(), &tarnex::ConversionRunner::passEnded, &loop,
@@ -46,6 +60,8 @@ int main(int argc, char** argv) {
     dialog.OnStart();
     loop.exec();
     dialog.AddJob(jars + "/new.jar");
+    // The failed row selected: its reason stands in the details line.
+    dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(3, 0));
     // Time for the banner to give up on the remote page and show the local one.
     QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();

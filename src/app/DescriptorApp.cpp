@@ -7,6 +7,7 @@
 #include "FixedPaths.h"
 #include "MainDialog.h"
 #include "Paths.h"
+#include "SignalClose.h"
 #include "StringTable.h"
 #include "UiText.h"
 
@@ -30,14 +31,11 @@ CDescriptorApp::StartRequest CDescriptorApp::ParseCommandLine(int argc, const ch
         case CommandLine::Action::Run:
             break;
     }
-    if (line.paths.size() > 1) {
-        request.action = Action::UsageError;
-        request.error = LoadString(kTextAppTooManyPaths);
-        return request;
-    }
     // A name of a single byte is taken for no name at all.
-    if (!line.paths.empty() && line.paths.front().size() > 1) {
-        request.file = MakeAbsolute(line.paths.front());
+    for (const std::string& path : line.paths) {
+        if (path.size() > 1) {
+            request.files.push_back(MakeAbsolute(path));
+        }
     }
     return request;
 }
@@ -49,8 +47,15 @@ QWidget* CDescriptorApp::CreateBanner(QWidget* parent) {
 }
 
 int CDescriptorApp::InitInstance(int argc, const char* const* argv) {
-    using Action = StartRequest::Action;
     const StartRequest request = ParseCommandLine(argc, argv);
+    if (const int status = EndWithoutWindow(request); status >= 0) {
+        return status;
+    }
+    return RunWindow(request);
+}
+
+int CDescriptorApp::EndWithoutWindow(const StartRequest& request) {
+    using Action = StartRequest::Action;
     const std::string usage = LoadString(kTextAppUsage);
     switch (request.action) {
         case Action::Help:
@@ -65,12 +70,22 @@ int CDescriptorApp::InitInstance(int argc, const char* const* argv) {
         case Action::Start:
             break;
     }
+    if (m_unattended && request.files.empty()) {
+        // Nobody could ever see the window or drop anything on it.
+        std::fprintf(stderr, "%s\n", LoadString(kTextAppNothingToShow).c_str());
+        return m_exitStatus = 2;
+    }
+    return -1;
+}
+
+int CDescriptorApp::RunWindow(const StartRequest& request) {
     m_position = LoadPosition(PositionFilePath());
     m_ranMainWindow = true;
     CMainDialog dialog(m_position);
-    dialog.m_strFile = request.file;
+    dialog.m_files = request.files;
     dialog.m_unattended = m_unattended;
     dialog.SetBannerFactory(&CreateBanner);
+    const SignalClose signalClose([&dialog] { dialog.OnClose(); });
     dialog.OnInitDialog();
     dialog.RunModal();
     m_exitStatus = dialog.ExitStatus();

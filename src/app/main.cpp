@@ -1,6 +1,7 @@
 // tarnex: the window program.
 #include <QApplication>
 
+#include "AppIdentity.h"
 #include "DescriptorApp.h"
 #include "StringTable.h"
 #include "TarnexConfig.h"
@@ -14,19 +15,27 @@ int main(int argc, char** argv) {
     const bool unattended = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
                             qEnvironmentVariableIsEmpty("DISPLAY") &&
                             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    tarnex::CDescriptorApp app;
+    app.m_unattended = unattended;
+    // The command line is read before any display is needed: --help, --version and usage
+    // errors work without one.
+    const auto request = tarnex::CDescriptorApp::ParseCommandLine(argc, argv);
+    if (const int status = app.EndWithoutWindow(request); status >= 0) {
+        return status;
+    }
     if (unattended) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // The banner's web engine shares OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tarnex"));
-    QApplication::setApplicationVersion(QStringLiteral(TARNEX_VERSION));
+    // Qt sees the program's name only: its own options ("-reverse", "-style") are not ours to
+    // accept, and our reading has already refused them.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    tarnex::SetApplicationIdentity();
     // The main window hides itself when minimized; only its own end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
     tarnex::LoadQtTranslations();
-    tarnex::CDescriptorApp app;
-    app.m_unattended = unattended;
-    app.InitInstance(argc, argv);
+    app.RunWindow(request);
     return app.ExitInstance();
 }

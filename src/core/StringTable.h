@@ -33,6 +33,11 @@ enum TextId : int {
     kTextFileCount = 300,
     kTextCannotOpen = 301,
     kTextAdUrl = 302,
+    kTextPassProgress = 400,
+    kTextPassSummary = 401,
+    kTextDropBoxHelp = 402,
+    kTextShowMainWindow = 403,
+    kTextQuit = 404,
     kTextCliUsage = 1000,
     kTextCliUnreadableFolder = 1001,
     kTextCliEmptyPath = 1002,
@@ -120,6 +125,7 @@ enum TextId : int {
     kTextAppUnknownOption = 2001,
     kTextAppTooManyPaths = 2002,
     kTextAppVersion = 2003,
+    kTextAppNothingToShow = 2004,
 };
 
 // The languages the catalogues hold.

@@ -36,15 +36,19 @@ ConversionRunner::~ConversionRunner() {
     StopAndWait();
 }
 
-void ConversionRunner::Start() {
+void ConversionRunner::Start(JobListModel::PassScope scope) {
+    using Scope = JobListModel::PassScope;
     if (m_stopRequested) {
         return;
     }
     if (IsRunning()) {
-        m_startPending = true;
+        if (!std::exchange(m_startPending, true) || scope == Scope::AllRows) {
+            m_pendingScope = scope;
+        }
         return;
     }
     m_lastHandedId = 0;
+    m_model->BeginPass(scope);
     m_thread = QThread::create([this] {
         m_result = RunConversionPass(m_rows, m_stopRequested);
         HandOver(&m_result);
@@ -84,13 +88,14 @@ void ConversionRunner::OnThreadFinished() {
     TakeNews();
     m_repaintTimer.stop();
     m_model->FlushRowChanges();
+    m_model->EndPass();
     emit threadEnded();
     if (m_stopRequested) {
         return;
     }
     if (std::exchange(m_startPending, false)) {
-        // The next pass goes over every row again, so its own end decides for both.
-        Start();
+        // The next pass takes what the requests asked for; its own end decides for both.
+        Start(m_pendingScope);
         return;
     }
     emit passEnded(m_result.needsAttention);

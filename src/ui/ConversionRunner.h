@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "ConversionPass.h"
+#include "JobListModel.h"
 #include "ModelJobRows.h"
 #include "PassChannel.h"
 
 class QThread;
 
 namespace tarnex {
-
-class JobListModel;
 
 // Runs conversion passes over the job list on a worker thread, one at a time. A start request
 // while a pass runs is remembered and served by one more pass when it ends, so that rows added
@@ -25,7 +24,9 @@ public:
     explicit ConversionRunner(JobListModel* model, QObject* parent = nullptr);
     ~ConversionRunner() override;
 
-    void Start();
+    // Starts a pass over the rows of `scope`. A request while a pass runs is served by one more
+    // pass, over every row if any of the requests waiting asked for every row.
+    void Start(JobListModel::PassScope scope = JobListModel::PassScope::AllRows);
     bool IsRunning() const { return m_thread != nullptr; }
     // Asks a running pass to stop after its current archive and serves its requests until it
     // has ended; no further pass starts.
@@ -50,6 +51,7 @@ private:
     QThread* m_thread = nullptr;
     std::atomic<bool> m_stopRequested{false};
     bool m_startPending = false;
+    JobListModel::PassScope m_pendingScope = JobListModel::PassScope::UnconvertedRows;
     PassResult m_result;
     std::uint64_t m_lastHandedId = 0;
     QTimer m_repaintTimer;

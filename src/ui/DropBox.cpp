@@ -1,9 +1,12 @@
 #include "DropBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +14,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "StringTable.h"
 #include "UiText.h"
 
 namespace tarnex {
@@ -45,6 +49,7 @@ CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
     setObjectName(QStringLiteral("dropBox"));
     setAcceptDrops(true);
     setFixedSize(kSize, kSize);
+    setToolTip(Text(kTextDropBoxHelp));
 }
 
 QPoint CDropBox::PlaceOnSomeScreen(QPoint wanted) const {
@@ -84,24 +89,62 @@ void CDropBox::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // Let the window manager move the box as if its caption had been pressed; where none
-    // answers, the box follows the mouse by hand. From now on its place is the user's choice.
-    m_userMoved = true;
-    m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+    // Tap-to-click touchpads send the second press of a double click with no gap after the
+    // first release, which Qt does not always take for a double click: two presses close in
+    // time and place count as one here.
+    const QPoint at = event->globalPosition().toPoint();
+    const bool quickSecond =
+        m_lastPressTime != 0 &&
+        event->timestamp() - m_lastPressTime < ulong(QApplication::doubleClickInterval()) &&
+        (at - m_pressAt).manhattanLength() < QApplication::startDragDistance();
+    m_lastPressTime = quickSecond ? 0 : event->timestamp();
+    if (quickSecond) {
+        m_pressed = false;
+        emit restoreRequested();
+        return;
+    }
+    m_pressed = true;
+    m_pressAt = at;
     m_grabOffset = event->position().toPoint();
 }
 
 void CDropBox::mouseMoveEvent(QMouseEvent* event) {
-    if (m_movingByHand && (event->buttons() & Qt::LeftButton)) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    if (m_pressed) {
+        const QPoint travel = event->globalPosition().toPoint() - m_pressAt;
+        if (travel.manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        // Let the window manager move the box as if its caption had been pressed; where none
+        // answers, the box follows the mouse by hand. From now on its place is the user's
+        // choice.
+        m_pressed = false;
+        m_userMoved = true;
+        m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+    }
+    if (m_movingByHand) {
         move(event->globalPosition().toPoint() - m_grabOffset);
     }
 }
 
 void CDropBox::mouseReleaseEvent(QMouseEvent*) {
+    m_pressed = false;
     m_movingByHand = false;
 }
 
+void CDropBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(Text(kTextShowMainWindow), this, &CDropBox::restoreRequested)
+        ->setObjectName(QStringLiteral("showAction"));
+    menu.addAction(Text(kTextQuit), this, &CDropBox::quitRequested)
+        ->setObjectName(QStringLiteral("quitAction"));
+    menu.exec(event->globalPos());
+}
+
 void CDropBox::mouseDoubleClickEvent(QMouseEvent*) {
+    m_lastPressTime = 0;
     emit restoreRequested();
 }
 

@@ -36,6 +36,8 @@ public:
 signals:
     void filesDropped(const std::vector<std::string>& paths);
     void restoreRequested();
+    // The right-click menu's Quit: the main window's close command.
+    void quitRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +47,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -57,6 +60,11 @@ private:
     bool m_rescued = false;  // shown away from the saved position, which it must not overwrite
     bool m_userMoved = false;
     bool m_movingByHand = false;
+    // A press only arms a move; the move starts once the pointer travels. A press that started
+    // the window manager's move at once would swallow the second press of a quick double click.
+    bool m_pressed = false;
+    QPoint m_pressAt;
+    ulong m_lastPressTime = 0;  // of a press that may be the first of a double click
     QPoint m_grabOffset;
 };
 

@@ -11,14 +11,76 @@ namespace tarnex {
 
 JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void JobListModel::AddJob(const std::string& path) {
+bool JobListModel::AddJob(const std::string& path) {
     // Split as tarnex-cli splits, so that both front ends give an archive the same row.
     JobPath parts = SplitJobPath(path);
+    // Keyed by the path as the row joins it back, so "/j//a.jar" and "/j/a.jar" meet.
+    std::string joined = JoinPath(parts.folder, parts.name);
+    if (m_idOfPath.contains(joined)) {
+        return false;
+    }
     Row row{++m_lastId, {std::move(parts.name), std::move(parts.folder)}, kTextReady, {}};
+    // A row added while a pass runs is converted by it: the pass reads the list to its end.
+    row.inPass = m_passRunning;
+    m_progress.total += m_passRunning ? 1 : 0;
+    m_idOfPath.emplace(std::move(joined), row.id);
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));
     endInsertRows();
+    return true;
+}
+
+int JobListModel::RowOfPath(const std::string& path) const {
+    const JobPath parts = SplitJobPath(path);
+    const auto found = m_idOfPath.find(JoinPath(parts.folder, parts.name));
+    return found == m_idOfPath.end() ? -1 : RowOfId(found->second);
+}
+
+void JobListModel::MarkUnconverted(int row) {
+    Row& r = m_rows[std::size_t(row)];
+    r.converted = false;
+    if (m_passRunning && !r.inPass) {
+        r.inPass = true;
+        ++m_progress.total;
+    }
+}
+
+bool JobListModel::IsFailed(int row) const {
+    const Row& r = m_rows[std::size_t(row)];
+    return r.converted && r.statusText != kTextDone && r.statusText != kTextConverting &&
+           r.statusText != kTextReady;
+}
+
+bool JobListModel::HasWarnings(int row) const {
+    const Row& r = m_rows[std::size_t(row)];
+    return r.converted && r.statusText == kTextDone && !r.explanation.empty();
+}
+
+void JobListModel::BeginPass(PassScope scope) {
+    m_scope = scope;
+    m_passRunning = true;
+    m_progress = {};
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        row.inPass = scope == PassScope::AllRows || !row.converted;
+        row.doneInPass = false;
+        if (!row.inPass) {
+            continue;
+        }
+        ++m_progress.total;
+        if (row.statusText != kTextReady || !row.explanation.empty()) {
+            row.statusText = kTextReady;
+            row.explanation.clear();
+            first = first < 0 ? int(i) : first;
+            last = int(i);
+        }
+    }
+    if (first >= 0) {
+        emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+    }
 }
 
 QString JobListModel::Name(int row) const {
@@ -67,6 +129,11 @@ void JobListModel::RemoveRowSet(std::vector<int> rows) {
         }
     }
     emit rowsDropped(ids);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        for (int row = run->first; row <= run->second; ++row) {
+            ForgetRow(m_rows[std::size_t(row)]);
+        }
+    }
     // A few runs go one by one, from the bottom up so that the rows still to go keep their
     // indexes. Many scattered rows would cost the views a full pass each: those go at once.
     constexpr std::size_t kRunsRemovedOneByOne = 8;
@@ -78,6 +145,17 @@ void JobListModel::RemoveRowSet(std::vector<int> rows) {
         beginRemoveRows({}, first, last);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         endRemoveRows();
+    }
+}
+
+void JobListModel::ForgetRow(const Row& row) {
+    m_idOfPath.erase(JoinPath(row.cells.folder, row.cells.name));
+    if (row.inPass) {
+        --m_progress.total;
+        if (row.doneInPass) {
+            --m_progress.finished;
+            m_progress.failed -= row.statusText != kTextDone ? 1 : 0;
+        }
     }
 }
 
@@ -118,7 +196,9 @@ std::vector<PassRow> JobListModel::RowsAfter(std::uint64_t lastId, std::size_t c
                                [](std::uint64_t last, const Row& row) { return last < row.id; });
     std::vector<PassRow> rows;
     for (; at != m_rows.end() && rows.size() < count; ++at) {
-        rows.push_back({at->id, at->cells});
+        if (at->inPass || m_scope == PassScope::AllRows) {
+            rows.push_back({at->id, at->cells});
+        }
     }
     return rows;
 }
@@ -130,8 +210,12 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
             continue;  // deleted while its archive converted
         }
         const bool begun = item.statusText == 0;
-        m_rows[std::size_t(row)].statusText = begun ? int(kTextConverting) : item.statusText;
-        m_rows[std::size_t(row)].explanation = item.explanation;
+        Row& changed = m_rows[std::size_t(row)];
+        changed.statusText = begun ? int(kTextConverting) : item.statusText;
+        changed.explanation = item.explanation;
+        if (!begun) {
+            CountFinished(changed);
+        }
         m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
         m_lastChanged = std::max(m_lastChanged, row);
         if (begun) {
@@ -140,15 +224,34 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
     }
 }
 
+void JobListModel::CountFinished(Row& row) {
+    // A row converted twice in one pass (dropped again meanwhile) counts once.
+    if (row.inPass && !row.doneInPass) {
+        ++m_progress.finished;
+        m_progress.failed += row.statusText != kTextDone ? 1 : 0;
+        row.doneInPass = true;
+    }
+    row.converted = true;
+}
+
 void JobListModel::FlushRowChanges() {
     if (m_firstChanged >= 0) {
-        emit dataChanged(index(m_firstChanged, 0), index(m_lastChanged, kColumnCount - 1),
-                         {Qt::DisplayRole, Qt::ToolTipRole});
+        emit dataChanged(
+            index(m_firstChanged, 0), index(m_lastChanged, kColumnCount - 1),
+            {Qt::DisplayRole, Qt::ToolTipRole, Qt::DecorationRole, Qt::ForegroundRole});
     }
     if (m_lastBegun >= 0) {
         emit passRowStarted(m_lastBegun);
     }
+    if (m_passRunning && m_firstChanged >= 0) {
+        emit passProgressed();
+    }
     m_firstChanged = m_lastChanged = m_lastBegun = -1;
+}
+
+void JobListModel::EndPass() {
+    m_passRunning = false;
+    emit passProgressed();
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const {
@@ -179,6 +282,13 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DecorationRole && index.column() == kNameColumn) {
         return JobIcon();
+    }
+    if (index.column() == kStatusColumn &&
+        (role == Qt::DecorationRole || role == Qt::ForegroundRole)) {
+        return StatusMark(IsFailed(index.row())      ? RowMark::Failed
+                          : HasWarnings(index.row()) ? RowMark::Warnings
+                                                     : RowMark::None,
+                          role);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PassChannel.h"
@@ -21,9 +22,13 @@ public:
 
     explicit JobListModel(QObject* parent = nullptr);
 
-    // Appends a row for the path (the file system's bytes), split as SplitJobPath splits it.
-    // The status is "ready".
-    void AddJob(const std::string& path);
+    // Appends a row for the path (the file system's bytes), split as SplitJobPath splits it, with
+    // the status "ready"; true. A path that already stands in a row adds nothing: false.
+    bool AddJob(const std::string& path);
+    // The row whose path is `path`, or -1.
+    int RowOfPath(const std::string& path) const;
+    // The row will be converted by a pass that takes unconverted rows only.
+    void MarkUnconverted(int row);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
     void RemoveRowSet(std::vector<int> rows);
 
@@ -33,14 +38,36 @@ public:
     std::string Path(int row) const;
     QString Explanation(int row) const;
     int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
+    // A finished row whose outcome is not a clean success: failed, or done with warnings.
+    bool IsFailed(int row) const;
+    bool HasWarnings(int row) const;
+
+    // Which rows a pass converts: every row (the Start button), or those not converted since
+    // they were added (a drop), so that descriptors of other rows are left as they are.
+    enum class PassScope { AllRows, UnconvertedRows };
+    // Prepares a pass: every row it will convert shows "ready" again, so that no row shows the
+    // outcome of an earlier pass for a descriptor that may no longer be there.
+    void BeginPass(PassScope scope);
+    // Where the pass stands: rows finished, rows it takes in all, and how many of the finished
+    // ones failed. Rows added during a pass belong to it.
+    struct PassProgress {
+        int finished = 0;
+        int total = 0;
+        int failed = 0;
+    };
+    PassProgress Progress() const { return m_progress; }
 
     // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
+    // With PassScope::UnconvertedRows only rows not yet converted are given.
     std::vector<PassRow> RowsAfter(std::uint64_t lastId, std::size_t count) const;
     // Shows the pass's news in the rows that are still there: a begun row shows "converting",
     // a finished one its outcome. The views learn of it at the next FlushRowChanges, so that
     // they repaint at display rate, not once per row.
     void ApplyRowNews(const std::vector<RowNews>& news);
     void FlushRowChanges();
+    // The pass has ended: rows added from now on belong to no pass.
+    void EndPass();
+    bool PassRunning() const { return m_passRunning; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -50,6 +77,8 @@ public:
 signals:
     // A pass has started converting this row; the view scrolls it into sight.
     void passRowStarted(int row);
+    // A pass's progress has changed, or a pass has ended; at display rate.
+    void passProgressed();
     // These rows (their ids, in order) are about to go.
     void rowsDropped(const std::vector<std::uint64_t>& ids);
 
@@ -61,13 +90,23 @@ private:
         JobCells cells;
         int statusText;
         std::string explanation;  // the tooltip: a failure's reason or a manifest's warnings
+        bool converted = false;   // a pass has given it an outcome since it was added
+        bool inPass = false;      // the running pass takes it
+        bool doneInPass = false;  // and has given it its outcome
     };
     // The row holding that id, or -1 when it is gone.
     int RowOfId(std::uint64_t id) const;
     void RemoveScatteredRuns(const std::vector<std::pair<int, int>>& runs);
+    // Bookkeeping for a row about to go: its path may be added again, its pass counts drop it.
+    void ForgetRow(const Row& row);
+    void CountFinished(Row& row);
 
     std::vector<Row> m_rows;
     std::uint64_t m_lastId = 0;
+    std::unordered_map<std::string, std::uint64_t> m_idOfPath;
+    PassScope m_scope = PassScope::AllRows;
+    bool m_passRunning = false;
+    PassProgress m_progress;
     // Rows whose status changed since the last flush, and the row a pass began last.
     int m_firstChanged = -1;
     int m_lastChanged = -1;

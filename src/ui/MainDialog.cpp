@@ -1,5 +1,6 @@
 #include "MainDialog.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -13,16 +14,22 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTreeView>
 #include <cstdio>
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "AboutDialog.h"
 #include "ConversionRunner.h"
 #include "DialogAnswers.h"
 #include "DialogUnits.h"
 #include "DropBox.h"
+#include "FixedPaths.h"
 #include "FolderPicker.h"
 #include "FolderScan.h"
 #include "JobListModel.h"
@@ -36,6 +43,28 @@ namespace {
 
 bool HasOpenDialog() {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The window's own settings (size, column widths, the folder last used), in a file of their own
+// beside the drop box's position file, which keeps its fixed 8-byte form.
+QString SettingsFilePath() {
+    std::string path = PositionFilePath();
+    path.resize(path.rfind('/') + 1);
+    return FromNativePath(path + "window.conf");
+}
+
+QSettings WindowSettings() {
+    return QSettings(SettingsFilePath(), QSettings::IniFormat);
+}
+
+// A row's explanation on one line, for the details line and the standard-error report.
+QString OneLine(QString text) {
+    return text.replace(u'\n', QStringLiteral("; "));
 }
 
 }  // namespace
@@ -98,13 +127,29 @@ void CMainDialog::BuildControls() {
     m_jobList->setSortingEnabled(false);
     m_jobList->setIconSize(QSize(16, 16));
     m_jobList->header()->setSectionsMovable(false);
-    m_jobList->header()->setStretchLastSection(false);
+    m_jobList->header()->setStretchLastSection(true);
     m_jobList->setColumnWidth(JobListModel::kNameColumn, 100);
     m_jobList->setColumnWidth(JobListModel::kFolderColumn, 200);
     m_jobList->setColumnWidth(JobListModel::kStatusColumn, 100);
     m_jobList->setGeometry(du.Rect(7, 50, 290, 165));
-    connect(m_jobModel, &JobListModel::passRowStarted, this, [this](int row) {
-        m_jobList->scrollTo(m_jobModel->index(row, 0), QAbstractItemView::EnsureVisible);
+    connect(m_jobModel, &JobListModel::passRowStarted, this, &CMainDialog::FollowPass);
+    connect(m_jobList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // Scrolled by the user: follow again only once the converting row is back in sight.
+        if (!m_scrollingToPass && m_passRow >= 0) {
+            m_followPass = RowInSight(m_passRow);
+        }
+    });
+    connect(m_jobList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CMainDialog::UpdateDetailsLine);
+    connect(m_jobModel, &QAbstractItemModel::dataChanged, this, &CMainDialog::UpdateDetailsLine);
+    // The count line shows the number of rows however they were added or removed.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_jobModel, signal, this, &CMainDialog::UpdateFileCount);
+    }
+    connect(m_jobModel, &QAbstractItemModel::layoutChanged, this, &CMainDialog::UpdateFileCount);
+    connect(m_jobModel, &JobListModel::passProgressed, this, [this] {
+        m_passEverRan = true;
+        UpdateFileCount();
     });
 
     connect(AddButton(kAddFilesButton, Text(kTextAddFiles), du.Rect(7, 221, 50, 16)),
@@ -122,7 +167,107 @@ void CMainDialog::BuildControls() {
     m_fileCountLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_fileCountLine->setGeometry(du.Rect(7, 243, 291, 10));
 
-    setFixedSize(du.X(305), du.Y(260));
+    m_detailsLine = new QLabel(this);
+    m_detailsLine->setObjectName(QStringLiteral("detailsLine"));
+    m_detailsLine->setTextFormat(Qt::PlainText);
+    m_detailsLine->setGeometry(du.Rect(7, 255, 291, 10));
+    UpdateFileCount();
+
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        m_basePlaces.insert(control, control->geometry());
+    }
+    m_baseSize = QSize(du.X(305), du.Y(270));
+    // Small enough for a small screen at any scale, large enough that the buttons never meet.
+    setMinimumSize(du.X(230), du.Y(150));
+    resize(m_baseSize);
+    RestoreSettings();
+}
+
+void CMainDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
+}
+
+void CMainDialog::PlaceControls() {
+    if (m_baseSize.isEmpty()) {
+        return;
+    }
+    // The list takes the room; the buttons and lines below it keep to the bottom edge, the
+    // Start and Stop buttons to the right edge, the banner and the lines stretch across.
+    const int dw = width() - m_baseSize.width();
+    const int dh = height() - m_baseSize.height();
+    for (auto place = m_basePlaces.cbegin(); place != m_basePlaces.cend(); ++place) {
+        QWidget* control = place.key();
+        QRect rect = place.value();
+        const int id = control->property("controlId").toInt();
+        if (control == m_jobList) {
+            rect.adjust(0, 0, dw, dh);
+        } else if (control == m_bannerFrame || control == m_pBanner) {
+            rect.adjust(0, 0, dw, 0);
+        } else if (control == m_fileCountLine || control == m_detailsLine) {
+            rect.adjust(0, dh, dw, dh);
+        } else if (id == kStartButton || id == kStopButton) {
+            rect.translate(dw, dh);
+        } else if (id != 0) {
+            rect.translate(0, dh);
+        }
+        control->setGeometry(rect);
+    }
+}
+
+void CMainDialog::RestoreSettings() {
+    const QSettings settings = WindowSettings();
+    QSize size = settings.value(QStringLiteral("window/size"), m_baseSize).toSize();
+    // Never larger than the screen's free area, whatever was kept or the fonts ask for.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room =
+            screen->availableGeometry().size() - (frameGeometry().size() - this->size());
+        size = size.boundedTo(room);
+    }
+    resize(size.expandedTo(minimumSize()));
+    const QList<QVariant> widths = settings.value(QStringLiteral("list/columns")).toList();
+    for (int column = 0; column < widths.size() && column < JobListModel::kColumnCount - 1;
+         ++column) {
+        if (const int width = widths[column].toInt(); width >= 16) {
+            m_jobList->setColumnWidth(column, width);
+        }
+    }
+    m_lastFolder = settings.value(QStringLiteral("dialogs/lastFolder")).toString();
+}
+
+void CMainDialog::SaveSettings() const {
+    QSettings settings = WindowSettings();
+    settings.setValue(QStringLiteral("window/size"), size());
+    QList<QVariant> widths;
+    for (int column = 0; column < JobListModel::kColumnCount - 1; ++column) {
+        widths.append(m_jobList->columnWidth(column));
+    }
+    settings.setValue(QStringLiteral("list/columns"), widths);
+    settings.setValue(QStringLiteral("dialogs/lastFolder"), m_lastFolder);
+}
+
+void CMainDialog::UpdateDetailsLine() {
+    const QModelIndex current = m_jobList->currentIndex();
+    const QString details =
+        current.isValid() ? OneLine(m_jobModel->Explanation(current.row())) : QString();
+    if (m_detailsLine->text() != details) {
+        m_detailsLine->setText(details);
+        m_detailsLine->setToolTip(details);
+    }
+}
+
+bool CMainDialog::RowInSight(int row) const {
+    const QRect rect = m_jobList->visualRect(m_jobModel->index(row, 0));
+    return rect.isValid() && m_jobList->viewport()->rect().intersects(rect);
+}
+
+void CMainDialog::FollowPass(int row) {
+    m_passRow = row;
+    if (m_followPass) {
+        m_scrollingToPass = true;
+        m_jobList->scrollTo(m_jobModel->index(row, 0), QAbstractItemView::EnsureVisible);
+        m_scrollingToPass = false;
+    }
 }
 
 void CMainDialog::OnInitDialog() {
@@ -133,15 +278,17 @@ void CMainDialog::OnInitDialog() {
     m_pDropBox->OnInitDialog();
     connect(m_pDropBox, &CDropBox::filesDropped, this, &CMainDialog::OnDropBoxFiles);
     connect(m_pDropBox, &CDropBox::restoreRequested, this, &CMainDialog::BringForward);
-    if (m_strFile.empty()) {
+    connect(m_pDropBox, &CDropBox::quitRequested, this, &CMainDialog::OnClose);
+    if (m_files.empty()) {
         m_pDropBox->show();
     } else {
-        AddJob(m_strFile);
+        AddPaths(m_files);
         OnStart();
     }
     if (m_bannerFactory) {
         m_pBanner = m_bannerFactory(this);
         m_pBanner->setGeometry(m_bannerFrame->geometry());
+        m_basePlaces.insert(m_pBanner, m_basePlaces.value(m_bannerFrame));
         m_pBanner->show();
     }
 }
@@ -158,18 +305,66 @@ int CMainDialog::RunModal() {
 }
 
 void CMainDialog::AddJob(const std::string& path) {
-    m_jobModel->AddJob(path);
+    if (!m_jobModel->AddJob(path)) {
+        SelectRows({m_jobModel->RowOfPath(path)});
+    }
+}
+
+void CMainDialog::SelectRows(const std::vector<int>& rows) {
+    QItemSelectionModel* selection = m_jobList->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows) {
+        selection->select(m_jobModel->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (!rows.empty()) {
+        const QModelIndex last = m_jobModel->index(rows.back(), 0);
+        selection->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+        m_jobList->scrollTo(last);
+    }
+}
+
+void CMainDialog::AddPaths(const std::vector<std::string>& paths, bool again) {
+    std::vector<int> listed;
+    for (std::string path : paths) {
+        if (IsFolder(path)) {
+            while (path.size() > 1 && path.ends_with('/')) {
+                path.pop_back();
+            }
+            ScanFolder(path == "/" ? std::string() : path);
+        } else if (!m_jobModel->AddJob(path)) {
+            const int row = m_jobModel->RowOfPath(path);
+            listed.push_back(row);
+            if (again) {
+                m_jobModel->MarkUnconverted(row);
+            }
+        }
+    }
+    if (!listed.empty()) {
+        SelectRows(listed);
+    }
 }
 
 void CMainDialog::UpdateFileCount() {
-    m_fileCountLine->setText(
-        Text(kTextFileCount)
-            .replace(QStringLiteral("%d"), QString::number(m_jobModel->rowCount())));
+    QString line =
+        Text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(m_jobModel->rowCount()));
+    const JobListModel::PassProgress progress = m_jobModel->Progress();
+    const auto number = [](int value) { return std::to_string(value); };
+    if (m_jobModel->PassRunning()) {
+        line += QStringLiteral("  ") +
+                QString::fromStdString(FormatString(
+                    kTextPassProgress, {number(progress.finished), number(progress.total)}));
+    } else if (m_passEverRan) {
+        line += QStringLiteral("  ") +
+                QString::fromStdString(FormatString(
+                    kTextPassSummary,
+                    {number(progress.finished - progress.failed), number(progress.failed)}));
+    }
+    m_fileCountLine->setText(line);
 }
 
 void CMainDialog::DeleteSelectedJobs() {
     m_jobModel->RemoveRowSet(SelectedRows(*m_jobList->selectionModel()));
-    UpdateFileCount();
 }
 
 void CMainDialog::OnStart() {
@@ -177,7 +372,13 @@ void CMainDialog::OnStart() {
 }
 
 void CMainDialog::StartConversionPass() {
-    m_runner->Start();
+    m_followPass = true;
+    m_runner->Start(JobListModel::PassScope::AllRows);
+}
+
+void CMainDialog::StartPassOverNewRows() {
+    m_followPass = true;
+    m_runner->Start(JobListModel::PassScope::UnconvertedRows);
 }
 
 void CMainDialog::AddJobs(const std::vector<std::string>& paths) {
@@ -187,8 +388,7 @@ void CMainDialog::AddJobs(const std::vector<std::string>& paths) {
 }
 
 void CMainDialog::OnDropFiles(const std::vector<std::string>& paths) {
-    AddJobs(paths);
-    UpdateFileCount();
+    AddPaths(paths);
 }
 
 template <typename Dialog>
@@ -203,31 +403,42 @@ void CMainDialog::OnAddFiles() {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters({Text(kTextJarFilter), Text(kTextAllFilesFilter)});
+        if (!m_lastFolder.isEmpty()) {
+            dialog.setDirectory(m_lastFolder);
+        }
         if (RunDialog(dialog) == QDialog::Accepted) {
             files = dialog.selectedFiles();
+            // The folder the archives came from, however the user got there.
+            if (!files->isEmpty()) {
+                m_lastFolder = QFileInfo(files->front()).absolutePath();
+                SaveSettings();
+            }
         }
     }
     if (files) {
+        std::vector<std::string> paths;
         for (const QString& file : *files) {
-            AddJob(NativePathOf(file));
+            paths.push_back(NativePathOf(file));
         }
-        UpdateFileCount();
+        AddPaths(paths);
     }
 }
 
 void CMainDialog::OnAddFolder() {
     CFolderPicker picker;
     picker.m_strTitle = Text(kTextFolderPickerTitle);
+    picker.m_strInitialFolder = m_lastFolder;
     picker.Browse(this);
     if (picker.m_strPath.isEmpty()) {
         return;
     }
+    m_lastFolder = picker.m_strPath;
+    SaveSettings();
     std::string folder = NativePathOf(picker.m_strPath);
     if (folder.ends_with('/')) {
         folder.pop_back();
     }
     ScanFolder(folder);
-    UpdateFileCount();
 }
 
 void CMainDialog::ScanFolder(const std::string& folder) {
@@ -235,13 +446,18 @@ void CMainDialog::ScanFolder(const std::string& folder) {
 }
 
 void CMainDialog::OnDropBoxFiles(const std::vector<std::string>& paths) {
-    // Unlike a drop on the window, this converts at once and leaves the count line as it is.
-    AddJobs(paths);
-    StartConversionPass();
+    // Unlike a drop on the window, this converts at once: what was dropped, and any row still
+    // waiting, but not the rows converted already (their descriptors may have been edited).
+    AddPaths(paths, true);
+    StartPassOverNewRows();
 }
 
 void CMainDialog::OnPassEnded(bool needsAttention) {
-    const bool commandLineRun = !m_strFile.empty();
+    const bool commandLineRun = !m_files.empty();
+    if (commandLineRun && needsAttention) {
+        // Closing the window later still tells the caller the run did not go cleanly.
+        m_exitStatus = 1;
+    }
     switch (EndRule(commandLineRun, needsAttention)) {
         case EndAction::CloseProgram:
             OnClose();
@@ -259,9 +475,13 @@ void CMainDialog::OnPassEnded(bool needsAttention) {
 }
 
 void CMainDialog::ReportRowsAndEnd() {
+    // The status and path of each row, then the reason or warnings when it has any.
     for (int row = 0; row < m_jobModel->rowCount(); ++row) {
-        std::fprintf(stderr, "%s\t%s\n", LoadString(m_jobModel->StatusText(row)).c_str(),
-                     PrintablePath(m_jobModel->Path(row)).c_str());
+        const QString explanation = OneLine(m_jobModel->Explanation(row));
+        const std::string reason =
+            explanation.isEmpty() ? std::string() : "\t" + explanation.toStdString();
+        std::fprintf(stderr, "%s\t%s%s\n", LoadString(m_jobModel->StatusText(row)).c_str(),
+                     PrintablePath(m_jobModel->Path(row)).c_str(), reason.c_str());
     }
     m_exitStatus = 1;
     OnClose();
@@ -295,6 +515,7 @@ void CMainDialog::OnClose() {
         return;
     }
     m_runner->StopAndWait();
+    SaveSettings();
     done(QDialog::Rejected);
 }
 
@@ -312,6 +533,10 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+            event->accept();
+            return;
+        case Qt::Key_Delete:
+            DeleteSelectedJobs();
             event->accept();
             return;
         default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QString>
 #include <functional>
@@ -53,13 +54,20 @@ public:
     // Shows the window and runs until it is closed or a command-line run ends by itself.
     int RunModal();
 
-    // Paths are the file system's bytes.
+    // Paths are the file system's bytes. A path that is already a row adds nothing: that row is
+    // selected instead.
     void AddJob(const std::string& path);
     void AddJobs(const std::vector<std::string>& paths);
+    // Adds dropped or named paths: a folder is scanned as the Add folder button scans one.
+    // With `again`, rows already listed are converted again by the next pass started by a
+    // drop, as if just added.
+    void AddPaths(const std::vector<std::string>& paths, bool again = false);
     void UpdateFileCount();
     void DeleteSelectedJobs();
     void OnStart();
     void StartConversionPass();
+    // A pass over the rows not converted since they were added, as a drop starts.
+    void StartPassOverNewRows();
     void OnDropFiles(const std::vector<std::string>& paths);
     void OnAddFiles();
     void OnAddFolder();
@@ -70,7 +78,7 @@ public:
     // open.
     void BringForward();
 
-    std::string m_strFile;  // the archive named on the command line; empty when none
+    std::vector<std::string> m_files;  // the archives named on the command line; empty when none
     // Nobody can see the window (no display was reachable): a command-line run that needs
     // attention reports its rows on standard error and ends with ExitStatus() 1.
     bool m_unattended = false;
@@ -80,12 +88,18 @@ public:
     QTreeView* JobList() const { return m_jobList; }
     CDropBox* DropBox() const { return m_pDropBox; }
     QLabel* FileCountLine() const { return m_fileCountLine; }
+    // The selected row's reason or warnings, readable without hovering.
+    QLabel* DetailsLine() const { return m_detailsLine; }
     QPushButton* Button(ControlId id) const;
     QFrame* BannerFrame() const { return m_bannerFrame; }
     QWidget* Banner() const { return m_pBanner; }
     ConversionRunner* Runner() const { return m_runner; }
 
+    // The window's close command: stops a pass and ends the run.
+    void OnClose();
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,7 +111,13 @@ protected:
 private:
     void BuildControls();
     QPushButton* AddButton(ControlId id, const QString& text, QRect geometry);
-    void OnClose();
+    void PlaceControls();
+    void RestoreSettings();
+    void SaveSettings() const;
+    void UpdateDetailsLine();
+    void FollowPass(int row);
+    bool RowInSight(int row) const;
+    void SelectRows(const std::vector<int>& rows);
     void OnPassEnded(bool needsAttention);
     void OnDropBoxFiles(const std::vector<std::string>& paths);
     void ReportRowsAndEnd();
@@ -112,6 +132,16 @@ private:
     QTreeView* m_jobList = nullptr;
     JobListModel* m_jobModel = nullptr;
     QLabel* m_fileCountLine = nullptr;
+    QLabel* m_detailsLine = nullptr;
+    // Each control's place at the window's first size; resizing moves and stretches them.
+    QSize m_baseSize;
+    QHash<QWidget*, QRect> m_basePlaces;
+    // The list follows the pass until the user scrolls the converting row out of sight.
+    bool m_followPass = true;
+    bool m_scrollingToPass = false;
+    int m_passRow = -1;
+    bool m_passEverRan = false;
+    QString m_lastFolder;  // where the Add files and Add folder dialogs start
     CDropBox* m_pDropBox = nullptr;
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;

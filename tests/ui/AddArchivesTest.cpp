@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,7 +52,7 @@ private slots:
         DialogAnswers::QueueFiles(std::nullopt);
         dialog.Button(CMainDialog::kAddFilesButton)->click();
         QCOMPARE(dialog.JobModel()->rowCount(), 0);
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
 
         const QStringList several = {Path("c.jar"), Path("a.jar"), Path("notes.txt")};
         DialogAnswers::QueueFiles(several);
@@ -82,6 +83,37 @@ private slots:
         QCOMPARE(dialog.JobModel()->rowCount(), 2);
     }
 
+    void addFiles_dialogStartsInTheFolderLastUsedAcrossRuns() {
+        const std::string folder = home->MakeFolder("suites");
+        tarnex::testing::WriteFile(folder + "/one.jar", "x");
+        const QString wanted = QString::fromStdString(folder);
+        // Goes to the folder through the dialog's own name field, picks the archive there.
+        auto pickThroughWidgets = [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(files);
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(wanted + QStringLiteral("/one.jar"));
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        {
+            CMainDialog dialog(position);
+            QTimer::singleShot(0, pickThroughWidgets);
+            dialog.OnAddFiles();
+            QCOMPARE(dialog.JobModel()->rowCount(), 1);
+        }
+        CMainDialog next(position);
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(files);
+            startedIn = files->directory().absolutePath();
+            files->reject();
+        });
+        next.OnAddFiles();
+        QCOMPARE(startedIn, wanted);
+    }
+
     void addFolder_scansTreeOrCancels() {
         const std::string top = home->MakeFolder("top");
         for (const char* file : {"b/z.jar", "a.JAR", "b/c/deep.jar", ".svn/in.jar", "x.jad"}) {
@@ -93,7 +125,7 @@ private slots:
         CMainDialog dialog(position);
         DialogAnswers::QueueFolder(std::nullopt);
         dialog.Button(CMainDialog::kAddFolderButton)->click();
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QCOMPARE(dialog.JobModel()->rowCount(), 0);
 
         DialogAnswers::QueueFolder(Path("empty"));
         dialog.OnAddFolder();
@@ -115,12 +147,14 @@ private slots:
         QCOMPARE(dialog.JobModel()->rowCount(), 3);
     }
 
-    void dropOnMainWindow_addsEveryItemWithoutStartingAPass() {
+    void dropOnMainWindow_addsEveryFileAndScansFoldersWithoutStartingAPass() {
         tarnex::testing::BuildMidletSuite(*home / "a.jar", "Manifest-Version: 1.0\r\n");
         tarnex::testing::BuildMidletSuite(*home / "b.jar", "Manifest-Version: 1.0\r\n");
         tarnex::testing::WriteFile(*home / "readme.txt", "x");
-        home->MakeFolder("suites");
-        const QStringList dropped = {Path("b.jar"), Path("readme.txt"), Path("suites"),
+        home->MakeFolder("suites/deep");
+        tarnex::testing::WriteFile(*home / "suites/deep/in.jar", "x");
+        tarnex::testing::WriteFile(*home / "suites/notes.txt", "x");
+        const QStringList dropped = {Path("b.jar"), Path("readme.txt"), Path("suites") + u'/',
                                      Path("a.jar")};
         QList<QUrl> urls;
         for (const QString& path : dropped) {
@@ -135,7 +169,9 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(&dialog, &drop);
-        QCOMPARE(Paths(dialog), dropped);
+        // The folder stands for the archives below it, as the Add folder button finds them.
+        QCOMPARE(Paths(dialog), (QStringList{Path("b.jar"), Path("readme.txt"),
+                                             Path("suites/deep/in.jar"), Path("a.jar")}));
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
         QVERIFY(!dialog.Runner()->IsRunning());
         QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextReady));
@@ -147,17 +183,27 @@ private slots:
         const std::string folder = home->MakeFolder("\xD6\xD0\xCE\xC4");  // 中文
         const std::string path = folder + "/" + gbkName;
         QVERIFY(tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n"));
+        // Shown as the Chinese it is, never as replacement marks.
         const QString shown = FromNativePath(path);
-        QVERIFY(shown.contains(QChar::ReplacementCharacter));
+        QCOMPARE(shown, QString::fromStdString(home->Path()) + QStringLiteral("/中文/游戏.jar"));
 
         CMainDialog dialog(position);
         dialog.OnInitDialog();
+        // Each way of adding gives the row of the same bytes; the row goes before the next
+        // way, since a path already listed is not added twice.
+        auto takeRow = [&] {
+            QCOMPARE(dialog.JobModel()->rowCount(), 1);
+            QCOMPARE(dialog.JobModel()->Path(0), path);
+            dialog.JobModel()->RemoveRowSet({0});
+        };
         // The file dialog answers with the name as it showed it.
         DialogAnswers::QueueFiles(QStringList{shown});
         dialog.OnAddFiles();
+        takeRow();
         // The folder scan.
         DialogAnswers::QueueFolder(FromNativePath(folder));
         dialog.OnAddFolder();
+        takeRow();
         // A drop: the URL carries the bytes percent-encoded.
         QMimeData mime;
         mime.setUrls({QUrl::fromEncoded("file://" +
@@ -168,14 +214,12 @@ private slots:
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(&dialog, &drop);
 
-        QCOMPARE(dialog.JobModel()->rowCount(), 3);
-        for (int row = 0; row < 3; ++row) {
-            QCOMPARE(dialog.JobModel()->Path(row), path);
-        }
+        QCOMPARE(dialog.JobModel()->rowCount(), 1);
+        QCOMPARE(dialog.JobModel()->Path(0), path);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnStart();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.JobModel()->StatusText(2), int(kTextDone));
+        QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextDone));
         const std::string descriptor = tarnex::testing::ReadFile(folder + "/\xD3\xCE\xCF\xB7.jad");
         QVERIFY(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n") != std::string::npos);
     }

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "DescriptorApp.h"
@@ -58,7 +60,57 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     // Needing attention where nobody can look: the rows on standard error, exit status 1.
     std::string err;
     EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, kNoDisplay, &err), 1);
-    EXPECT_EQ(err, LoadString(kTextCannotOpen) + "\t" + home / "missing.jar" + "\n");
+    // Each row: its status, a tab, its path, and a tab and the reason when it has one.
+    const std::string head = LoadString(kTextCannotOpen) + "\t" + home / "missing.jar" + "\t";
+    ASSERT_EQ(err.substr(0, head.size()), head);
+    EXPECT_GT(err.size(), head.size() + 1);
+    EXPECT_EQ(err.find('\t', head.size()), std::string::npos);
+    EXPECT_EQ(err.find('\n'), err.size() - 1);
+
+    // Nothing to convert and nobody to see the window: it says why and ends.
+    err.clear();
+    EXPECT_EQ(RunApp(home.Path(), "", nullptr, kNoDisplay, &err), 2);
+    EXPECT_EQ(err, LoadString(kTextAppNothingToShow) + "\n");
+}
+
+TEST(AppProcessTest, severalArchives_convertedInOneRunThatCloses) {
+    TempHome home;
+    for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
+        ASSERT_TRUE(testing::BuildMidletSuite(home / name, "Manifest-Version: 1.0\r\n"));
+    }
+    EXPECT_EQ(RunApp(home.Path(), "a.jar b.jar c.jar"), 0);
+    for (const char* name : {"a.jad", "b.jad", "c.jad"}) {
+        EXPECT_TRUE(std::filesystem::exists(home / name)) << name;
+    }
+}
+
+TEST(AppProcessTest, terminationSignal_closesAsTheCloseCommandDoes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TempHome home;
+        ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(home.Path().c_str()) != 0) {
+                ::_exit(126);
+            }
+            // The window stays open: one of its archives needs attention.
+            ::execl(TARNEX_APP_PATH, "tarnex", "game.jar", "missing.jar", nullptr);
+            ::_exit(127);
+        }
+        // Once the first descriptor is written the pass is under way and the window is up.
+        for (int i = 0; i < 600 && !std::filesystem::exists(home / "game.jad"); ++i) {
+            ::usleep(50 * 1000);
+        }
+        ::usleep(200 * 1000);
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        // The run needed attention; shutdown saved the drop box's position.
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "signal " << signal;
+        EXPECT_TRUE(std::filesystem::exists(home / "config/tarnex/tarnex.dat")) << signal;
+    }
 }
 
 // A command-line conversion where the cache cannot be (a HOME that is no folder, a service
@@ -128,8 +180,20 @@ TEST(AppProcessTest, versionAndUsage) {
     EXPECT_EQ(RunApp(home.Path(), "--version", &out), 0);
     EXPECT_EQ(out, LoadString(kTextAppVersion) + "\n");
     EXPECT_EQ(RunApp(home.Path(), "--bogus"), 2);
-    EXPECT_EQ(RunApp(home.Path(), "a.jar b.jar"), 2);
+    // Qt's own options are not the program's: a usage error, never a right-to-left window.
+    EXPECT_EQ(RunApp(home.Path(), "-reverse a.jar"), 2);
+    EXPECT_EQ(RunApp(home.Path(), "-platform offscreen a.jar"), 2);
     EXPECT_FALSE(std::filesystem::exists(home / "config/tarnex/tarnex.dat"));
+    // Help and version need no display, not even one that cannot be reached.
+    for (const std::string& environment :
+         {kNoDisplay, std::string("env -u QT_QPA_PLATFORM DISPLAY=:4999 ")}) {
+        out.clear();
+        EXPECT_EQ(RunApp(home.Path(), "--version", &out, environment), 0) << environment;
+        EXPECT_EQ(out, LoadString(kTextAppVersion) + "\n");
+        out.clear();
+        EXPECT_EQ(RunApp(home.Path(), "--help", &out, environment), 0) << environment;
+        EXPECT_EQ(out, LoadString(kTextAppUsage));
+    }
 }
 
 TEST(AppProcessTest, chineseWhateverTheLocale) {
@@ -141,7 +205,9 @@ TEST(AppProcessTest, chineseWhateverTheLocale) {
         EXPECT_TRUE(out.starts_with("用法：tarnex")) << locale << out;
         std::string err;
         EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, locale + kNoDisplay, &err), 1);
-        EXPECT_EQ(err, "无法打开文件\t" + home / "missing.jar" + "\n") << locale;
+        // The reason after the path is Chinese too (the system's own error text aside).
+        EXPECT_TRUE(err.starts_with("无法打开文件\t" + home / "missing.jar" + "\t无法打开："))
+            << locale << err;
     }
 }
 
@@ -151,19 +217,20 @@ TEST(AppProcessTest, commandLineParsing) {
     struct Case {
         std::vector<const char*> arguments;
         Action action;
-        std::string file;
+        std::vector<std::string> files;
     };
     const std::vector<Case> cases = {
         {{}, Action::Start, {}},
         {{"x"}, Action::Start, {}},
         {{""}, Action::Start, {}},
-        {{"ab.jar"}, Action::Start, cwd + "/ab.jar"},
-        {{"--", "-x.jar"}, Action::Start, cwd + "/-x.jar"},
-        {{"/abs/g.jar"}, Action::Start, "/abs/g.jar"},
-        {{"/abs/\xD3\xCE.jar"}, Action::Start, "/abs/\xD3\xCE.jar"},
+        {{"ab.jar"}, Action::Start, {cwd + "/ab.jar"}},
+        {{"--", "-x.jar"}, Action::Start, {cwd + "/-x.jar"}},
+        {{"/abs/g.jar"}, Action::Start, {"/abs/g.jar"}},
+        {{"/abs/\xD3\xCE.jar"}, Action::Start, {"/abs/\xD3\xCE.jar"}},
         {{"--help"}, Action::Help, {}},
         {{"--json"}, Action::UsageError, {}},
-        {{"a.jar", "b.jar"}, Action::UsageError, {}},
+        {{"-reverse", "a.jar"}, Action::UsageError, {}},
+        {{"a.jar", "x", "/b.jar"}, Action::Start, {cwd + "/a.jar", "/b.jar"}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"tarnex"};
@@ -171,7 +238,7 @@ TEST(AppProcessTest, commandLineParsing) {
         const auto request = CDescriptorApp::ParseCommandLine(int(argv.size()), argv.data());
         const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
         EXPECT_EQ(request.action, c.action) << what;
-        EXPECT_EQ(request.file, c.file) << what;
+        EXPECT_EQ(request.files, c.files) << what;
     }
 }
 

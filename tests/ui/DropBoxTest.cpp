@@ -1,11 +1,17 @@
 // The drop box on the offscreen platform: placement, tracking of moves, dragging by hand, drops.
+#include <unistd.h>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <filesystem>
 
 #include "ConversionRunner.h"
 #include "DropBox.h"
@@ -13,12 +19,24 @@
 #include "MainDialog.h"
 #include "StringTable.h"
 #include "TempHome.h"
+#include "UiText.h"
 #include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
 using namespace tarnex;
 using tarnex::testing::FileCountText;
 using tarnex::testing::TempHome;
+
+namespace {
+
+void DropOn(QWidget* target, QMimeData& mime) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+}
+
+}  // namespace
 
 class DropBoxTest : public QObject {
     Q_OBJECT
@@ -117,11 +135,129 @@ private slots:
         QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("b.jar"));
         QCOMPARE(dialog.JobModel()->Name(2), QStringLiteral("a.jar"));
         QCOMPARE(dialog.JobModel()->Name(3), QStringLiteral("c.jar"));
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(1));
+        // The count line counts rows added by a drop on the box too.
+        QVERIFY(dialog.FileCountLine()->text().startsWith(FileCountText(4)));
         QTRY_COMPARE(ended.count(), 1);
-        // Every row is converted again, the old missing one included.
+        // The row still waiting is converted too, and the line sums the pass up.
         QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextCannotOpen));
         QCOMPARE(dialog.JobModel()->StatusText(3), int(kTextDone));
+        QCOMPARE(dialog.FileCountLine()->text(),
+                 FileCountText(4) + QStringLiteral("  ") +
+                     QString::fromStdString(FormatString(kTextPassSummary, {"3", "1"})));
+    }
+
+    void dropOnBox_convertsOnlyRowsNotConvertedSinceAdded() {
+        DropBoxPosition position;
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        const std::string folder = home->MakeFolder("more");
+        for (const std::string& path :
+             {*home / "a.jar", *home / "b.jar", *home / "c.jar", folder + "/d.jar"}) {
+            tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+        }
+        dialog.AddJob(*home / "a.jar");
+        dialog.AddJob(*home / "b.jar");
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        QTRY_COMPARE(ended.count(), 1);
+        // The user edits a's descriptor by hand.
+        const std::string edited =
+            tarnex::testing::ReadFile(*home / "a.jad") + "MIDlet-Install-Notify: http://x/\r\n";
+        tarnex::testing::WriteFile(*home / "a.jad", edited);
+        ::unlink((*home / "b.jad").c_str());
+
+        // A drop of one archive and of a folder: only they are converted; a's edit stays.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(*home / "c.jar")),
+                      QUrl::fromLocalFile(QString::fromStdString(folder))});
+        DropOn(dialog.DropBox(), mime);
+        QCOMPARE(dialog.JobModel()->rowCount(), 4);
+        QCOMPARE(dialog.JobModel()->Path(3), folder + "/d.jar");
+        QTRY_COMPARE(ended.count(), 2);
+        QCOMPARE(tarnex::testing::ReadFile(*home / "a.jad"), edited);
+        QVERIFY(!std::filesystem::exists(*home / "b.jad"));
+        QVERIFY(std::filesystem::exists(*home / "c.jad"));
+        QVERIFY(std::filesystem::exists(folder + "/d.jad"));
+
+        // Dropped again, a listed archive is not listed twice but is converted again.
+        QMimeData again;
+        again.setUrls({QUrl::fromLocalFile(QString::fromStdString(*home / "b.jar"))});
+        DropOn(dialog.DropBox(), again);
+        QCOMPARE(dialog.JobModel()->rowCount(), 4);
+        QTRY_COMPARE(ended.count(), 3);
+        QVERIFY(std::filesystem::exists(*home / "b.jad"));
+        QCOMPARE(tarnex::testing::ReadFile(*home / "a.jad"), edited);
+
+        // The Start button converts every row; each shows "ready" until its turn, never an
+        // outcome of the pass before.
+        dialog.OnStart();
+        for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
+            QCOMPARE(dialog.JobModel()->StatusText(row), int(kTextReady));
+        }
+        QTRY_COMPARE(ended.count(), 4);
+        QVERIFY(tarnex::testing::ReadFile(*home / "a.jad") != edited);
+    }
+
+    void twoQuickPresses_restoreWindowAsADoubleClickDoes() {
+        DropBoxPosition position;
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        CDropBox* box = dialog.DropBox();
+        QSignalSpy restore(box, &CDropBox::restoreRequested);
+        // A tap-to-click touchpad: press, release and press again with no gap, which reach
+        // the box as two presses rather than a double click.
+        auto send = [&](QEvent::Type type, ulong time, QPoint at) {
+            QMouseEvent event(type, at, box->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              {});
+            event.setTimestamp(time);
+            QApplication::sendEvent(box, &event);
+        };
+        const QPoint at(10, 10);
+        send(QEvent::MouseButtonPress, 1000, at);
+        send(QEvent::MouseButtonRelease, 1000, at);
+        send(QEvent::MouseButtonPress, 1000, at);
+        send(QEvent::MouseButtonRelease, 1000, at);
+        QCOMPARE(restore.count(), 1);
+        // Presses far apart in time, or in place, are two single clicks.
+        send(QEvent::MouseButtonPress, 5000, at);
+        send(QEvent::MouseButtonRelease, 5000, at);
+        send(QEvent::MouseButtonPress, 9000, at);
+        send(QEvent::MouseButtonRelease, 9000, at);
+        send(QEvent::MouseButtonPress, 9010, at + QPoint(20, 20));
+        QCOMPARE(restore.count(), 1);
+    }
+
+    void helpAndMenu_tooltipSaysWhatItDoesMenuShowsOrQuits() {
+        DropBoxPosition position;
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        QCOMPARE(dialog.DropBox()->toolTip(), Text(kTextDropBoxHelp));
+        QVERIFY(!dialog.DropBox()->toolTip().isEmpty());
+        dialog.showMinimized();
+        QTRY_VERIFY(!dialog.isVisible());
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        for (const char* item : {"showAction", "quitAction"}) {
+            QStringList texts;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (const QAction* action : menu->actions()) {
+                    texts.append(action->text());
+                }
+                menu->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+                menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    dialog.DropBox()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(dialog.DropBox(), &event);
+            QCOMPARE(texts, (QStringList{Text(kTextShowMainWindow), Text(kTextQuit)}));
+            if (QByteArray(item) == "showAction") {
+                QTRY_VERIFY(dialog.isVisible() && !dialog.isMinimized());
+                QCOMPARE(finished.count(), 0);
+            }
+        }
+        QCOMPARE(finished.count(), 1);
     }
 };
 

@@ -8,16 +8,20 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <filesystem>
 
 #include "AboutDialog.h"
 #include "ConversionRunner.h"
 #include "DropBox.h"
 #include "JobListModel.h"
 #include "MainDialog.h"
+#include "SelectedRows.h"
 #include "StringTable.h"
 #include "TempHome.h"
 #include "UiText.h"
@@ -55,6 +59,19 @@ void ExpectEveryRowDone(const CMainDialog& dialog) {
     }
 }
 
+// A suite whose manifest breaks none of MIDP 2.0's rules.
+std::string MakeCleanArchive(const TempHome& home, const std::string& name) {
+    const std::string path = home / name;
+    tarnex::testing::BuildZip(
+        path, {{"META-INF/MANIFEST.MF",
+                "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0.2\r\n"
+                "MIDlet-Vendor: Us\r\nMIDlet-1: Hello, /icons/h.png, hello.Main\r\n"
+                "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n"},
+               {"hello/Main.class", "code"},
+               {"icons/h.png", "png"}});
+    return path;
+}
+
 void SelectRows(CMainDialog& dialog, const std::vector<int>& rows) {
     auto* selection = dialog.JobList()->selectionModel();
     selection->clearSelection();
@@ -89,12 +106,11 @@ private slots:
                  Text(kTextColumnStatus));
         QCOMPARE(header->sectionSize(0), 100);
         QCOMPARE(header->sectionSize(1), 200);
-        QCOMPARE(header->sectionSize(2), 100);
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QVERIFY(header->stretchLastSection());
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
         QVERIFY(dialog.Button(CMainDialog::kStartButton)->isVisible());
         QVERIFY(!dialog.Button(CMainDialog::kStopButton)->isVisible());
         QCOMPARE(dialog.windowTitle(), Text(kTextMainTitle));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(dialog.DropBox()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
         const QImage row = JobIcon().pixmap(16, 16).toImage();
@@ -116,18 +132,21 @@ private slots:
             {"/game.jar", QStringLiteral("game.jar"), QString()},
             {"game.jar", QString(), QString()},
             {"/jars/", QString(), QStringLiteral("/jars")},
-            {"/jars/game.jar", QStringLiteral("game.jar"), QStringLiteral("/jars")},
         };
         for (const Case& c : cases) {
             dialog.AddJob(c.path);
         }
+        // A path already listed is not added again: its row is selected instead.
+        dialog.AddJob("/j/other.jar");
+        dialog.AddJob("/jars/game.jar");
+        QCOMPARE(dialog.JobModel()->rowCount(), 5);
+        QCOMPARE(SelectedRows(*dialog.JobList()->selectionModel()), std::vector<int>{0});
+        QCOMPARE(dialog.JobList()->currentIndex().row(), 0);
         for (int row = 0; row < cases.size(); ++row) {
             QCOMPARE(dialog.JobModel()->Name(row), cases[row].name);
             QCOMPARE(dialog.JobModel()->Folder(row), cases[row].folder);
             QCOMPARE(Status(dialog, row), Text(kTextReady));
         }
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
-        dialog.UpdateFileCount();
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(5));
     }
 
@@ -231,6 +250,159 @@ private slots:
         QCOMPARE(testing::ReadFile(itself), archiveBytes);
     }
 
+    void marks_failedAndWarnedRowsAtAGlanceWithDetailsOfTheSelectedRow() {
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        dialog.show();
+        dialog.AddJob(MakeCleanArchive(*home, "clean.jar"));
+        dialog.AddJob(MakeArchive(*home, "warned.jar"));
+        dialog.AddJob(*home / "missing.jar");
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        QTRY_COMPARE(ended.count(), 1);
+        auto cell = [&](int row, int role) {
+            return dialog.JobModel()->data(
+                dialog.JobModel()->index(row, JobListModel::kStatusColumn), role);
+        };
+        struct Case {
+            int row;
+            bool marked;
+            RowMark mark;
+        };
+        for (const Case& c : {Case{0, false, RowMark::None}, Case{1, true, RowMark::Warnings},
+                              Case{2, true, RowMark::Failed}}) {
+            QCOMPARE(cell(c.row, Qt::DecorationRole).isValid(), c.marked);
+            QCOMPARE(cell(c.row, Qt::ForegroundRole).isValid(), c.marked);
+            QCOMPARE(cell(c.row, Qt::ToolTipRole).isValid(), c.marked);
+            if (c.marked) {
+                QCOMPARE(cell(c.row, Qt::ForegroundRole), StatusMark(c.mark, Qt::ForegroundRole));
+            }
+        }
+        QVERIFY(cell(1, Qt::ForegroundRole) != cell(2, Qt::ForegroundRole));
+        // The selected row's explanation stands under the list, on one line.
+        for (int row : {2, 1, 0}) {
+            dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(row, 0));
+            const QString expected =
+                dialog.JobModel()->Explanation(row).replace(u'\n', QStringLiteral("; "));
+            QCOMPARE(dialog.DetailsLine()->text(), expected);
+            QCOMPARE(dialog.DetailsLine()->text().isEmpty(), row == 0);
+            QVERIFY(dialog.DetailsLine()->isVisible());
+        }
+        // The count line sums the pass up: two done, one failed.
+        QCOMPARE(dialog.FileCountLine()->text(),
+                 FileCountText(3) + QStringLiteral("  ") +
+                     QString::fromStdString(FormatString(kTextPassSummary, {"2", "1"})));
+    }
+
+    void deleteKey_removesSelectedRows() {
+        CMainDialog dialog(position);
+        dialog.show();
+        for (int i = 0; i < 4; ++i) {
+            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+        }
+        SelectRows(dialog, {0, 2});
+        dialog.JobList()->setFocus();
+        QTest::keyClick(dialog.JobList(), Qt::Key_Delete);
+        QCOMPARE(dialog.JobModel()->rowCount(), 2);
+        QCOMPARE(dialog.JobModel()->Name(0), QStringLiteral("1.jar"));
+        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(2));
+    }
+
+    void resize_listTakesTheRoomAndSizeIsKeptForTheNextStart() {
+        QSize grown;
+        int nameWidth = 0;
+        {
+            CMainDialog dialog(position);
+            dialog.OnInitDialog();
+            dialog.show();
+            QVERIFY(dialog.minimumSize() != dialog.maximumSize());
+            const QSize start = dialog.size();
+            const QRect list = dialog.JobList()->geometry();
+            const QRect start_ = dialog.Button(CMainDialog::kStartButton)->geometry();
+            const QRect add = dialog.Button(CMainDialog::kAddFilesButton)->geometry();
+            dialog.resize(start + QSize(200, 150));
+            grown = dialog.size();
+            QCOMPARE(dialog.JobList()->geometry(), list.adjusted(0, 0, 200, 150));
+            QCOMPARE(dialog.Button(CMainDialog::kStartButton)->geometry(),
+                     start_.translated(200, 150));
+            QCOMPARE(dialog.Button(CMainDialog::kAddFilesButton)->geometry(),
+                     add.translated(0, 150));
+            QVERIFY(dialog.DetailsLine()->geometry().bottom() < dialog.height());
+            // The last column stretches to the list's edge.
+            const auto* header = dialog.JobList()->header();
+            QCOMPARE(header->sectionPosition(2) + header->sectionSize(2),
+                     dialog.JobList()->viewport()->width());
+            dialog.JobList()->setColumnWidth(0, 170);
+            nameWidth = 170;
+            // And it shrinks, to far less than it started at.
+            dialog.resize(dialog.minimumSize());
+            QVERIFY(dialog.height() < start.height() * 2 / 3);
+            dialog.resize(grown);
+            dialog.close();
+        }
+        CMainDialog again(position);
+        again.OnInitDialog();
+        QCOMPARE(again.size(), grown);
+        QCOMPARE(again.JobList()->columnWidth(0), nameWidth);
+        // The position file keeps its own form; the window's settings live beside it.
+        QVERIFY(!std::filesystem::exists(*home / "config/tarnex/tarnex.dat"));
+        QVERIFY(std::filesystem::exists(*home / "config/tarnex/window.conf"));
+    }
+
+    void startSize_neverLargerThanTheScreensFreeArea() {
+        CMainDialog first(position);
+        first.OnInitDialog();
+        first.resize(5000, 4000);
+        first.close();
+        CMainDialog dialog(position);
+        dialog.OnInitDialog();
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY(dialog.width() <= room.width());
+        QVERIFY(dialog.height() <= room.height());
+    }
+
+    void pass_listFollowsUntilScrolledAwayAndAgainOnceBack() {
+        CMainDialog dialog(position);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int i = 0; i < 300; ++i) {
+            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+        }
+        QTreeView* list = dialog.JobList();
+        auto inSight = [&](int row) {
+            return list->viewport()->rect().contains(
+                list->visualRect(dialog.JobModel()->index(row, 0)));
+        };
+        emit dialog.JobModel()->passRowStarted(100);
+        QVERIFY(inSight(100));
+        // The user scrolls away: the list stays where they put it.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        emit dialog.JobModel()->passRowStarted(101);
+        QVERIFY(!inSight(101));
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        // Back at the converting row, the list follows again.
+        list->scrollTo(dialog.JobModel()->index(101, 0));
+        emit dialog.JobModel()->passRowStarted(160);
+        QVERIFY(inSight(160));
+    }
+
+    void shownNames_utf8Gb18030OrEscapes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8") << QByteArray("/j/\xE6\xB8\xB8\xE6\x88\x8F.jar")
+                               << QStringLiteral("/j/游戏.jar");
+        QTest::newRow("gbk") << QByteArray("/j/\xD3\xCE\xCF\xB7.jar")
+                             << QStringLiteral("/j/游戏.jar");
+        QTest::newRow("neither") << QByteArray("/j/a\xFF\xFE.jar")
+                                 << QStringLiteral("/j/a\\xff\\xfe.jar");
+    }
+    void shownNames_utf8Gb18030OrEscapes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(FromNativePath(bytes.toStdString()), shown);
+        QVERIFY(!FromNativePath(bytes.toStdString()).contains(QChar::ReplacementCharacter));
+    }
+
     void commandLineRun_closesUnlessAttentionIsNeeded_data() {
         QTest::addColumn<QString>("archive");
         QTest::addColumn<bool>("closes");
@@ -253,7 +425,7 @@ private slots:
         tarnex::testing::WriteFile(*home / "text.jar", "plain text");
 
         CMainDialog dialog(position);
-        dialog.m_strFile = *home / archive.toStdString();
+        dialog.m_files = {*home / archive.toStdString()};
         QSignalSpy finished(&dialog, &QDialog::finished);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnInitDialog();
@@ -263,7 +435,7 @@ private slots:
         QCOMPARE(Status(dialog, 0), status);
         QCOMPARE(finished.count(), closes ? 1 : 0);
         QCOMPARE(dialog.isVisible(), !closes);
-        QVERIFY(dialog.FileCountLine()->text().isEmpty());
+        QCOMPARE(dialog.ExitStatus(), status == Text(kTextDone) || closes ? 0 : 1);
     }
 
     void startWhileRunning_isServedByOneMorePass() {

@@ -6,6 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "AppIdentity.h"
 #include "DropBox.h"
 #include "MainDialog.h"
 #include "TempHome.h"
@@ -31,13 +36,27 @@ bool MinimizeByWindowManager(const QWidget* widget) {
 }
 
 // A double click with the real pointer in the middle of the widget.
-bool DoubleClickOnScreen(const QWidget* widget) {
+bool DoubleClickOnScreen(const QWidget* widget, int gapMs = 80) {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
     return Run(
         QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+         QStringLiteral("--delay"), QString::number(gapMs), QStringLiteral("1")});
+}
+
+// The value of a key of the desktop entry's main group.
+QString DesktopEntryValue(const QString& key) {
+    QFile file(QStringLiteral(TARNEX_DESKTOP_FILE));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key.toUtf8() + '=')) {
+            return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
+        }
+    }
+    return {};
 }
 
 bool WaitFor(const std::function<bool()>& condition) {
@@ -60,6 +79,8 @@ class WindowManagerTest : public QObject {
     }
 
 private slots:
+    // Before any window exists: X11 takes a window's class when the first one is made.
+    void initTestCase() { SetApplicationIdentity(); }
     void init() { home = std::make_unique<TempHome>(); }
     void cleanup() { home.reset(); }
 
@@ -87,6 +108,24 @@ private slots:
         dialog->ShowAboutBox();
         QVERIFY(minimized);
         QVERIFY(broughtBack);
+    }
+
+    void windowClass_matchesTheDesktopEntry() {
+        const auto dialog = ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), WindowId(dialog.get()), QStringLiteral("WM_CLASS")});
+        QVERIFY(xprop.waitForFinished(kPatienceMs));
+        // WM_CLASS(STRING) = "instance", "class": docks match the class to StartupWMClass.
+        const QString answer = QString::fromUtf8(xprop.readAllStandardOutput());
+        const QString wanted = DesktopEntryValue(QStringLiteral("StartupWMClass"));
+        QVERIFY(!wanted.isEmpty());
+        QVERIFY2(answer.trimmed().endsWith(u'"' + wanted + u'"'), qPrintable(answer));
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"),
+                 QFileInfo(QStringLiteral(TARNEX_DESKTOP_FILE)).fileName());
+        // A file manager opening several archives starts one process for them all.
+        QVERIFY(DesktopEntryValue(QStringLiteral("Exec")).endsWith(QStringLiteral(" %F")));
     }
 
     void closeByWindowManager_dropBoxStays() {

@@ -1,0 +1,15 @@
+#include "AppIdentity.h"
+
+#include <QGuiApplication>
+
+#include "TarnexConfig.h"
+
+namespace tarnex {
+
+void SetApplicationIdentity() {
+    QGuiApplication::setApplicationName(QStringLiteral("tarnex"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TARNEX_VERSION));
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+}
+
+}  // namespace tarnex
