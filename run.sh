@@ -9,7 +9,7 @@ if [ $# -eq 0 ]; then
     set -- "$here/examples"
 fi
 status=0
-"$here/build/default/cli/tarnex-cli" -- "$@" || status=$?
+"$here/build/default/src/cli/tarnex-cli" -- "$@" || status=$?
 if [ "$*" = "$here/examples" ]; then
     for descriptor in "$here"/examples/*.jad; do
         echo "--- $descriptor"

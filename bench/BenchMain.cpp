@@ -22,14 +22,14 @@
 #include <QFile>
 #include <QTimer>
 
-#include "ConversionRunner.h"
-#include "DescriptorApp.h"
-#include "FolderScan.h"
-#include "JobListModel.h"
-#include "MainDialog.h"
-#include "SelectedRows.h"
-#include "StringTable.h"
-#include "UiText.h"
+#include "ui/ConversionRunner.h"
+#include "app/Application.h"
+#include "core/files/FolderScan.h"
+#include "ui/JobListModel.h"
+#include "ui/MainWindow.h"
+#include "ui/SelectedRows.h"
+#include "core/text/StringTable.h"
+#include "ui/UiText.h"
 #include "ZipBuilder.h"
 
 using namespace tarnex;
@@ -45,8 +45,8 @@ void Report(const char* name, const QElapsedTimer& timer) {
 
 int WindowPass(const std::string& folder) {
     DropBoxPosition position;
-    CMainDialog dialog(position);
-    dialog.OnInitDialog();
+    MainWindow dialog(position);
+    dialog.SetUp();
     dialog.show();
     QElapsedTimer timer;
     timer.start();
@@ -151,11 +151,11 @@ private:
 
 int Startup(bool withBanner) {
     DropBoxPosition position;
-    CMainDialog dialog(position);
+    MainWindow dialog(position);
     if (withBanner) {
-        dialog.SetBannerFactory(&CDescriptorApp::CreateBanner);
+        dialog.SetBannerFactory(&Application::CreateBanner);
     }
-    dialog.OnInitDialog();
+    dialog.SetUp();
     // The window counts as shown when it is first painted.
     QEventLoop loop;
     FirstPaint firstPaint(&loop);
@@ -254,8 +254,8 @@ int MakeBigSuite(const std::string& file, int count) {
 // The main window's memory with ROWS rows, against the same window empty.
 int WindowMemory(int rows) {
     DropBoxPosition position;
-    CMainDialog dialog(position);
-    dialog.OnInitDialog();
+    MainWindow dialog(position);
+    dialog.SetUp();
     dialog.show();
     QApplication::processEvents();
     const QString self = QString::number(QCoreApplication::applicationPid());
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("scan")) {
         DropBoxPosition position;
-        CMainDialog dialog(position);
+        MainWindow dialog(position);
         QElapsedTimer timer;
         timer.start();
         dialog.ScanFolder(native(2));

@@ -13,14 +13,16 @@ trap 'git -C "$here" worktree remove --force "$work/before"; rm -rf "$work"' EXI
 cmake -S "$work/before" -B "$work/before-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARNEX_BUILD_GUI=OFF -DTARNEX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$work/before-build" --target tarnex-cli >/dev/null
+# Older revisions built tarnex-cli in cli/, newer ones in src/cli/.
+before_cli=$(find "$work/before-build" -name tarnex-cli -type f -perm -u+x | head -n 1)
 
 mkdir -p "$work/jars"
 "$build/bench/tarnex_bench" make-archives "$work/jars" "$count"
 
 before=(); now=()
 for _ in 1 2 3; do
-    before+=("$(seconds "$work/before-build/cli/tarnex-cli" "$work/jars")")
-    now+=("$(seconds "$build/cli/tarnex-cli" "$work/jars")")
+    before+=("$(seconds "$before_cli" "$work/jars")")
+    now+=("$(seconds "$build/src/cli/tarnex-cli" "$work/jars")")
 done
 b=$(median3 "${before[@]}"); n=$(median3 "${now[@]}")
 printf 'archives %d\nbefore (%s) %.3f s\nnow %.3f s\nratio now/before %.2f\n' \

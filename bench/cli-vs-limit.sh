@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 count=${1:-1500}
 entries=${2:-1000000}
 rounds=${3:-7}
-cli=$build/cli/tarnex-cli
+cli=$build/src/cli/tarnex-cli
 limit=$build/bench/tarnex_limit
 
 disk=$(mktemp -d -p "${BENCH_DISK_DIR:-/var/tmp}")

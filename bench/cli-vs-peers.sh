@@ -17,11 +17,11 @@ javac -d "$work/classes" "$here/bench/peers/JadPeer.java"
 
 cli_runs=(); floor_runs=(); java_runs=(); python_runs=(); big_cli_runs=(); big_floor_runs=()
 for _ in 1 2 3 4 5 6 7; do
-    cli_runs+=("$(seconds "$build/cli/tarnex-cli" "$work/jars")")
+    cli_runs+=("$(seconds "$build/src/cli/tarnex-cli" "$work/jars")")
     floor_runs+=("$(seconds "$build/bench/tarnex_floor" "$work/jars")")
     java_runs+=("$(seconds java -cp "$work/classes" JadPeer "$work/jars")")
     python_runs+=("$(seconds python3 "$here/bench/peers/jad_peer.py" "$work/jars")")
-    big_cli_runs+=("$(seconds "$build/cli/tarnex-cli" "$work/big")")
+    big_cli_runs+=("$(seconds "$build/src/cli/tarnex-cli" "$work/big")")
     big_floor_runs+=("$(seconds "$build/bench/tarnex_floor" "$work/big")")
 done
 cli=$(fastest "${cli_runs[@]}"); floor=$(fastest "${floor_runs[@]}")
@@ -39,7 +39,7 @@ printf '100000 entries, manifest last: floor %.3f s, tarnex-cli %.3f s, ratio %.
 # Peak memory (KiB) over N archives, then over the same archives four times over.
 for copy in 1 2 3 4; do cp -r "$work/jars" "$work/more/copy$copy"; done
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-small=$(peak "$build/cli/tarnex-cli" "$work/jars")
-large=$(peak "$build/cli/tarnex-cli" "$work/more")
+small=$(peak "$build/src/cli/tarnex-cli" "$work/jars")
+large=$(peak "$build/src/cli/tarnex-cli" "$work/more")
 printf 'tarnex-cli peak memory: %d archives %d KiB, %d archives %d KiB, ratio %.2f\n' \
     "$count" "$small" "$((count * 4))" "$large" "$(ratio "$large" "$small")"

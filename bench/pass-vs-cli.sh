@@ -29,7 +29,7 @@ window_pass() {
 
 cli=(); xcb_pass=(); xcb_process=(); off_pass=(); off_process=(); xcb_empty=(); xvfb=()
 for _ in 1 2 3 4 5 6 7; do
-    cli+=("$(seconds "$build/cli/tarnex-cli" "$work/jars")")
+    cli+=("$(seconds "$build/src/cli/tarnex-cli" "$work/jars")")
     read -r p w < <(window_pass xcb "$work/jars"); xcb_pass+=("$p"); xcb_process+=("$w")
     read -r p w < <(window_pass offscreen "$work/jars"); off_pass+=("$p"); off_process+=("$w")
     read -r _ w < <(window_pass xcb "$work/empty"); xcb_empty+=("$w")

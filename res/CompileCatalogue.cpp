@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream out;
     out << "// Compiled from the .po catalogues at build time; edit those instead.\n"
-           "#include \"CatalogueData.h\"\n\nnamespace tarnex::detail {\n";
+           "#include \"core/text/CatalogueData.h\"\n\nnamespace tarnex::detail {\n";
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto equals = argument.find('=');

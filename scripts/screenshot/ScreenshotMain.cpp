@@ -10,12 +10,12 @@
 #include <QTreeView>
 #include <cstdio>
 
-#include "ConversionRunner.h"
-#include "DescriptorApp.h"
-#include "JobListModel.h"
-#include "MainDialog.h"
+#include "ui/ConversionRunner.h"
+#include "app/Application.h"
+#include "ui/JobListModel.h"
+#include "ui/MainWindow.h"
 #include "TempHome.h"
-#include "UiText.h"
+#include "ui/UiText.h"
 #include "ZipBuilder.h"
 
 int main(int argc, char** argv) {
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
         tarnex::testing::BuildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n");
     }
     tarnex::DropBoxPosition position{560, 520};
-    tarnex::CMainDialog dialog(position);
-    dialog.SetBannerFactory(&tarnex::CDescriptorApp::CreateBanner);
-    dialog.OnInitDialog();
+    tarnex::MainWindow dialog(position);
+    dialog.SetBannerFactory(&tarnex::Application::CreateBanner);
+    dialog.SetUp();
     for (const char* name : {"hello.jar", "snake.jar", "俄罗斯方块.jar", "broken.jar",
                              "chess.v2.jar", "\xD3\xCE\xCF\xB7.jar"}) {
         dialog.AddJob(jars + "/" + name);

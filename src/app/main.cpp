@@ -1,11 +1,11 @@
 // tarnex: the window program.
 #include <QApplication>
 
-#include "AppIdentity.h"
-#include "DescriptorApp.h"
-#include "StringTable.h"
+#include "app/AppIdentity.h"
+#include "app/Application.h"
+#include "core/text/StringTable.h"
 #include "TarnexConfig.h"
-#include "UiText.h"
+#include "ui/UiText.h"
 
 int main(int argc, char** argv) {
     // The window, with every reason, warning and detail it shows, is Chinese in any locale.
@@ -15,11 +15,11 @@ int main(int argc, char** argv) {
     const bool unattended = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
                             qEnvironmentVariableIsEmpty("DISPLAY") &&
                             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    tarnex::CDescriptorApp app;
+    tarnex::Application app;
     app.m_unattended = unattended;
     // The command line is read before any display is needed: --help, --version and usage
     // errors work without one.
-    const auto request = tarnex::CDescriptorApp::ParseCommandLine(argc, argv);
+    const auto request = tarnex::Application::ParseCommandLine(argc, argv);
     if (const int status = app.EndWithoutWindow(request); status >= 0) {
         return status;
     }
@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     tarnex::LoadQtTranslations();
     app.RunWindow(request);
-    return app.ExitInstance();
+    return app.Shutdown();
 }

@@ -1,15 +1,15 @@
-#include "AboutDialog.h"
+#include "ui/AboutDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "DialogUnits.h"
-#include "StringTable.h"
-#include "UiText.h"
+#include "ui/DialogUnits.h"
+#include "core/text/StringTable.h"
+#include "ui/UiText.h"
 
 namespace tarnex {
 
-CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(Text(kTextAboutTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

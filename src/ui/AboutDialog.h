@@ -5,10 +5,10 @@
 namespace tarnex {
 
 // The About box: the icon, the name with its version and the rights notice, and an OK button.
-class CAboutDialog : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDialog(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
 
 }  // namespace tarnex

@@ -1,12 +1,12 @@
-#include "ConversionRunner.h"
+#include "ui/ConversionRunner.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 
-#include "JobListModel.h"
-#include "ThreadHandoff.h"
+#include "ui/JobListModel.h"
+#include "ui/ThreadHandoff.h"
 
 namespace tarnex {
 namespace {

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ConversionPass.h"
-#include "JobListModel.h"
-#include "ModelJobRows.h"
-#include "PassChannel.h"
+#include "core/pass/ConversionPass.h"
+#include "ui/JobListModel.h"
+#include "ui/ModelJobRows.h"
+#include "ui/PassChannel.h"
 
 class QThread;
 

@@ -1,4 +1,4 @@
-#include "DialogAnswers.h"
+#include "ui/DialogAnswers.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "DropBox.h"
+#include "ui/DropBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "StringTable.h"
-#include "UiText.h"
+#include "core/text/StringTable.h"
+#include "ui/UiText.h"
 
 namespace tarnex {
 
@@ -42,7 +42,7 @@ void AcceptFileDrag(QDragEnterEvent* event) {
     }
 }
 
-CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
+DropBox::DropBox(DropBoxPosition& position, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_position(position),
       m_face(Picture("dropbox.xpm")) {
@@ -52,7 +52,7 @@ CDropBox::CDropBox(DropBoxPosition& position, QWidget* parent)
     setToolTip(Text(kTextDropBoxHelp));
 }
 
-QPoint CDropBox::PlaceOnSomeScreen(QPoint wanted) const {
+QPoint DropBox::PlaceOnSomeScreen(QPoint wanted) const {
     const QRect box(wanted, QSize(kSize, kSize));
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->geometry().intersects(box)) {
@@ -65,26 +65,26 @@ QPoint CDropBox::PlaceOnSomeScreen(QPoint wanted) const {
     return primary ? primary->geometry().topLeft() : QPoint(0, 0);
 }
 
-void CDropBox::OnInitDialog() {
-    const QPoint wanted(m_position.m_nDropBoxX, m_position.m_nDropBoxY);
+void DropBox::SetUp() {
+    const QPoint wanted(m_position.m_dropBoxX, m_position.m_dropBoxY);
     const QPoint placed = PlaceOnSomeScreen(wanted);
     move(placed);
     m_rescued = placed != wanted;
-    m_bTracking = true;
+    m_tracking = true;
     MakeTranslucent(kAlpha);
 }
 
-bool CDropBox::MakeTranslucent(int alpha) {
+bool DropBox::MakeTranslucent(int alpha) {
     setWindowOpacity(alpha / 255.0);
     return windowOpacity() < 1.0;
 }
 
-void CDropBox::paintEvent(QPaintEvent*) {
+void DropBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_face);
 }
 
-void CDropBox::mousePressEvent(QMouseEvent* event) {
+void DropBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -108,7 +108,7 @@ void CDropBox::mousePressEvent(QMouseEvent* event) {
     m_grabOffset = event->position().toPoint();
 }
 
-void CDropBox::mouseMoveEvent(QMouseEvent* event) {
+void DropBox::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) {
         return;
     }
@@ -129,42 +129,42 @@ void CDropBox::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void CDropBox::mouseReleaseEvent(QMouseEvent*) {
+void DropBox::mouseReleaseEvent(QMouseEvent*) {
     m_pressed = false;
     m_movingByHand = false;
 }
 
-void CDropBox::contextMenuEvent(QContextMenuEvent* event) {
+void DropBox::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(Text(kTextShowMainWindow), this, &CDropBox::restoreRequested)
+    menu.addAction(Text(kTextShowMainWindow), this, &DropBox::restoreRequested)
         ->setObjectName(QStringLiteral("showAction"));
-    menu.addAction(Text(kTextQuit), this, &CDropBox::quitRequested)
+    menu.addAction(Text(kTextQuit), this, &DropBox::quitRequested)
         ->setObjectName(QStringLiteral("quitAction"));
     menu.exec(event->globalPos());
 }
 
-void CDropBox::mouseDoubleClickEvent(QMouseEvent*) {
+void DropBox::mouseDoubleClickEvent(QMouseEvent*) {
     m_lastPressTime = 0;
     emit restoreRequested();
 }
 
-void CDropBox::moveEvent(QMoveEvent* event) {
+void DropBox::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (m_bTracking && (!m_rescued || m_userMoved)) {
+    if (m_tracking && (!m_rescued || m_userMoved)) {
         m_position = {pos().x(), pos().y()};
     }
 }
 
-void CDropBox::closeEvent(QCloseEvent* event) {
+void DropBox::closeEvent(QCloseEvent* event) {
     // Alt+F4 or the window manager's close would leave a process with no window at all.
     event->ignore();
 }
 
-void CDropBox::dragEnterEvent(QDragEnterEvent* event) {
+void DropBox::dragEnterEvent(QDragEnterEvent* event) {
     AcceptFileDrag(event);
 }
 
-void CDropBox::dropEvent(QDropEvent* event) {
+void DropBox::dropEvent(QDropEvent* event) {
     emit filesDropped(DroppedPaths(event->mimeData()));
     event->acceptProposedAction();
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PositionFile.h"
+#include "core/files/PositionFile.h"
 
 class QDragEnterEvent;
 class QMimeData;
@@ -19,17 +19,17 @@ namespace tarnex {
 // any point. Every move once it has been placed is written into the shared position, except
 // that a box rescued from a position on no screen keeps the saved position until the user moves
 // it. Once shown it is never hidden: a close request is ignored.
-class CDropBox : public QWidget {
+class DropBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSize = 35;
     static constexpr int kAlpha = 130;
 
-    CDropBox(DropBoxPosition& position, QWidget* parent);
+    DropBox(DropBoxPosition& position, QWidget* parent);
 
     // Places the box at the saved position (or the primary screen's corner when the saved one
     // lies on no screen any more), starts tracking moves and makes it translucent. Stays hidden.
-    void OnInitDialog();
+    void SetUp();
     bool MakeTranslucent(int alpha);
     const QPixmap& Face() const { return m_face; }
 
@@ -56,7 +56,7 @@ private:
 
     DropBoxPosition& m_position;
     QPixmap m_face;
-    bool m_bTracking = false;
+    bool m_tracking = false;
     bool m_rescued = false;  // shown away from the saved position, which it must not overwrite
     bool m_userMoved = false;
     bool m_movingByHand = false;

@@ -1,21 +1,21 @@
-#include "FolderPicker.h"
+#include "ui/FolderPicker.h"
 
 #include <sys/stat.h>
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "DialogAnswers.h"
-#include "StringTable.h"
-#include "UiText.h"
+#include "ui/DialogAnswers.h"
+#include "core/text/StringTable.h"
+#include "ui/UiText.h"
 
 namespace tarnex {
 
-bool CFolderPicker::Browse(QWidget* owner) {
-    m_strPath.clear();
+bool FolderPicker::Browse(QWidget* owner) {
+    m_path.clear();
     std::optional<QString> chosen;
     if (!DialogAnswers::TakeFolder(chosen)) {
-        const QString start = m_strInitialFolder.isEmpty() ? m_strRoot : m_strInitialFolder;
-        QFileDialog dialog(owner, m_strTitle.isEmpty() ? Text(kTextOpenTitle) : m_strTitle, start);
+        const QString start = m_initialFolder.isEmpty() ? m_root : m_initialFolder;
+        QFileDialog dialog(owner, m_title.isEmpty() ? Text(kTextOpenTitle) : m_title, start);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         // Modal to the main window only: the drop box stays usable meanwhile.
@@ -28,9 +28,9 @@ bool CFolderPicker::Browse(QWidget* owner) {
     // showed, whose name need not be UTF-8.
     struct stat info {};
     if (chosen && ::stat(NativePathOf(*chosen).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        m_strPath = QFileInfo(*chosen).absoluteFilePath();
+        m_path = QFileInfo(*chosen).absoluteFilePath();
     }
-    return !m_strPath.isEmpty();
+    return !m_path.isEmpty();
 }
 
 }  // namespace tarnex

@@ -7,20 +7,20 @@ class QWidget;
 namespace tarnex {
 
 // Lets the user choose one folder of the file system.
-class CFolderPicker {
+class FolderPicker {
 public:
-    CFolderPicker() = default;
-    virtual ~CFolderPicker() = default;
+    FolderPicker() = default;
+    virtual ~FolderPicker() = default;
 
     // Shows the folder dialog over `owner`; true when a folder was chosen, whose full path is
-    // then in m_strPath (empty otherwise).
+    // then in m_path (empty otherwise).
     bool Browse(QWidget* owner);
 
-    QString m_strPath;           // the chosen folder
-    QString m_strRoot;           // where the dialog starts when no initial folder is set
-    QString m_strInitialFolder;  // the folder selected when the dialog opens
-    QString m_strTitle;          // the dialog's title; empty: the catalogue's "open" text
-    int m_nImage = -1;           // no folder images on this platform: stays -1
+    QString m_path;           // the chosen folder
+    QString m_root;           // where the dialog starts when no initial folder is set
+    QString m_initialFolder;  // the folder selected when the dialog opens
+    QString m_title;          // the dialog's title; empty: the catalogue's "open" text
+    int m_image = -1;           // no folder images on this platform: stays -1
 };
 
 }  // namespace tarnex

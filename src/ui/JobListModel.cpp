@@ -1,11 +1,11 @@
-#include "JobListModel.h"
+#include "ui/JobListModel.h"
 
 #include <QIcon>
 #include <algorithm>
 
-#include "Paths.h"
-#include "StringTable.h"
-#include "UiText.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
+#include "ui/UiText.h"
 
 namespace tarnex {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "PassChannel.h"
+#include "ui/PassChannel.h"
 
 namespace tarnex {
 

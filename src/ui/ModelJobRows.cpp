@@ -1,6 +1,6 @@
-#include "ModelJobRows.h"
+#include "ui/ModelJobRows.h"
 
-#include "Paths.h"
+#include "core/files/Paths.h"
 
 namespace tarnex {
 

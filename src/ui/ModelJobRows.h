@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "ConversionPass.h"
-#include "PassChannel.h"
+#include "core/pass/ConversionPass.h"
+#include "ui/PassChannel.h"
 
 namespace tarnex {
 

@@ -1,4 +1,4 @@
-#include "PassChannel.h"
+#include "ui/PassChannel.h"
 
 #include <algorithm>
 #include <utility>

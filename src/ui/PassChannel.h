@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ConversionPass.h"
+#include "core/pass/ConversionPass.h"
 
 namespace tarnex {
 

@@ -1,4 +1,4 @@
-#include "UiText.h"
+#include "ui/UiText.h"
 
 #include <QBitmap>
 #include <QCoreApplication>
@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "Paths.h"
-#include "StringTable.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
 
 // The pictures live in a static library, whose resource registration the linker would drop.
 static void RegisterPictures() {

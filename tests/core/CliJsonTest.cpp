@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "CliRun.h"
-#include "StringTable.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "CliRun.h"
-#include "StringTable.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

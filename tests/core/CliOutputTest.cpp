@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
-#include "StringTable.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StringTable.h"
+#include "core/text/StringTable.h"
 #include "ZipBuilder.h"
 
 namespace tarnex::testing {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "CliRun.h"
-#include "StringTable.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -2,10 +2,10 @@
 // row while rows are deleted.
 #include <gtest/gtest.h>
 
-#include "ConversionPass.h"
-#include "JobTable.h"
-#include "PassCursor.h"
-#include "StringTable.h"
+#include "core/pass/ConversionPass.h"
+#include "core/pass/JobTable.h"
+#include "core/pass/PassCursor.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

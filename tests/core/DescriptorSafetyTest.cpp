@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "DescriptorWriter.h"
-#include "PrivateFolder.h"
-#include "StringTable.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/files/PrivateFolder.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DescriptorWriter.h"
-#include "ExtractionLock.h"
-#include "FixedPaths.h"
-#include "StringTable.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/files/ExtractionLock.h"
+#include "core/files/FixedPaths.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "DescriptorWriter.h"
-#include "DirectConversion.h"
-#include "FixedPaths.h"
-#include "JarReader.h"
-#include "StringTable.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/DirectConversion.h"
+#include "core/files/FixedPaths.h"
+#include "core/archive/JarReader.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
@@ -175,7 +175,7 @@ std::vector<Case> OddArchives() {
         {"declared size past the limit",
          [=](auto& p) {
              return Suite(
-                 p, {RawManifestEntry(kManifest, false, CJarReader::kMaxManifestBytes + 1, crc)});
+                 p, {RawManifestEntry(kManifest, false, JarReader::kMaxManifestBytes + 1, crc)});
          },
          true},
         {"many records of one entry, past the limit",

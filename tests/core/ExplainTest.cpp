@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "DescriptorCheck.h"
-#include "DescriptorWriter.h"
-#include "Manifest.h"
-#include "StringTable.h"
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/Manifest.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "FolderScan.h"
+#include "core/files/FolderScan.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

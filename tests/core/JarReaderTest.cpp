@@ -8,9 +8,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "FolderTree.h"
-#include "JarReader.h"
-#include "ManifestExtraction.h"
+#include "core/files/FolderTree.h"
+#include "core/archive/JarReader.h"
+#include "core/archive/ManifestExtraction.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
@@ -200,7 +200,7 @@ TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
 TEST_F(JarReaderTest, entryDeclaringHugeSize_isRefusedBeforeWriting) {
     ASSERT_TRUE(
         BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
-                            CJarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
+                            JarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
     EXPECT_FALSE(ExtractJarManifest(archive, target, true));
     EXPECT_TRUE(FilesBelow(target).empty());
 }
@@ -223,7 +223,7 @@ TEST_F(JarReaderTest, manyManifestFolders_boundedInNumber) {
     }
     ASSERT_TRUE(BuildZip(archive, entries));
     EXPECT_FALSE(ExtractJarManifest(archive, target, true));
-    EXPECT_LE(FilesBelow(target).size(), std::size_t(CJarReader::kMaxFoldersCreated));
+    EXPECT_LE(FilesBelow(target).size(), std::size_t(JarReader::kMaxFoldersCreated));
 }
 
 TEST_F(JarReaderTest, stopRequest_endsExtractionWithinTheArchive) {
@@ -239,7 +239,7 @@ TEST_F(JarReaderTest, namesFoldWithoutTheLocale) {
     ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
     ASSERT_TRUE(BuildZip(archive, {{"meta-inf/manifest.mf", kManifest}, {"song.midi", "x"}}));
     const bool extracted = ExtractJarManifest(archive, target, true);
-    CJarReader reader(archive.c_str());
+    JarReader reader(archive.c_str());
     const bool filterMatches = reader.GoToFirstEntry("MIDI");
     setlocale(LC_ALL, previous.c_str());
     EXPECT_TRUE(extracted);
@@ -262,7 +262,7 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
     ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
     const auto previous = fs::current_path();
     fs::current_path(home.Path());
-    CJarReader reader("./game.jar");
+    JarReader reader("./game.jar");
     fs::current_path(previous);
     ASSERT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.DefaultFolder(), home / "game");
@@ -275,7 +275,7 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
 TEST_F(JarReaderTest, extensionFilter_walksMatchingEntriesOnly) {
     ASSERT_TRUE(
         BuildZip(archive, {{"a.txt", "1"}, {"lib/One.JAR", "2"}, {"jar", "3"}, {"two.jar", "4"}}));
-    CJarReader reader(archive.c_str());
+    JarReader reader(archive.c_str());
     JarEntryInfo info;
     ASSERT_TRUE(reader.GoToFirstEntry("jar"));
     ASSERT_TRUE(reader.GetEntryInfo(info));

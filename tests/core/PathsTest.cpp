@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "Paths.h"
-#include "StringTable.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "FixedPaths.h"
-#include "PositionFile.h"
+#include "core/files/FixedPaths.h"
+#include "core/files/PositionFile.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
@@ -34,8 +34,8 @@ TEST(PositionFileTest, loadsWhatTheFileHolds) {
             ASSERT_TRUE(WriteFile(path, c.bytes));
         }
         const DropBoxPosition position = LoadPosition(path);
-        EXPECT_EQ(position.m_nDropBoxX, c.x) << c.what;
-        EXPECT_EQ(position.m_nDropBoxY, c.y) << c.what;
+        EXPECT_EQ(position.m_dropBoxX, c.x) << c.what;
+        EXPECT_EQ(position.m_dropBoxY, c.y) << c.what;
     }
 }
 

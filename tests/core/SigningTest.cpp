@@ -8,7 +8,7 @@
 
 #include "CliRun.h"
 #include "ZipBuilder.h"
-#include "StringTable.h"
+#include "core/text/StringTable.h"
 #include "TestPki.h"
 
 namespace tarnex {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "UserLanguage.h"
+#include "core/text/UserLanguage.h"
 
 namespace tarnex {
 namespace {

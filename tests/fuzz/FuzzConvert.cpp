@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ConversionPass.h"
-#include "DescriptorCheck.h"
-#include "FileHelpers.h"
-#include "FixedPaths.h"
-#include "Paths.h"
-#include "StringTable.h"
+#include "core/pass/ConversionPass.h"
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/files/FileHelpers.h"
+#include "core/files/FixedPaths.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "DescriptorWriter.h"
-#include "DirectConversion.h"
-#include "FixedPaths.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/DirectConversion.h"
+#include "core/files/FixedPaths.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 

@@ -11,13 +11,13 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "ConversionRunner.h"
-#include "DialogAnswers.h"
-#include "JobListModel.h"
-#include "MainDialog.h"
-#include "StringTable.h"
+#include "ui/ConversionRunner.h"
+#include "ui/DialogAnswers.h"
+#include "ui/JobListModel.h"
+#include "ui/MainWindow.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
-#include "UiText.h"
+#include "ui/UiText.h"
 #include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
@@ -27,7 +27,7 @@ using tarnex::testing::TempHome;
 
 namespace {
 
-QStringList Paths(const CMainDialog& dialog) {
+QStringList Paths(const MainWindow& dialog) {
     QStringList paths;
     for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
         paths.append(dialog.JobModel()->Folder(row) + u'/' + dialog.JobModel()->Name(row));
@@ -48,9 +48,9 @@ private slots:
     void cleanup() { home.reset(); }
 
     void addFiles_addsConfirmedFilesInOrderOrNothingWhenCancelled() {
-        CMainDialog dialog(position);
+        MainWindow dialog(position);
         DialogAnswers::QueueFiles(std::nullopt);
-        dialog.Button(CMainDialog::kAddFilesButton)->click();
+        dialog.Button(MainWindow::kAddFilesButton)->click();
         QCOMPARE(dialog.JobModel()->rowCount(), 0);
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
 
@@ -68,7 +68,7 @@ private slots:
         for (const char* name : {"one.jar", "two.jar"}) {
             tarnex::testing::WriteFile(*home / name, "x");
         }
-        CMainDialog dialog(position);
+        MainWindow dialog(position);
         QStringList filters;
         QTimer::singleShot(0, [&] {
             auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -97,12 +97,12 @@ private slots:
             QTest::keyClick(name, Qt::Key_Return);
         };
         {
-            CMainDialog dialog(position);
+            MainWindow dialog(position);
             QTimer::singleShot(0, pickThroughWidgets);
             dialog.OnAddFiles();
             QCOMPARE(dialog.JobModel()->rowCount(), 1);
         }
-        CMainDialog next(position);
+        MainWindow next(position);
         QString startedIn;
         QTimer::singleShot(0, [&] {
             auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -122,9 +122,9 @@ private slots:
             tarnex::testing::WriteFile(top + "/" + file, "x");
         }
         home->MakeFolder("empty");
-        CMainDialog dialog(position);
+        MainWindow dialog(position);
         DialogAnswers::QueueFolder(std::nullopt);
-        dialog.Button(CMainDialog::kAddFolderButton)->click();
+        dialog.Button(MainWindow::kAddFolderButton)->click();
         QCOMPARE(dialog.JobModel()->rowCount(), 0);
 
         DialogAnswers::QueueFolder(Path("empty"));
@@ -162,8 +162,8 @@ private slots:
         }
         QMimeData mime;
         mime.setUrls(urls);
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
+        MainWindow dialog(position);
+        dialog.SetUp();
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(&dialog, &enter);
         QVERIFY(enter.isAccepted());
@@ -187,8 +187,8 @@ private slots:
         const QString shown = FromNativePath(path);
         QCOMPARE(shown, QString::fromStdString(home->Path()) + QStringLiteral("/中文/游戏.jar"));
 
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
+        MainWindow dialog(position);
+        dialog.SetUp();
         // Each way of adding gives the row of the same bytes; the row goes before the next
         // way, since a path already listed is not added twice.
         auto takeRow = [&] {

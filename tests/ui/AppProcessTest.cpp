@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "DescriptorApp.h"
-#include "StringTable.h"
+#include "app/Application.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
@@ -212,7 +212,7 @@ TEST(AppProcessTest, chineseWhateverTheLocale) {
 }
 
 TEST(AppProcessTest, commandLineParsing) {
-    using Action = CDescriptorApp::StartRequest::Action;
+    using Action = Application::StartRequest::Action;
     const std::string cwd = std::filesystem::current_path().string();
     struct Case {
         std::vector<const char*> arguments;
@@ -235,7 +235,7 @@ TEST(AppProcessTest, commandLineParsing) {
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"tarnex"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const auto request = CDescriptorApp::ParseCommandLine(int(argv.size()), argv.data());
+        const auto request = Application::ParseCommandLine(int(argv.size()), argv.data());
         const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
         EXPECT_EQ(request.action, c.action) << what;
         EXPECT_EQ(request.files, c.files) << what;

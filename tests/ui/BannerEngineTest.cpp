@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include "AdBox.h"
+#include "banner/BannerView.h"
 
-using tarnex::CADBox;
+using tarnex::BannerView;
 
 namespace {
 
@@ -42,10 +42,10 @@ public:
 };
 
 // Shows a banner strip and sends it to the page.
-void ShowAndNavigate(CADBox& banner, const QUrl& page) {
+void ShowAndNavigate(BannerView& banner, const QUrl& page) {
     banner.resize(400, 60);
     banner.show();
-    banner.Navigate2(page);
+    banner.Load(page);
 }
 
 }  // namespace
@@ -56,21 +56,21 @@ class BannerEngineTest : public QObject {
 private slots:
     void markedPage_stays() {
         PageServer server;
-        CADBox banner(nullptr);
+        BannerView banner(nullptr);
         ShowAndNavigate(banner, server.Url("/marked"));
         QTRY_VERIFY_WITH_TIMEOUT(
             banner.View() && banner.View()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
             20000);
         QTest::qWait(500);
-        QVERIFY(banner.m_bPageSettled);
+        QVERIFY(banner.m_pageSettled);
         QCOMPARE(banner.View()->url(), server.Url("/marked"));
     }
 
     void pageWithoutMarker_endsOnLocalPage() {
         PageServer server;
-        CADBox banner(nullptr);
+        BannerView banner(nullptr);
         ShowAndNavigate(banner, server.Url("/plain"));
-        const QUrl local = CADBox::LocalPageUrl(QApplication::applicationFilePath());
+        const QUrl local = BannerView::LocalPageUrl(QApplication::applicationFilePath());
         QTRY_COMPARE_WITH_TIMEOUT(banner.View() ? banner.View()->url() : QUrl(), local, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(banner.View()->title(), QStringLiteral("Tarnex"), 20000);
     }

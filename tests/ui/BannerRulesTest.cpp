@@ -7,12 +7,12 @@
 
 #include <QFrame>
 
-#include "AdBox.h"
+#include "banner/BannerView.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
-#include "MainDialog.h"
+#include "ui/MainWindow.h"
 
-using tarnex::CADBox;
+using tarnex::BannerView;
 
 class BannerRulesTest : public QObject {
     Q_OBJECT
@@ -45,19 +45,19 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(int, localNavigations);
         QFETCH(bool, settled);
-        CADBox banner(nullptr, CADBox::Engine::None);
-        QSignalSpy navigations(&banner, &CADBox::navigating);
+        BannerView banner(nullptr, BannerView::Engine::None);
+        QSignalSpy navigations(&banner, &BannerView::navigating);
         for (const QString& event : events) {
             const QString value = event.section(u':', 1);
             if (event.startsWith(QStringLiteral("title:"))) {
-                banner.OnTitleChange(value);
+                banner.HandleTitleChanged(value);
             } else {
-                banner.OnProgressChange(value.section(u'/', 0, 0).toInt(),
+                banner.HandleLoadProgress(value.section(u'/', 0, 0).toInt(),
                                         value.section(u'/', 1, 1).toInt());
             }
         }
         QCOMPARE(navigations.count(), localNavigations);
-        QCOMPARE(banner.m_bPageSettled, settled);
+        QCOMPARE(banner.m_pageSettled, settled);
         for (const auto& navigation : navigations) {
             QVERIFY(navigation.front().toUrl().toString().endsWith(QStringLiteral("/ad.htm")));
             QVERIFY(navigation.front().toUrl().isLocalFile());
@@ -65,32 +65,32 @@ private slots:
     }
 
     void localPage_isBesideTheExecutableOrInItsShareFolder() {
-        QCOMPARE(CADBox::LocalPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
+        QCOMPARE(BannerView::LocalPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
                  QStringLiteral("file:///opt/tools/ad.htm"));
         // Installed: bin/ holds programs only, the page lies in share/tarnex.
         tarnex::testing::TempHome home;
         const std::string bin = home.MakeFolder("usr/bin");
         const std::string share = home.MakeFolder("usr/share/tarnex");
         tarnex::testing::WriteFile(share + "/ad.htm", "<html></html>");
-        QCOMPARE(CADBox::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
+        QCOMPARE(BannerView::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
                  QString::fromStdString(share + "/ad.htm"));
         // A page beside the program wins.
         tarnex::testing::WriteFile(bin + "/ad.htm", "<html></html>");
-        QCOMPARE(CADBox::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
+        QCOMPARE(BannerView::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
                  QString::fromStdString(bin + "/ad.htm"));
     }
 
     void mainWindow_putsBannerOverItsFrameLast() {
         tarnex::DropBoxPosition position;
-        tarnex::CMainDialog dialog(position);
+        tarnex::MainWindow dialog(position);
         bool dropBoxThere = false;
         dialog.SetBannerFactory([&](QWidget* parent) {
-            dropBoxThere = dialog.DropBox() != nullptr;
-            return new CADBox(parent, CADBox::Engine::None);
+            dropBoxThere = dialog.Box() != nullptr;
+            return new BannerView(parent, BannerView::Engine::None);
         });
-        dialog.OnInitDialog();
+        dialog.SetUp();
         QVERIFY(dropBoxThere);
-        QVERIFY(qobject_cast<CADBox*>(dialog.Banner()));
+        QVERIFY(qobject_cast<BannerView*>(dialog.Banner()));
         QCOMPARE(dialog.Banner()->geometry(), dialog.BannerFrame()->geometry());
         QCOMPARE(dialog.Banner()->parentWidget(), &dialog);
     }
@@ -100,9 +100,9 @@ private slots:
             QSKIP("only root is kept from starting the engine");
         }
         qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-        QVERIFY(!CADBox::EngineAllowed());
-        CADBox banner(nullptr);
-        banner.Navigate2(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+        QVERIFY(!BannerView::EngineAllowed());
+        BannerView banner(nullptr);
+        banner.Load(QUrl(QStringLiteral("http://127.0.0.1:9/")));
         QTest::qWait(50);
         QVERIFY(!banner.View());
         QCOMPARE(banner.frameShape(), QFrame::Box);

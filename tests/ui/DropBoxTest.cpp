@@ -13,13 +13,13 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "ConversionRunner.h"
-#include "DropBox.h"
-#include "JobListModel.h"
-#include "MainDialog.h"
-#include "StringTable.h"
+#include "ui/ConversionRunner.h"
+#include "ui/DropBox.h"
+#include "ui/JobListModel.h"
+#include "ui/MainWindow.h"
+#include "core/text/StringTable.h"
 #include "TempHome.h"
-#include "UiText.h"
+#include "ui/UiText.h"
 #include "WindowTestSupport.h"
 #include "ZipBuilder.h"
 
@@ -48,9 +48,9 @@ private slots:
 
     void placement_usesSavedPositionAndIgnoresMovesBeforeIt() {
         DropBoxPosition position{16, 32};
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
-        CDropBox* box = dialog.DropBox();
+        MainWindow dialog(position);
+        dialog.SetUp();
+        DropBox* box = dialog.Box();
         QCOMPARE(box->pos(), QPoint(16, 32));
         QCOMPARE(box->size(), QSize(35, 35));
         QCOMPARE(box->Face().size(), QSize(35, 35));
@@ -58,46 +58,46 @@ private slots:
         QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(box->windowOpacity(), 130 / 255.0);
         QTRY_VERIFY(box->isVisible());
-        QCOMPARE(position.m_nDropBoxX, 16);
-        QCOMPARE(position.m_nDropBoxY, 32);
+        QCOMPARE(position.m_dropBoxX, 16);
+        QCOMPARE(position.m_dropBoxY, 32);
 
         box->move(500, 300);
-        QTRY_COMPARE(position.m_nDropBoxX, 500);
-        QCOMPARE(position.m_nDropBoxY, 300);
+        QTRY_COMPARE(position.m_dropBoxX, 500);
+        QCOMPARE(position.m_dropBoxY, 300);
     }
 
     void positionOnNoScreen_shownOnPrimaryScreenButKeptUntilMoved() {
         DropBoxPosition position{-100000, -100000};
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
+        MainWindow dialog(position);
+        dialog.SetUp();
         const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
-        QTRY_VERIFY(dialog.DropBox()->isVisible());
-        QCOMPARE(dialog.DropBox()->pos(), corner);
+        QTRY_VERIFY(dialog.Box()->isVisible());
+        QCOMPARE(dialog.Box()->pos(), corner);
         // Only where the box is shown changes; the user's position stays until they drag it.
-        QCOMPARE(QPoint(position.m_nDropBoxX, position.m_nDropBoxY), QPoint(-100000, -100000));
-        QTest::mousePress(dialog.DropBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QPoint(position.m_dropBoxX, position.m_dropBoxY), QPoint(-100000, -100000));
+        QTest::mousePress(dialog.Box(), Qt::LeftButton, {}, QPoint(5, 5));
         QMouseEvent move(QEvent::MouseMove, QPointF(25, 15),
-                         dialog.DropBox()->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
+                         dialog.Box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
                          Qt::LeftButton, {});
-        QApplication::sendEvent(dialog.DropBox(), &move);
-        QTest::mouseRelease(dialog.DropBox(), Qt::LeftButton, {}, QPoint(25, 15));
-        QTRY_COMPARE(QPoint(position.m_nDropBoxX, position.m_nDropBoxY), corner + QPoint(20, 10));
+        QApplication::sendEvent(dialog.Box(), &move);
+        QTest::mouseRelease(dialog.Box(), Qt::LeftButton, {}, QPoint(25, 15));
+        QTRY_COMPARE(QPoint(position.m_dropBoxX, position.m_dropBoxY), corner + QPoint(20, 10));
     }
 
     void closeRequest_isIgnored() {
         DropBoxPosition position;
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
-        QTRY_VERIFY(dialog.DropBox()->isVisible());
-        QVERIFY(!dialog.DropBox()->close());
-        QVERIFY(dialog.DropBox()->isVisible());
+        MainWindow dialog(position);
+        dialog.SetUp();
+        QTRY_VERIFY(dialog.Box()->isVisible());
+        QVERIFY(!dialog.Box()->close());
+        QVERIFY(dialog.Box()->isVisible());
     }
 
     void pressAndMove_dragsTheBoxFromAnyPoint() {
         DropBoxPosition position{100, 100};
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
-        CDropBox* box = dialog.DropBox();
+        MainWindow dialog(position);
+        dialog.SetUp();
+        DropBox* box = dialog.Box();
         QTRY_VERIFY(box->isVisible());
         // No window manager answers here, so the box follows the mouse by hand.
         QTest::mousePress(box, Qt::LeftButton, {}, QPoint(30, 5));
@@ -106,14 +106,14 @@ private slots:
         QApplication::sendEvent(box, &move);
         QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(40, 15));
         QTRY_COMPARE(box->pos(), QPoint(110, 110));
-        QCOMPARE(position.m_nDropBoxX, 110);
-        QCOMPARE(position.m_nDropBoxY, 110);
+        QCOMPARE(position.m_dropBoxX, 110);
+        QCOMPARE(position.m_dropBoxY, 110);
     }
 
     void dropOfThreeArchives_addsInOrderAndStartsOnePass() {
         DropBoxPosition position;
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
+        MainWindow dialog(position);
+        dialog.SetUp();
         dialog.AddJob("/nowhere/old.jar");
         dialog.UpdateFileCount();
         QList<QUrl> urls;
@@ -126,10 +126,10 @@ private slots:
         mime.setUrls(urls);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(dialog.DropBox(), &enter);
+        QApplication::sendEvent(dialog.Box(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(dialog.DropBox(), &drop);
+        QApplication::sendEvent(dialog.Box(), &drop);
 
         QCOMPARE(dialog.JobModel()->rowCount(), 4);
         QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("b.jar"));
@@ -148,8 +148,8 @@ private slots:
 
     void dropOnBox_convertsOnlyRowsNotConvertedSinceAdded() {
         DropBoxPosition position;
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
+        MainWindow dialog(position);
+        dialog.SetUp();
         const std::string folder = home->MakeFolder("more");
         for (const std::string& path :
              {*home / "a.jar", *home / "b.jar", *home / "c.jar", folder + "/d.jar"}) {
@@ -170,7 +170,7 @@ private slots:
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(*home / "c.jar")),
                       QUrl::fromLocalFile(QString::fromStdString(folder))});
-        DropOn(dialog.DropBox(), mime);
+        DropOn(dialog.Box(), mime);
         QCOMPARE(dialog.JobModel()->rowCount(), 4);
         QCOMPARE(dialog.JobModel()->Path(3), folder + "/d.jar");
         QTRY_COMPARE(ended.count(), 2);
@@ -182,7 +182,7 @@ private slots:
         // Dropped again, a listed archive is not listed twice but is converted again.
         QMimeData again;
         again.setUrls({QUrl::fromLocalFile(QString::fromStdString(*home / "b.jar"))});
-        DropOn(dialog.DropBox(), again);
+        DropOn(dialog.Box(), again);
         QCOMPARE(dialog.JobModel()->rowCount(), 4);
         QTRY_COMPARE(ended.count(), 3);
         QVERIFY(std::filesystem::exists(*home / "b.jad"));
@@ -200,10 +200,10 @@ private slots:
 
     void twoQuickPresses_restoreWindowAsADoubleClickDoes() {
         DropBoxPosition position;
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
-        CDropBox* box = dialog.DropBox();
-        QSignalSpy restore(box, &CDropBox::restoreRequested);
+        MainWindow dialog(position);
+        dialog.SetUp();
+        DropBox* box = dialog.Box();
+        QSignalSpy restore(box, &DropBox::restoreRequested);
         // A tap-to-click touchpad: press, release and press again with no gap, which reach
         // the box as two presses rather than a double click.
         auto send = [&](QEvent::Type type, ulong time, QPoint at) {
@@ -230,10 +230,10 @@ private slots:
 
     void helpAndMenu_tooltipSaysWhatItDoesMenuShowsOrQuits() {
         DropBoxPosition position;
-        CMainDialog dialog(position);
-        dialog.OnInitDialog();
-        QCOMPARE(dialog.DropBox()->toolTip(), Text(kTextDropBoxHelp));
-        QVERIFY(!dialog.DropBox()->toolTip().isEmpty());
+        MainWindow dialog(position);
+        dialog.SetUp();
+        QCOMPARE(dialog.Box()->toolTip(), Text(kTextDropBoxHelp));
+        QVERIFY(!dialog.Box()->toolTip().isEmpty());
         dialog.showMinimized();
         QTRY_VERIFY(!dialog.isVisible());
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -249,8 +249,8 @@ private slots:
                 menu->close();
             });
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    dialog.DropBox()->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(dialog.DropBox(), &event);
+                                    dialog.Box()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(dialog.Box(), &event);
             QCOMPARE(texts, (QStringList{Text(kTextShowMainWindow), Text(kTextQuit)}));
             if (QByteArray(item) == "showAction") {
                 QTRY_VERIFY(dialog.isVisible() && !dialog.isMinimized());

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "AppIdentity.h"
-#include "DropBox.h"
-#include "MainDialog.h"
+#include "app/AppIdentity.h"
+#include "ui/DropBox.h"
+#include "ui/MainWindow.h"
 #include "TempHome.h"
 
 using namespace tarnex;
@@ -71,9 +71,9 @@ class WindowManagerTest : public QObject {
     DropBoxPosition position{600, 500};
 
     // A shown main window, exposed on the screen, with its drop box.
-    std::unique_ptr<CMainDialog> ShowMainWindow() {
-        auto dialog = std::make_unique<CMainDialog>(position);
-        dialog->OnInitDialog();
+    std::unique_ptr<MainWindow> ShowMainWindow() {
+        auto dialog = std::make_unique<MainWindow>(position);
+        dialog->SetUp();
         dialog->show();
         return dialog;
     }
@@ -87,7 +87,7 @@ private slots:
     void minimizeWithDialogOpen_dropBoxBringsBothBack() {
         const auto dialog = ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(dialog->DropBox()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->Box()));
         bool minimized = false;
         bool broughtBack = false;
         QTimer::singleShot(0, [&] {
@@ -97,7 +97,7 @@ private slots:
                             WaitFor([&] { return dialog->isMinimized(); });
                 QTest::qWait(200);  // the window's own reaction to being minimized
                 broughtBack =
-                    DoubleClickOnScreen(dialog->DropBox()) && WaitFor([&] {
+                    DoubleClickOnScreen(dialog->Box()) && WaitFor([&] {
                         return dialog->isVisible() && !dialog->isMinimized() && about->isVisible();
                     });
             }
@@ -130,11 +130,11 @@ private slots:
 
     void closeByWindowManager_dropBoxStays() {
         const auto dialog = ShowMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog->DropBox()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->Box()));
         QVERIFY(Run(QStringLiteral("wmctrl"),
-                    {QStringLiteral("-i"), QStringLiteral("-c"), WindowId(dialog->DropBox())}));
+                    {QStringLiteral("-i"), QStringLiteral("-c"), WindowId(dialog->Box())}));
         QTest::qWait(300);
-        QVERIFY(dialog->DropBox()->isVisible());
+        QVERIFY(dialog->Box()->isVisible());
     }
 
     void minimizeAndRestore_windowComesBackWhereItWas() {
@@ -148,7 +148,7 @@ private slots:
         const QRect placed = dialog->frameGeometry();
         QVERIFY(MinimizeByWindowManager(dialog.get()));
         QVERIFY(WaitFor([&] { return !dialog->isVisible(); }));
-        QVERIFY(DoubleClickOnScreen(dialog->DropBox()));
+        QVERIFY(DoubleClickOnScreen(dialog->Box()));
         QVERIFY(WaitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }));
         QVERIFY(WaitFor([&] { return dialog->frameGeometry() == placed; }));
     }

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "StringTable.h"
-#include "UiText.h"
+#include "core/text/StringTable.h"
+#include "ui/UiText.h"
 
 namespace tarnex::testing {
 

@@ -1,0 +1,89 @@
+#include "banner/BannerView.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QWebEngineView>
+
+namespace tarnex {
+
+BannerView::BannerView(QWidget* parent, Engine engine)
+    : QFrame(parent), m_engineWanted(engine == Engine::Start && EngineAllowed()) {
+    setObjectName(QStringLiteral("banner"));
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+}
+
+bool BannerView::EngineAllowed() {
+    return geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+}
+
+QUrl BannerView::LocalPageUrl(const QString& executablePath) {
+    // Beside the program in a build; an installed program finds it where Debian puts data.
+    const QString folder = QFileInfo(executablePath).absolutePath();
+    const QString beside = folder + QStringLiteral("/ad.htm");
+    const QString installed = QFileInfo(folder + QStringLiteral("/../share/tarnex/ad.htm"))
+                                  .absoluteFilePath();
+    return QUrl::fromLocalFile(!QFileInfo::exists(beside) && QFileInfo::exists(installed)
+                                   ? QDir::cleanPath(installed)
+                                   : beside);
+}
+
+void BannerView::Load(const QUrl& url) {
+    emit navigating(url);
+    if (m_view) {
+        m_view->load(url);
+        return;
+    }
+    m_pendingUrl = url;
+    if (m_painted) {
+        StartEngineSoon();
+    }
+}
+
+void BannerView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    m_painted = true;
+    if (!m_pendingUrl.isEmpty()) {
+        StartEngineSoon();
+    }
+}
+
+void BannerView::StartEngineSoon() {
+    if (m_engineWanted && !m_engineStartQueued) {
+        m_engineStartQueued = true;
+        QTimer::singleShot(0, this, &BannerView::StartEngine);
+    }
+}
+
+void BannerView::StartEngine() {
+    m_view = new QWebEngineView(this);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    layout()->addWidget(m_view);
+    connect(m_view, &QWebEngineView::titleChanged, this, &BannerView::HandleTitleChanged);
+    connect(m_view, &QWebEngineView::loadProgress, this,
+            [this](int progress) { HandleLoadProgress(progress, 100); });
+    m_view->load(std::exchange(m_pendingUrl, QUrl()));
+}
+
+void BannerView::HandleTitleChanged(const QString& title) {
+    // The marker counts only at the very start of the title, letter case and all.
+    if (!m_pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
+        m_pageSettled = true;
+    }
+}
+
+void BannerView::HandleLoadProgress(int progress, int maximum) {
+    if (progress != maximum || m_pageSettled) {
+        return;
+    }
+    // Settled first: the local page's own progress must not send it anywhere again.
+    m_pageSettled = true;
+    Load(LocalPageUrl(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()));
+}
+
+}  // namespace tarnex

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFrame>
+#include <QUrl>
+
+class QWebEngineView;
+
+namespace tarnex {
+
+// The banner strip: a framed web view that shows the remote banner page while that page names
+// itself by a title beginning with the marker, and otherwise goes over, once, to the local
+// ad.htm beside the executable.
+class BannerView : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitleMarker = "HALVERTON_AD_HTML";
+    enum class Engine { Start, None };
+
+    // With Engine::None, or when the engine may not run here (see EngineAllowed), the strip
+    // stays an empty frame while the rules below still apply.
+    explicit BannerView(QWidget* parent, Engine engine = Engine::Start);
+
+    // Loads the page. The engine starts only once the strip has first been painted, so that it
+    // never holds back the window it sits in.
+    void Load(const QUrl& url);
+    void HandleTitleChanged(const QString& title);
+    void HandleLoadProgress(int progress, int maximum);
+
+    // file:// URL of ad.htm in the folder of the given executable, or, when there is none there
+    // and the program is installed, in ../share/tarnex beside that folder.
+    static QUrl LocalPageUrl(const QString& executablePath);
+    // The web engine aborts the program when started as root with its sandbox on: as root it
+    // runs only when whoever started the program switched the sandbox off.
+    static bool EngineAllowed();
+
+    bool m_pageSettled = false;
+    QWebEngineView* View() const { return m_view; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+signals:
+    // Every navigation the banner starts, engine or not.
+    void navigating(const QUrl& url);
+
+private:
+    void StartEngine();
+    void StartEngineSoon();
+
+    bool m_engineWanted;
+    QWebEngineView* m_view = nullptr;
+    QUrl m_pendingUrl;
+    bool m_painted = false;
+    bool m_engineStartQueued = false;
+};
+
+}  // namespace tarnex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/pass/JobTable.h"
+
+namespace tarnex::cli {
+
+// How tarnex-cli tells of each job: the text line on standard output with reasons and warnings
+// on standard error, or one JSON record a job on standard output and a closing summary. Quiet,
+// it leaves out the lines of the jobs that went well.
+class JobReport {
+public:
+    enum class Mode { Convert, Check };
+
+    // `descriptorFolder`: where descriptors go instead of beside their archives (empty: beside).
+    // `signer`: the subject of the certificate a run signs with, which its JSON records carry.
+    JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {},
+              std::string signer = {});
+
+    void Conversion(const JobTable::Row& row);
+    void Check(const std::string& path, const DescriptorCheck& check);
+    // A folder that could not be searched for archives; `error` is its errno.
+    void UnreadableFolder(const std::string& path, int error);
+    // With JSON, the closing record: the counts of the run and its exit status.
+    void Summary(int exitStatus) const;
+
+    // Warnings of converted archives, or findings of checks, told so far.
+    int Warnings() const { return m_warnings; }
+
+private:
+    std::string DescriptorPath(const JobCells& cells) const;
+
+    Mode m_mode;
+    std::string m_descriptorFolder;
+    bool m_json;
+    bool m_quiet;
+    std::map<std::string, int> m_statuses;  // jobs by status key; every key of the mode
+    int m_jobs = 0;
+    int m_warnings = 0;
+    int m_errors = 0;
+    std::string m_signer;
+};
+
+}  // namespace tarnex::cli

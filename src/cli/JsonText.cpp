@@ -1,0 +1,75 @@
+#include "cli/JsonText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/descriptor/Manifest.h"
+
+namespace tarnex::cli {
+namespace {
+
+std::size_t Utf8Length(std::string_view bytes, std::size_t at) {
+    for (std::size_t length = 1; length <= 4 && at + length <= bytes.size(); ++length) {
+        if (IsUtf8(bytes.substr(at, length))) {
+            return length;
+        }
+    }
+    return 0;
+}
+
+void AppendEscape(std::string& out, unsigned value) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", value);
+    out += escape;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view bytes) {
+    std::string out = "\"";
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += char(byte);
+            ++at;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            AppendEscape(out, byte);
+            ++at;
+        } else if (byte < 0x80) {
+            out += char(byte);
+            ++at;
+        } else if (const std::size_t length = Utf8Length(bytes, at); length > 0) {
+            out.append(bytes.substr(at, length));
+            at += length;
+        } else {
+            AppendEscape(out, 0xDC00 + byte);
+            ++at;
+        }
+    }
+    return out + '"';
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+        unsigned group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = group << 8 | (k < count ? static_cast<unsigned char>(bytes[at + k]) : 0u);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= count ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+        }
+    }
+    return out;
+}
+
+std::string JsonBytes(std::string_view bytes) {
+    return IsUtf8(bytes) ? JsonString(bytes) : "{\"bytes\":\"" + Base64(bytes) + "\"}";
+}
+
+}  // namespace tarnex::cli

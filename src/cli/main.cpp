@@ -1,0 +1,209 @@
+// tarnex-cli: converts archives, and folders of archives, without a window, or checks the
+// descriptors beside them. One line (or one JSON record) a job on standard output.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/files/FolderScan.h"
+#include "cli/JobReport.h"
+#include "core/pass/JobTable.h"
+#include "cli/Options.h"
+#include "cli/OrderedPass.h"
+#include "cli/PathList.h"
+#include "core/files/Paths.h"
+#include "cli/StandardOutput.h"
+#include "cli/SigningSetup.h"
+#include "core/text/StringTable.h"
+#include "core/text/UserLanguage.h"
+
+namespace {
+
+using tarnex::cli::JobReport;
+using tarnex::cli::Options;
+using tarnex::cli::WriteLine;
+
+// A usage error: the problem and where help is, on standard error; exit status 2.
+int UsageFailure(const std::string& problem) {
+    WriteLine(stderr, problem);
+    WriteLine(stderr, tarnex::LoadString(tarnex::kTextCliTryHelp));
+    return 2;
+}
+
+// Whatever is wrong with the paths, as a message; empty when they can be run. A run given
+// lists of paths may find nothing to do: an empty list is a pipeline that found no archive.
+std::string CheckPaths(const std::vector<std::string>& paths, bool fromLists) {
+    if (paths.empty() && !fromLists) {
+        return tarnex::LoadString(tarnex::kTextCliNoPath);
+    }
+    for (const std::string& path : paths) {
+        // Mostly an unset variable: taking it for the current folder would convert far more
+        // than was asked for.
+        if (path.empty()) {
+            return tarnex::LoadString(tarnex::kTextCliEmptyPath);
+        }
+    }
+    return {};
+}
+
+// The paths of the list files after those of the command line, in order; the failure's
+// message when a list cannot be read.
+std::string ReadPathLists(const Options& options, std::vector<std::string>& paths) {
+    for (const std::string& list : options.pathLists) {
+        std::string why;
+        if (!tarnex::cli::ReadPathList(list, options.nullSeparated, paths, why)) {
+            return tarnex::FormatString(tarnex::kTextCliPathList,
+                                        {tarnex::PrintablePath(list), why});
+        }
+    }
+    return {};
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder for descriptors as an absolute path without a closing "/"; the failure's message
+// when it is no folder, found before any archive is read.
+std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
+    folder = tarnex::MakeAbsolute(given);
+    errno = 0;
+    if (given.empty() || !IsFolder(folder)) {
+        const int error = given.empty() || errno == 0 ? ENOTDIR : errno;
+        return tarnex::FormatString(tarnex::kTextCliOutputFolder,
+                                    {tarnex::PrintablePath(given), std::strerror(error)});
+    }
+    if (folder.size() > 1 && folder.ends_with('/')) {
+        folder.pop_back();
+    }
+    return {};
+}
+
+// A folder is searched as "add folder" searches it; anything else is one job. A folder that
+// cannot be read is reported and makes the run fail.
+void AddJobs(tarnex::JobTable& jobs, const std::string& argument, JobReport& report,
+             bool& allRead) {
+    const std::string path = tarnex::MakeAbsolute(argument);
+    if (!IsFolder(path)) {
+        jobs.AddJob(path);
+        return;
+    }
+    std::string folder = path;
+    if (folder.ends_with('/')) {
+        folder.pop_back();
+    }
+    tarnex::ScanFolder(
+        folder, [&jobs](const std::string& found) { jobs.AddJob(found); },
+        [&](const std::string& unreadable, int error) {
+            allRead = false;
+            report.UnreadableFolder(unreadable, error);
+        });
+}
+
+// Every job the paths name, in order; false when a folder could not be read.
+bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths, JobReport& report) {
+    bool allRead = true;
+    for (const std::string& path : paths) {
+        AddJobs(jobs, path, report, allRead);
+    }
+    return allRead;
+}
+
+int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptions& descriptors,
+            unsigned workers, JobReport& report) {
+    bool allDone = true;
+    tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
+        allDone = allDone && row.statusText == tarnex::kTextDone;
+        report.Conversion(row);
+    });
+    const bool allRead = CollectJobs(jobs, paths, report);
+    if (workers == 0) {
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    }
+    // Lines go out in batches: while the workers are busy, and at the end.
+    tarnex::cli::ConvertInOrder(jobs, workers, descriptors, tarnex::cli::FlushLines);
+    tarnex::cli::FlushLines();
+    return allDone && allRead ? 0 : 1;
+}
+
+int Check(const std::vector<std::string>& paths, const std::string& descriptorFolder,
+          JobReport& report) {
+    tarnex::JobTable jobs;
+    const bool allRead = CollectJobs(jobs, paths, report);
+    bool allConsistent = true;
+    for (const tarnex::JobTable::Row& row : jobs.Rows()) {
+        const tarnex::DescriptorCheck check =
+            tarnex::CheckDescriptor(row.cells.name, row.cells.folder, descriptorFolder);
+        allConsistent =
+            allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
+        report.Check(tarnex::JoinPath(row.cells.folder, row.cells.name), check);
+    }
+    return allConsistent && allRead ? 0 : 1;
+}
+
+int Run(int argc, char** argv) {
+    const Options options = tarnex::cli::ParseOptions(argc, argv);
+    switch (options.action) {
+        case Options::Action::Help:
+            tarnex::cli::WriteText(stdout, tarnex::LoadString(tarnex::kTextCliUsage));
+            return 0;
+        case Options::Action::Version:
+            WriteLine(stdout, tarnex::LoadString(tarnex::kTextCliVersion));
+            return 0;
+        case Options::Action::UsageError:
+            return UsageFailure(options.problem);
+        case Options::Action::Run:
+            break;
+    }
+    std::vector<std::string> paths = options.paths;
+    if (const std::string problem = ReadPathLists(options, paths); !problem.empty()) {
+        WriteLine(stderr, problem);
+        return 2;
+    }
+    if (const std::string problem = CheckPaths(paths, !options.pathLists.empty());
+        !problem.empty()) {
+        return UsageFailure(problem);
+    }
+    std::string descriptorFolder;
+    if (options.outputFolder) {
+        if (const std::string problem =
+                PrepareOutputFolder(*options.outputFolder, descriptorFolder);
+            !problem.empty()) {
+            WriteLine(stderr, problem);
+            return 2;
+        }
+    }
+    // Signing is set up, and every way it can fail found, before any archive is touched.
+    const tarnex::cli::SigningSetup signing = tarnex::cli::SetUpSigning(options);
+    if (!signing.problem.empty()) {
+        WriteLine(stderr, signing.problem);
+        return 2;
+    }
+    JobReport report(options.check ? JobReport::Mode::Check : JobReport::Mode::Convert,
+                     options.json, options.quiet, descriptorFolder,
+                     signing.signer ? signing.signer->SignerSubject() : std::string{});
+    int status = options.check
+                     ? Check(paths, descriptorFolder, report)
+                     : Convert(paths, {descriptorFolder, signing.signer.get()}, options.workers, report);
+    if (options.strict && report.Warnings() > 0) {
+        status = 1;  // warnings fail a strict run
+    }
+    report.Summary(status);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tarnex::cli::GuardStandardStreams();
+    tarnex::cli::BufferStandardError();
+    // Everything it prints, status words included, speaks the user's language.
+    tarnex::SetLanguage(tarnex::UserLanguage());
+    return tarnex::cli::FinishStandardOutput(Run(argc, argv));
+}

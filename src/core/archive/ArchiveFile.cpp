@@ -1,0 +1,254 @@
+#include "core/archive/ArchiveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// One open archive: the file, where minizip stands in it, and the block last read.
+struct BlockFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+    std::uint64_t blockStart = 0;
+    std::size_t blockLength = 0;
+    bool failed = false;
+    // The true local header offset of the central record read last, when that record keeps it
+    // in a ZIP64 extra field (see Seek).
+    std::optional<std::uint64_t> zip64LocalOffset;
+    std::unique_ptr<char[]> block = TakeSpareBlock();
+
+    ~BlockFile() { spareBlock = std::move(block); }
+
+    // One block kept from the last archive of this thread: a pass opens thousands.
+    static thread_local std::unique_ptr<char[]> spareBlock;
+    static std::unique_ptr<char[]> TakeSpareBlock() {
+        return spareBlock ? std::move(spareBlock) : std::make_unique<char[]>(kBlockSize);
+    }
+};
+
+thread_local std::unique_ptr<char[]> BlockFile::spareBlock;
+
+bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got) {
+    got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+voidpf ZCALLBACK Open(voidpf opaque, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+        return nullptr;
+    }
+    int* openFile = static_cast<int*>(opaque);
+    const int fd = openFile && *openFile >= 0 ? std::exchange(*openFile, -1)
+                                              : ::open(static_cast<const char*>(filename),
+                                                       O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    auto* file = new BlockFile;
+    file->fd = fd;
+    file->size = std::uint64_t(info.st_size);
+    return file;
+}
+
+uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* file = static_cast<BlockFile*>(stream);
+    char* into = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size && file->position < file->size) {
+        const std::uint64_t at = file->position;
+        if (at >= file->blockStart && at < file->blockStart + file->blockLength) {
+            const std::size_t offset = std::size_t(at - file->blockStart);
+            const std::size_t count =
+                std::min<std::size_t>(size - done, file->blockLength - offset);
+            std::memcpy(into + done, file->block.get() + offset, count);
+            done += count;
+            file->position += count;
+            continue;
+        }
+        std::size_t got = 0;
+        if (size - done >= kBlockSize) {
+            // Large reads (entry data) go straight into minizip's buffer.
+            const std::size_t wanted =
+                std::size_t(std::min<std::uint64_t>(size - done, file->size - at));
+            if (!ReadAt(file->fd, into + done, wanted, at, got)) {
+                file->failed = true;
+            }
+            done += got;
+            file->position += got;
+            break;
+        }
+        // Blocks sit at multiples of their size, so that minizip's backward search for the
+        // end of the central directory and its forward walk of the records both hit them.
+        const std::uint64_t blockStart = at - at % kBlockSize;
+        const std::size_t wanted =
+            std::size_t(std::min<std::uint64_t>(kBlockSize, file->size - blockStart));
+        if (!ReadAt(file->fd, file->block.get(), wanted, blockStart, got)) {
+            file->failed = true;
+            break;
+        }
+        file->blockStart = blockStart;
+        file->blockLength = got;
+        if (blockStart + got <= at) {
+            break;  // the file is shorter than it was: minizip sees a short read
+        }
+    }
+    return uLong(done);
+}
+
+uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
+    return static_cast<BlockFile*>(stream)->position;
+}
+
+constexpr std::uint64_t kZip64Mark = 0xFFFFFFFF;
+
+std::uint64_t LittleEndian(const unsigned char* bytes, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+// Reads `count` bytes at `at` through the block cache, leaving minizip's position as it was.
+bool Peek(BlockFile* file, std::uint64_t at, unsigned char* into, std::size_t count) {
+    const std::uint64_t position = std::exchange(file->position, at);
+    const bool read = Read(nullptr, file, into, uLong(count)) == count;
+    file->position = position;
+    return read;
+}
+
+// The local header offset that the central record at `at` keeps in its ZIP64 extra field, when
+// its 32-bit field says so; nothing for any other record.
+std::optional<std::uint64_t> Zip64LocalOffset(BlockFile* file, std::uint64_t at) {
+    unsigned char record[46];
+    if (!Peek(file, at, record, sizeof record) || LittleEndian(record + 42, 4) != kZip64Mark) {
+        return std::nullopt;
+    }
+    const std::size_t nameLength = std::size_t(LittleEndian(record + 28, 2));
+    std::vector<unsigned char> extra(std::size_t(LittleEndian(record + 30, 2)));
+    if (!Peek(file, at + 46 + nameLength, extra.data(), extra.size())) {
+        return std::nullopt;
+    }
+    for (std::size_t field = 0; field + 4 <= extra.size();) {
+        const std::uint64_t id = LittleEndian(&extra[field], 2);
+        const std::size_t length = std::size_t(LittleEndian(&extra[field + 2], 2));
+        if (id == 0x0001) {
+            // The 64-bit values stand in this order, each only where its 32-bit field is full.
+            std::size_t at64 = field + 4;
+            at64 += LittleEndian(record + 24, 4) == kZip64Mark ? 8 : 0;  // uncompressed size
+            at64 += LittleEndian(record + 20, 4) == kZip64Mark ? 8 : 0;  // compressed size
+            if (at64 + 8 > field + 4 + length || at64 + 8 > extra.size()) {
+                return std::nullopt;
+            }
+            return LittleEndian(&extra[at64], 8);
+        }
+        field += 4 + length;
+    }
+    return std::nullopt;
+}
+
+// minizip 1.1 never reads a local header offset from a ZIP64 extra field (on 64-bit systems its
+// test for a full 32-bit field never holds), so it seeks to 0xFFFFFFFF plus what lies before the
+// archive for such an entry. Each seek to a central record notes that record's true offset, and
+// seeks at or past 0xFFFFFFFF are then taken relative to it, which lands where the entry is.
+std::uint64_t Zip64Place(BlockFile* file, std::uint64_t target) {
+    unsigned char signature[4];
+    if (Peek(file, target, signature, sizeof signature) &&
+        LittleEndian(signature, 4) == 0x02014b50) {
+        file->zip64LocalOffset = Zip64LocalOffset(file, target);
+        return target;
+    }
+    if (file->zip64LocalOffset && target >= kZip64Mark) {
+        return *file->zip64LocalOffset + (target - kZip64Mark);
+    }
+    return target;
+}
+
+long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* file = static_cast<BlockFile*>(stream);
+    std::uint64_t base = 0;
+    switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET:
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = file->position;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = file->size;
+            break;
+        default:
+            return -1;
+    }
+    file->position = Zip64Place(file, base + offset);
+    return 0;
+}
+
+int ZCALLBACK Close(voidpf, voidpf stream) {
+    auto* file = static_cast<BlockFile*>(stream);
+    const int result = ::close(file->fd);
+    delete file;
+    return result;
+}
+
+int ZCALLBACK Error(voidpf, voidpf stream) {
+    return static_cast<BlockFile*>(stream)->failed ? 1 : 0;
+}
+
+}  // namespace
+
+UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file || ::fstat(file.Get(), &info) != 0) {
+        why = {kReasonCannotOpen, std::strerror(errno)};
+        return UniqueFd{};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = {kReasonNotPlainFile, {}};
+        return UniqueFd{};
+    }
+    size = std::uint64_t(info.st_size);
+    return file;
+}
+
+zlib_filefunc64_def BlockReadingFileFunctions(int* openFile) {
+    return {&Open, &Read, &Write, &Tell, &Seek, &Close, &Error, openFile};
+}
+
+}  // namespace tarnex

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <minizip/ioapi.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/text/Reason.h"
+#include "core/files/UniqueFd.h"
+
+namespace tarnex {
+
+// File functions for minizip that read the archive in large blocks. Its own stdio functions
+// seek and refill a small buffer for every central-directory record; these serve a whole walk
+// of the directory from a few reads. Only reading is supported. The archive is read, not
+// mapped, so an archive cut short while it is read gives a read error, not a crash.
+// With `openFile` (a plain file, open for reading), minizip's open takes that descriptor, once,
+// instead of opening the path again.
+zlib_filefunc64_def BlockReadingFileFunctions(int* openFile = nullptr);
+
+// The archive opened for reading, and its size; nothing when it does not open as a plain file,
+// with the reason in `why`. Opened without blocking, so that a named pipe given as an archive
+// cannot hang a pass.
+UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why);
+
+}  // namespace tarnex

@@ -1,0 +1,167 @@
+#include "core/archive/CentralDirectory.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/archive/JarEntryInfo.h"
+
+namespace tarnex {
+namespace {
+
+constexpr std::string_view kEndSignature{"PK\x05\x06", 4};
+constexpr std::string_view kZip64LocatorSignature{"PK\x06\x07", 4};
+constexpr std::uint32_t kRecordSignature = 0x02014b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kRecordSize = 46;
+constexpr std::uint32_t kZip64ExtraId = 0x0001;
+constexpr std::uint32_t kNoSize = 0xFFFFFFFF;
+// The end record is looked for this far back from the end of the file, no further.
+constexpr std::uint64_t kSearchBack = 0xFFFF;
+constexpr std::size_t kBlockSize = 1024 * 1024;
+
+// The searched end of the file; the last signature in it counts, and one at the very start of
+// the file does not.
+std::string_view SearchWindow(const ArchiveBytes& archive) {
+    const std::uint64_t back = std::min(archive.Size(), kSearchBack);
+    return archive.Tail().substr(archive.Tail().size() - std::size_t(back));
+}
+
+bool HasPlainExtraFields(std::string_view extra) {
+    std::size_t at = 0;
+    while (at < extra.size()) {
+        if (extra.size() - at < 4 || Le16(extra, at) == kZip64ExtraId) {
+            return false;
+        }
+        at += 4 + Le16(extra, at + 2);
+    }
+    return at == extra.size();
+}
+
+std::string_view CutName(std::string_view raw) {
+    raw = raw.substr(0, std::min(raw.size(), JarEntryInfo::kMaxName));
+    return raw.substr(0, raw.find('\0'));
+}
+
+// The record at the start of `bytes`, and its length; 0 when it is not of the plain kind.
+std::size_t ParseRecord(std::string_view bytes, std::uint64_t shift, CentralRecord& record) {
+    if (bytes.size() < kRecordSize || Le32(bytes, 0) != kRecordSignature) {
+        return 0;
+    }
+    const std::size_t nameLength = Le16(bytes, 28);
+    const std::size_t extraLength = Le16(bytes, 30);
+    const std::size_t length = kRecordSize + nameLength + extraLength + Le16(bytes, 32);
+    if (length > bytes.size() ||
+        !HasPlainExtraFields(bytes.substr(kRecordSize + nameLength, extraLength))) {
+        return 0;
+    }
+    record.compressedSize = Le32(bytes, 20);
+    record.uncompressedSize = Le32(bytes, 24);
+    const std::uint32_t localHeader = Le32(bytes, 42);
+    if (record.compressedSize == kNoSize || record.uncompressedSize == kNoSize ||
+        localHeader == kNoSize || Le16(bytes, 34) == 0xFFFF) {
+        return 0;
+    }
+    record.localHeader = shift + localHeader;
+    record.flags = Le16(bytes, 8);
+    record.method = Le16(bytes, 10);
+    record.crc32 = Le32(bytes, 16);
+    record.externalAttributes = Le32(bytes, 38);
+    record.rawNameLength = std::uint32_t(nameLength);
+    record.storedName = CutName(bytes.substr(kRecordSize, nameLength));
+    return length;
+}
+
+// The layout the end record at `end` gives, with the shift its position implies; nothing when
+// the record is of any uncommon kind.
+std::optional<DirectoryLayout> Layout(std::uint64_t end, std::uint64_t entries,
+                                      std::uint64_t entriesHere, std::uint64_t size,
+                                      std::uint64_t offset, bool oneDisk) {
+    if (!oneDisk || entriesHere != entries || entries == 0 || offset > end || size > end - offset) {
+        return std::nullopt;
+    }
+    const std::uint64_t shift = end - (offset + size);
+    // A count of 0xFFFF says "at least that many" (writers cut larger counts to it): the
+    // records then go on up to the end record.
+    return DirectoryLayout{shift + offset, end, entries, shift, entries == 0xFFFF};
+}
+
+// A ZIP64 end record, found through its locator at `locator` in the searched window.
+std::optional<DirectoryLayout> Zip64Layout(const ArchiveBytes& archive, std::string_view locator) {
+    constexpr std::size_t kLocatorSize = 20;
+    constexpr std::size_t kRecordSize64 = 56;
+    if (locator.size() < kLocatorSize || Le32(locator, 4) != 0 || Le32(locator, 16) != 1) {
+        return std::nullopt;
+    }
+    const std::uint64_t at = Le64(locator, 8);
+    std::vector<char> scratch;
+    std::string_view record;
+    if (archive.View(at, kRecordSize64, scratch, record) != ArchiveBytes::Read::Whole ||
+        Le32(record, 0) != 0x06064b50) {
+        return std::nullopt;
+    }
+    return Layout(at, Le64(record, 32), Le64(record, 24), Le64(record, 40), Le64(record, 48),
+                  Le32(record, 16) == 0 && Le32(record, 20) == 0);
+}
+
+}  // namespace
+
+std::string CentralRecord::Name() const {
+    std::string name(storedName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
+    const std::string_view window = SearchWindow(archive);
+    // The ZIP64 end record, when its locator is there, is the one that counts.
+    if (const std::size_t locator = window.rfind(kZip64LocatorSignature);
+        locator != std::string_view::npos) {
+        return locator == 0 && window.size() == archive.Size()
+                   ? std::nullopt
+                   : Zip64Layout(archive, window.substr(locator));
+    }
+    const std::size_t found = window.rfind(kEndSignature);
+    if (found == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::uint64_t position = archive.Size() - window.size() + found;
+    const std::string_view record = window.substr(found);
+    if (position == 0 || record.size() < kEndRecordSize) {
+        return std::nullopt;
+    }
+    return Layout(position, Le16(record, 10), Le16(record, 8), Le32(record, 12), Le32(record, 16),
+                  Le16(record, 4) == 0 && Le16(record, 6) == 0);
+}
+
+WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
+                         RecordVisitor& visitor) {
+    std::vector<char> scratch;
+    std::string_view block;
+    std::uint64_t blockStart = layout.start;
+    std::uint64_t at = layout.start;
+    CentralRecord record;
+    for (std::uint64_t n = 0; layout.untilEnd ? at < layout.end : n < layout.entries; ++n) {
+        std::size_t length =
+            ParseRecord(block.substr(std::size_t(at - blockStart)), layout.shift, record);
+        if (length == 0) {
+            // Not whole in the block: read on from this record.
+            const std::size_t wanted =
+                std::size_t(std::min<std::uint64_t>(kBlockSize, layout.end - at));
+            if (archive.View(at, wanted, scratch, block) != ArchiveBytes::Read::Whole) {
+                return WalkResult::Unsure;
+            }
+            blockStart = at;
+            length = ParseRecord(block, layout.shift, record);
+            if (length == 0) {
+                return WalkResult::Unsure;
+            }
+        }
+        at += length;
+        if (!visitor.Visit(record)) {
+            return WalkResult::Ended;
+        }
+    }
+    return WalkResult::Walked;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/archive/ArchiveBytes.h"
+#include "core/archive/CentralDirectory.h"
+#include "core/text/Reason.h"
+
+namespace tarnex {
+
+// The manifest read straight from the archive, without the extraction folder: the bytes an
+// extraction into an emptied folder would leave as "MANIFEST.MF", after the same checks of every
+// entry it would write (declared sizes, CRC-32, encryption, method, the archive's limits), in the
+// same order, failing with the same reasons.
+struct DirectManifest {
+    enum class Result {
+        Read,        // `manifest` holds it
+        NoManifest,  // the archive extracts well but leaves no manifest
+        Failed,      // extraction would fail: `why`
+        Unsure,      // the archive is of a kind only the extraction itself judges
+    };
+    Result result = Result::Unsure;
+    Reason why;
+    std::string manifest;
+    DirectoryLayout layout;
+};
+
+DirectManifest ReadManifestDirectly(const ArchiveBytes& archive);
+
+// The names among `wanted` that the archive's directory holds, each ended by a NUL byte; false
+// when the directory cannot be walked again.
+bool FindEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
+                    const std::vector<std::string>& wanted, std::string& found);
+
+}  // namespace tarnex

@@ -1,0 +1,283 @@
+#include "core/archive/JarReader.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "core/archive/ArchiveFile.h"
+#include "core/text/AsciiCase.h"
+#include "core/archive/EntryCopy.h"
+#include "core/files/FileHelpers.h"
+#include "core/files/FolderTree.h"
+#include "core/archive/ManifestRule.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+namespace {
+
+// The target folder joined with a name, with one "/" between them.
+std::string OutputPath(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : JoinPath(folder, name);
+}
+
+}  // namespace
+
+void JarReader::ArchiveCloser::operator()(void* archive) const {
+    unzClose(archive);
+}
+
+JarReader::JarReader(const char* path) {
+    if (path) {
+        Open(path);
+    }
+}
+
+JarReader::~JarReader() {
+    Close();
+}
+
+bool JarReader::Open(const char* path) {
+    return Open(path, UniqueFd{});
+}
+
+bool JarReader::Open(const char* path, UniqueFd openFile) {
+    Close();
+    if (!path || !*path) {
+        return false;
+    }
+    const std::string absolute = MakeAbsolute(path);
+    if (absolute.empty() || absolute.size() >= PATH_MAX) {
+        return false;
+    }
+    int fd = openFile ? openFile.Release() : -1;
+    zlib_filefunc64_def functions = BlockReadingFileFunctions(fd >= 0 ? &fd : nullptr);
+    unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
+    if (fd >= 0) {
+        ::close(fd);  // minizip gave up before taking it
+    }
+    if (!archive) {
+        return false;
+    }
+    m_archive.reset(archive);
+    m_defaultFolder = WithoutExtension(absolute);
+    m_manifestBytesLeft = kMaxManifestBytes;
+    m_foldersLeft = kMaxFoldersCreated;
+    return true;
+}
+
+bool JarReader::Close() {
+    if (!m_archive) {
+        return false;
+    }
+    const bool closed = unzClose(m_archive.release()) == UNZ_OK;
+    m_defaultFolder.clear();
+    return closed;
+}
+
+unsigned JarReader::GetEntryCount() const {
+    unz_global_info64 global{};
+    if (!m_archive || unzGetGlobalInfo64(m_archive.get(), &global) != UNZ_OK) {
+        return 0;
+    }
+    return static_cast<unsigned>(std::min<ZPOS64_T>(global.number_entry, UINT_MAX));
+}
+
+bool JarReader::CurrentEntryMatches(const char* extension) const {
+    JarEntryInfo info;
+    if (!GetEntryInfo(info)) {
+        return false;
+    }
+    const std::string_view name = LastComponent(info.name);
+    const auto dot = name.rfind('.');
+    return dot != std::string_view::npos &&
+           EqualsIgnoringAsciiCase(name.substr(dot + 1), extension);
+}
+
+bool JarReader::SkipToMatchingEntry(const char* extension) {
+    while (!CurrentEntryMatches(extension)) {
+        if (unzGoToNextFile(m_archive.get()) != UNZ_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool JarReader::GoToFirstEntry(const char* extension) {
+    if (!m_archive || unzGoToFirstFile(m_archive.get()) != UNZ_OK) {
+        return false;
+    }
+    return !extension || !*extension || SkipToMatchingEntry(extension);
+}
+
+bool JarReader::GoToNextEntry(const char* extension) {
+    if (!m_archive || unzGoToNextFile(m_archive.get()) != UNZ_OK) {
+        return false;
+    }
+    return !extension || !*extension || SkipToMatchingEntry(extension);
+}
+
+bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
+    if (!m_archive) {
+        return false;
+    }
+    info = JarEntryInfo{};
+    char name[JarEntryInfo::kMaxName + 1] = {};
+    char comment[JarEntryInfo::kMaxComment + 1] = {};
+    unz_file_info64 raw{};
+    if (unzGetCurrentFileInfo64(m_archive.get(), &raw, name, JarEntryInfo::kMaxName, nullptr, 0,
+                                comment, JarEntryInfo::kMaxComment) != UNZ_OK) {
+        return false;
+    }
+    info.versionMadeBy = std::uint32_t(raw.version);
+    info.versionNeeded = std::uint32_t(raw.version_needed);
+    info.flags = std::uint32_t(raw.flag);
+    info.compressionMethod = std::uint32_t(raw.compression_method);
+    info.dosDateTime = std::uint32_t(raw.dosDate);
+    info.crc32 = std::uint32_t(raw.crc);
+    info.compressedSize = raw.compressed_size;
+    info.uncompressedSize = raw.uncompressed_size;
+    info.internalAttributes = std::uint32_t(raw.internal_fa);
+    info.externalAttributes = std::uint32_t(raw.external_fa);
+    // Archives made on Windows separate folders with "\" as often as with "/".
+    info.name = name;
+    std::replace(info.name.begin(), info.name.end(), '\\', '/');
+    info.comment = comment;
+    info.isFolder = (info.externalAttributes & 0x10) != 0;
+    return true;
+}
+
+bool JarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Reason* why) {
+    if (!m_archive) {
+        return false;
+    }
+    // The name is looked at first: most entries are no manifest, and those touch no folder.
+    JarEntryInfo info;
+    GetEntryInfo(info);
+    if (m_entryNames) {
+        m_entryNames->append(info.name).push_back('\0');
+    }
+    if (!IsExtractedEntry(info.name)) {
+        return true;
+    }
+    const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_defaultFolder);
+    if (folder != m_readyFolder) {
+        if (!MakeFolderTree(folder, why)) {
+            return false;
+        }
+        m_readyFolder = folder;
+    }
+    if (info.isFolder) {
+        return MakeFolderTree(OutputPath(folder, info.name), why);
+    }
+    return ExtractFile(folder, info, flatten, why);
+}
+
+bool JarReader::MakeFolderTree(const std::string& folder, Reason* why) {
+    if (CreateFolderTree(folder, &m_foldersLeft)) {
+        return true;
+    }
+    return m_foldersLeft <= 0 ? Fail(why, kReasonOverLimits)
+                              : Fail(why, kReasonManifestWrite, folder);
+}
+
+bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
+                             Reason* why) {
+    if (info.uncompressedSize > m_manifestBytesLeft) {
+        return Fail(why, kReasonOverLimits);
+    }
+    m_manifestBytesLeft -= info.uncompressedSize;
+    const std::string name = flatten ? std::string(FlattenedName(info.name)) : info.name;
+    std::string outputPath;
+    UniqueFd output = CreateOutput(folder, name, outputPath);
+    if (!output) {
+        return Fail(why, kReasonManifestWrite, outputPath + ": " + std::strerror(errno));
+    }
+    if (!CopyEntryData(m_archive.get(), info, output.Get(), m_stopRequested, why)) {
+        return false;
+    }
+    SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
+    ApplyDosAttributes(output.Get(), info.externalAttributes);
+    if (m_targetEmptied) {
+        const std::string written(LastComponent(outputPath));
+        std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
+        m_written.push_back({written, (info.externalAttributes & 0x01) != 0});
+    }
+    return output.Close() || Fail(why, kReasonManifestWrite, std::strerror(errno));
+}
+
+UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& name,
+                                  std::string& outputPath) {
+    outputPath = OutputPath(folder, name);
+    // A name with folders goes below the target folder; a flattened one straight into it.
+    const bool flat = name.find('/') == std::string::npos;
+    if (!flat && !CreateParentFolders(outputPath, &m_foldersLeft)) {
+        return UniqueFd{};
+    }
+    if (!m_targetEmptied || !flat) {
+        return CreateAlways(outputPath, outputPath);
+    }
+    const auto same = std::find_if(
+        m_written.begin(), m_written.end(),
+        [&](const WrittenFile& file) { return EqualsIgnoringAsciiCase(file.name, name); });
+    if (same != m_written.end()) {
+        if (same->readOnly) {
+            errno = EACCES;
+            return UniqueFd{};
+        }
+        outputPath = OutputPath(folder, same->name);
+    }
+    return OpenEmptied(outputPath);
+}
+
+bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
+    if (!m_archive || GetEntryCount() == 0 || !GoToFirstEntry()) {
+        return Fail(why, kReasonNoEntries);
+    }
+    bool found = false;
+    do {
+        JarEntryInfo info;
+        if (!GetEntryInfo(info) || info.isFolder || !IsExtractedEntry(info.name) ||
+            !IsReadBackName(FlattenedName(info.name))) {
+            continue;
+        }
+        if (info.uncompressedSize > kMaxManifestBytes) {
+            return Fail(why, kReasonOverLimits);
+        }
+        if (!ReadEntryData(m_archive.get(), info, manifest, why)) {
+            return false;
+        }
+        found = true;
+    } while (GoToNextEntry());
+    return found;
+}
+
+bool JarReader::ExtractAllEntries(const char* targetFolder, bool flatten, Reason* why) {
+    m_readyFolder.clear();
+    m_written.clear();
+    if (!m_archive || !targetFolder) {
+        return false;
+    }
+    if (!CreateFolderTree(targetFolder)) {
+        return Fail(why, kReasonManifestWrite, targetFolder);
+    }
+    if (GetEntryCount() == 0 || !GoToFirstEntry()) {
+        return Fail(why, kReasonNoEntries);
+    }
+    m_readyFolder = TrimFolderPath(targetFolder);
+    do {
+        if (!ExtractCurrentEntry(targetFolder, flatten, why)) {
+            return false;
+        }
+        if (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed)) {
+            return Fail(why, kReasonStopped);
+        }
+    } while (GoToNextEntry());
+    // Failing to move on, at the end of the list or on a damaged directory, ends the walk well.
+    return true;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/files/UniqueFd.h"
+
+#include "core/archive/JarEntryInfo.h"
+#include "core/text/Reason.h"
+
+namespace tarnex {
+
+// Reads one ZIP archive and writes its manifest entries out. Every entry whose name contains
+// "MANIFEST.MF", ignoring ASCII case, is a manifest entry; extracting any other entry succeeds and
+// writes nothing, so extracting every entry extracts exactly the manifests.
+class JarReader {
+public:
+    // Work one archive may cause, whatever its central directory claims: at most this many bytes
+    // of manifest data in all (an entry that would pass it is refused unread; no manifest is that
+    // large, and thousands of records may point at one entry), and at most this many folders.
+    static constexpr std::uint64_t kMaxManifestBytes = 16u * 1024 * 1024;
+    static constexpr int kMaxFoldersCreated = 64;
+
+    explicit JarReader(const char* path = nullptr);
+    virtual ~JarReader();
+    JarReader(const JarReader&) = delete;
+    JarReader& operator=(const JarReader&) = delete;
+
+    bool Open(const char* path);
+    // The same over an archive the caller has open already (a plain file); the reader takes the
+    // descriptor, so the archive is not opened a second time.
+    bool Open(const char* path, UniqueFd openFile);
+    bool Close();
+    bool IsOpen() const { return m_archive != nullptr; }
+    // The open archive's absolute path without its extension; empty while closed.
+    const std::string& DefaultFolder() const { return m_defaultFolder; }
+
+    unsigned GetEntryCount() const;
+    // Without a filter (null or empty) these move by one entry; with one, to the next entry whose
+    // extension equals it ignoring case.
+    bool GoToFirstEntry(const char* extension = nullptr);
+    bool GoToNextEntry(const char* extension = nullptr);
+    bool GetEntryInfo(JarEntryInfo& info) const;
+
+    // A flag that, once set, makes extraction stop within the entry it is at and fail.
+    void SetStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
+    // Says that the target folder holds no file a flattened entry could meet but those this
+    // reader writes (it was just emptied): a name is then matched against what was written,
+    // without reading the folder.
+    void SetTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
+    // Where the names of all entries walked by ExtractAllEntries go, when given: appended one
+    // after another, each ended by a NUL byte (no entry name holds one), without an allocation
+    // per entry.
+    void SetEntryNameSink(std::string* names) { m_entryNames = names; }
+
+    // Writes the current entry into `targetFolder` (null: DefaultFolder()) if it is a manifest
+    // entry; with `flatten`, under its bare file name. Fails for damaged or encrypted data (see
+    // CopyEntryData) and past the archive's limits.
+    // A failure's reason goes to `why` when given.
+    bool ExtractCurrentEntry(const char* targetFolder, bool flatten, Reason* why = nullptr);
+    // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
+    bool ExtractAllEntries(const char* targetFolder, bool flatten, Reason* why = nullptr);
+    // Reads, without writing anything anywhere, the manifest that a flattening extraction would
+    // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
+    // there is none (`why` stays empty) or it cannot be read (`why` says why).
+    bool ReadManifest(std::string& manifest, Reason* why = nullptr);
+
+private:
+    struct ArchiveCloser {
+        void operator()(void* archive) const;
+    };
+
+    bool CurrentEntryMatches(const char* extension) const;
+    bool SkipToMatchingEntry(const char* extension);
+    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
+                     Reason* why);
+    bool MakeFolderTree(const std::string& folder, Reason* why);
+    // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
+    // only in ASCII case is the same file; `outputPath` receives the path used.
+    UniqueFd CreateOutput(const std::string& folder, const std::string& name,
+                          std::string& outputPath);
+
+    std::unique_ptr<void, ArchiveCloser> m_archive;
+    std::string m_defaultFolder;
+    std::uint64_t m_manifestBytesLeft = kMaxManifestBytes;
+    int m_foldersLeft = kMaxFoldersCreated;
+    const std::atomic<bool>* m_stopRequested = nullptr;
+    // The target folder that this walk has made sure of, so that later entries need not ask.
+    std::string m_readyFolder;
+    struct WrittenFile {
+        std::string name;
+        bool readOnly;
+    };
+    bool m_targetEmptied = false;
+    std::vector<WrittenFile> m_written;  // with m_targetEmptied: the files of this walk
+    std::string* m_entryNames = nullptr;
+};
+
+}  // namespace tarnex

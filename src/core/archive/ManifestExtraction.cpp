@@ -1,0 +1,26 @@
+#include "core/archive/ManifestExtraction.h"
+
+#include "core/archive/JarReader.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+
+bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
+                        bool flatten, const ExtractionOptions& options, ExtractionReport* report) {
+    JarReader reader;
+    reader.SetStopFlag(options.stopRequested);
+    reader.SetTargetEmptied(options.targetEmptied);
+    Reason* why = report ? &report->why : nullptr;
+    if (report) {
+        reader.SetEntryNameSink(&report->entryNames);
+    }
+    const bool opened = options.archiveFile
+                            ? reader.Open(archivePath.c_str(), std::move(*options.archiveFile))
+                            : reader.Open(archivePath.c_str());
+    if (!opened) {
+        return Fail(why, kReasonNotZip);
+    }
+    return reader.ExtractAllEntries(targetFolder.c_str(), flatten, why);
+}
+
+}  // namespace tarnex

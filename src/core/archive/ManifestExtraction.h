@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/text/Reason.h"
+#include "core/files/UniqueFd.h"
+
+namespace tarnex {
+
+// Writes every manifest entry of the archive into `targetFolder` (with `flatten`, under its bare
+// file name). True also when the archive holds no manifest entry; false when it is no readable
+// ZIP archive, holds no entries, or a manifest entry cannot be written.
+// What an extraction tells besides its result.
+struct ExtractionReport {
+    Reason why;              // after false
+    std::string entryNames;  // every entry's name, in order, each ended by a NUL byte
+};
+
+// How an extraction goes about its work.
+struct ExtractionOptions {
+    const std::atomic<bool>* stopRequested = nullptr;  // once set, ends it early, as a failure
+    bool targetEmptied = false;       // the caller has just emptied the target folder
+    UniqueFd* archiveFile = nullptr;  // the archive, already open: read instead of the path
+};
+
+bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
+                        bool flatten, const ExtractionOptions& options = {},
+                        ExtractionReport* report = nullptr);
+
+}  // namespace tarnex

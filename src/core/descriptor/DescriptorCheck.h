@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/text/Reason.h"
+#include "core/descriptor/SignatureCheck.h"
+
+namespace tarnex {
+
+// Whether the descriptor that conversion would write beside an archive (stem.jad) still matches
+// it. Nothing is written anywhere, not even to the extraction folder.
+struct DescriptorCheck {
+    enum class Verdict { Consistent, Missing, Inconsistent, CannotOpen };
+    Verdict verdict = Verdict::Consistent;
+    std::string descriptorPath;
+    Reason reason;                       // with CannotOpen: why the archive could not be read
+    std::vector<std::string> findings;   // what does not match; warnings among them say so
+    std::optional<SignerReport> signer;  // for a signed descriptor
+};
+
+// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`.
+DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
+                                const std::string& descriptorFolder = {});
+
+// The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
+// without any "." has an empty stem.
+std::string DescriptorNameFor(const std::string& archiveName);
+
+// The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
+std::string LastUrlSegment(std::string_view url);
+
+}  // namespace tarnex

@@ -1,0 +1,60 @@
+#include "core/descriptor/DescriptorOutput.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "core/files/ReplaceFile.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+namespace {
+
+Outcome Failed(bool needsAttention, int reason, std::string detail) {
+    return {kTextInvalidJar, needsAttention, Reason{reason, std::move(detail)}, {}};
+}
+
+// Whether the descriptor's path names the archive's own file (same device and inode).
+bool IsArchiveItself(int archiveFd, const std::string& descriptorPath) {
+    struct stat archive {};
+    struct stat descriptor {};
+    return ::fstat(archiveFd, &archive) == 0 && ::stat(descriptorPath.c_str(), &descriptor) == 0 &&
+           archive.st_dev == descriptor.st_dev && archive.st_ino == descriptor.st_ino;
+}
+
+}  // namespace
+
+Reason RefusalBeforeConverting(const std::string& name, int archiveFd,
+                               const std::string& descriptorPath) {
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        return {kReasonLineBreakInName, {}};
+    }
+    if (IsArchiveItself(archiveFd, descriptorPath)) {
+        return {kReasonDescriptorIsArchive, {}};
+    }
+    return {};
+}
+
+std::string DescriptorHead(const std::string& name, std::uint64_t archiveSize) {
+    return "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\nMIDlet-Jar-URL: " + name +
+           "\r\n";
+}
+
+Outcome WriteDescriptorFile(const std::string& descriptorPath,
+                            std::initializer_list<std::string_view> parts) {
+    const ReplaceResult result = ReplaceFile(descriptorPath, parts);
+    switch (result.status) {
+        case ReplaceStatus::Replaced:
+        case ReplaceStatus::Unchanged:
+            return {kTextDone, false, {}, {}};
+        case ReplaceStatus::ReadOnly:
+            return Failed(false, kReasonDescriptorReadOnly, descriptorPath);
+        case ReplaceStatus::CannotCreate:
+            return Failed(false, kReasonDescriptorCreate, std::strerror(result.error));
+        case ReplaceStatus::WriteFailed:
+            break;
+    }
+    return Failed(true, kReasonDescriptorWrite, std::strerror(result.error));
+}
+
+}  // namespace tarnex

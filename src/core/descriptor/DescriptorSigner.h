@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/text/Reason.h"
+
+namespace tarnex {
+
+// What a conversion asks of whoever signs its descriptors. The writer hands over the archive as
+// it measured it, so that the signature covers exactly the bytes the size line states.
+class DescriptorSigner {
+public:
+    virtual ~DescriptorSigner() = default;
+    // The attribute lines, each ended by CR LF, that sign the first `size` bytes of the open
+    // archive; nothing, with the reason in `why`, when it cannot be signed.
+    virtual std::optional<std::string> SignatureLines(int archiveFd, std::uint64_t size,
+                                                      Reason& why) const = 0;
+    // Whether the lines hold an attribute of this name: a manifest that holds one already
+    // would leave two in the descriptor.
+    virtual bool AddsAttribute(std::string_view name) const = 0;
+};
+
+// How the manifest goes into a descriptor that ends with attribute lines of its own: without
+// the blank line that ends it (no blank line stands inside a descriptor), and with a line
+// break after its last line where that has none.
+struct ManifestBeforeLines {
+    std::string_view kept;
+    std::string_view lineBreak;  // "\r\n" or nothing
+};
+ManifestBeforeLines ManifestBeforeAddedLines(std::string_view manifest);
+
+}  // namespace tarnex

@@ -1,0 +1,118 @@
+#include "core/descriptor/Manifest.h"
+
+#include <algorithm>
+
+namespace tarnex {
+namespace {
+
+// The next line of `bytes` from `at` on, without its line end; `at` moves past the line end.
+std::string_view NextLine(std::string_view bytes, std::size_t& at) {
+    const std::size_t start = at;
+    const std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+        at = bytes.size();
+        return bytes.substr(start);
+    }
+    at = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    return bytes.substr(start, end - start);
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+const std::string* ParsedManifest::Value(std::string_view name) const {
+    for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
+        if (it->name == name) {
+            return &it->value;
+        }
+    }
+    return nullptr;
+}
+
+int ParsedManifest::Count(std::string_view name) const {
+    return int(std::count_if(attributes.begin(), attributes.end(),
+                             [&](const ManifestAttribute& a) { return a.name == name; }));
+}
+
+bool IsUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x6  ? 2
+                           : (lead >> 4) == 0xE  ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
+        if (length == 0 || i + std::size_t(length) > bytes.size()) {
+            return false;
+        }
+        for (int k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + std::size_t(k)]) >> 6) != 0x2) {
+                return false;
+            }
+        }
+        // Overlong forms and values past U+10FFFF are not UTF-8 either.
+        const auto second = length > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if ((length == 2 && lead < 0xC2) || (length == 3 && lead == 0xE0 && second < 0xA0) ||
+            (length == 3 && lead == 0xED && second >= 0xA0) ||
+            (length == 4 && (lead > 0xF4 || (lead == 0xF0 && second < 0x90) ||
+                             (lead == 0xF4 && second >= 0x90)))) {
+            return false;
+        }
+        i += std::size_t(length);
+    }
+    return true;
+}
+
+ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
+                             std::span<const std::string_view> onlyNames) {
+    ParsedManifest parsed;
+    parsed.notUtf8 = !IsUtf8(bytes);
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        parsed.byteOrderMark = true;
+        bytes.remove_prefix(3);
+    }
+    std::size_t at = 0;
+    bool lastKept = false;  // whether a continuation line belongs to a kept attribute
+    while (at < bytes.size()) {
+        const std::string_view line = NextLine(bytes, at);
+        if (line.empty()) {
+            if (mainSectionOnly) {
+                break;
+            }
+            continue;
+        }
+        if (line.front() == ' ') {
+            parsed.continuationLines = true;
+            if (lastKept) {
+                parsed.attributes.back().value += line.substr(1);
+            }
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            continue;  // not an attribute line: readers skip it
+        }
+        const std::string_view name = TrimBlanks(line.substr(0, colon));
+        lastKept = onlyNames.empty() ||
+                   std::any_of(onlyNames.begin(), onlyNames.end(), [&](std::string_view kept) {
+                       return kept.ends_with('-') ? name.starts_with(kept) : name == kept;
+                   });
+        if (lastKept) {
+            parsed.attributes.push_back(
+                {std::string(name), std::string(TrimBlanks(line.substr(colon + 1)))});
+        }
+    }
+    return parsed;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/descriptor/Manifest.h"
+
+namespace tarnex {
+
+// What a converted manifest breaks of MIDP 2.0's rules, as messages for the user; none for a
+// clean suite. `entryNames` are the archive's entries ("/"-separated), each ended by a NUL byte,
+// for the icons and MIDlet classes that the manifest names.
+std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
+                                          std::string_view entryNames);
+
+// The entries whose presence the warnings look up: all the names of the archive but these can
+// be left out of `entryNames` without changing a warning.
+std::vector<std::string> NamedEntryPaths(const ParsedManifest& manifest);
+
+}  // namespace tarnex

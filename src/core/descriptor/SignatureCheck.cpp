@@ -1,0 +1,137 @@
+#include "core/descriptor/SignatureCheck.h"
+
+#include <openssl/err.h>
+
+#include "core/descriptor/Manifest.h"
+#include "core/text/StringTable.h"
+#include "core/descriptor/SuiteSignature.h"
+
+namespace tarnex {
+namespace {
+
+constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
+constexpr const char* kSignatureName = "MIDlet-Jar-RSA-SHA1";
+
+bool CarriesSignature(const ParsedManifest& descriptor) {
+    for (const ManifestAttribute& attribute : descriptor.attributes) {
+        if (attribute.name == kSignatureName || attribute.name.starts_with(kCertificatePrefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CertificateName(std::size_t index) {
+    return std::string(kCertificatePrefix) + "1-" + std::to_string(index + 1);
+}
+
+class SignatureChecker {
+public:
+    SignatureChecker(const ParsedManifest& descriptor, SignatureCheck& result)
+        : m_descriptor(descriptor), m_result(result) {}
+
+    // The certificates of chain 1 as far as they can be read; true when all could.
+    bool ReadChain() {
+        for (std::size_t i = 0;; ++i) {
+            const std::string name = CertificateName(i);
+            const std::string* value = m_descriptor.Value(name);
+            if (!value) {
+                return true;
+            }
+            const std::optional<std::string> der = Base64Decode(*value);
+            if (!der) {
+                Find(FormatString(kFindNotBase64, {name}));
+                return false;
+            }
+            CertificateHandle certificate = CertificateFromDer(*der);
+            if (!certificate) {
+                Find(FormatString(kFindNotCertificate, {name}));
+                return false;
+            }
+            m_chain.push_back(std::move(certificate));
+        }
+    }
+
+    bool CheckChain() {
+        bool whole = true;
+        for (std::size_t i = 0; i + 1 < m_chain.size(); ++i) {
+            if (X509_verify(m_chain[i].get(), X509_get0_pubkey(m_chain[i + 1].get())) != 1) {
+                Find(FormatString(kFindChainBroken, {CertificateName(i), CertificateName(i + 1)}));
+                whole = false;
+            }
+        }
+        ERR_clear_error();
+        return whole;
+    }
+
+    // Devices check the dates when they install a suite; an archived suite may well carry an
+    // expired certificate, so dates only warn.
+    void ReportSigner() {
+        X509* signer = m_chain.front().get();
+        SignerReport report{SubjectText(signer), DateText(X509_get0_notBefore(signer)),
+                            DateText(X509_get0_notAfter(signer)), false};
+        Note(FormatString(kFindSigner, {report.subject, report.notBefore, report.notAfter}));
+        if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
+            Note(FormatString(kFindSignerNotYetValid, {report.notBefore}));
+        } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
+            Note(FormatString(kFindSignerExpired, {report.notAfter}));
+        }
+        m_result.signer = std::move(report);
+    }
+
+    bool CheckSignature(int archiveFd, std::uint64_t size) {
+        const std::string* value = m_descriptor.Value(kSignatureName);
+        if (!value) {
+            Find(FormatString(kFindAttributeMissing, {kSignatureName}));
+            return false;
+        }
+        const std::optional<std::string> signature = Base64Decode(*value);
+        if (!signature) {
+            Find(FormatString(kFindNotBase64, {kSignatureName}));
+            return false;
+        }
+        if (m_chain.empty()) {
+            return false;  // no key to check it with; that is already a finding
+        }
+        if (!VerifyArchive(archiveFd, size, X509_get0_pubkey(m_chain.front().get()), *signature)) {
+            Find(LoadString(kFindSignatureMismatch));
+            return false;
+        }
+        return true;
+    }
+
+    bool HasSigner() const { return !m_chain.empty(); }
+    void Find(std::string text) { m_result.findings.push_back({std::move(text), true}); }
+
+private:
+    void Note(std::string text) { m_result.findings.push_back({std::move(text), false}); }
+
+    const ParsedManifest& m_descriptor;
+    SignatureCheck& m_result;
+    std::vector<CertificateHandle> m_chain;
+};
+
+}  // namespace
+
+SignatureCheck CheckSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
+                                   std::uint64_t size) {
+    SignatureCheck result;
+    if (!CarriesSignature(descriptor)) {
+        return result;
+    }
+    SignatureChecker checker(descriptor, result);
+    const bool chainRead = checker.ReadChain();
+    if (checker.HasSigner()) {
+        checker.ReportSigner();
+    } else if (chainRead) {
+        checker.Find(FormatString(kFindAttributeMissing, {CertificateName(0)}));
+    }
+    const bool chainWhole = checker.CheckChain() && chainRead;
+    const bool signatureMatches = checker.CheckSignature(archiveFd, size);
+    if (result.signer) {
+        result.signer->verified = chainWhole && signatureMatches;
+    }
+    return result;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,229 @@
+#include "core/descriptor/SigningIdentity.h"
+
+#include <openssl/crypto.h>
+#include <openssl/decoder.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/files/FileHelpers.h"
+#include "core/text/StringTable.h"
+#include "core/descriptor/SuiteSignature.h"
+
+namespace tarnex {
+namespace {
+
+// Keys, bundles and certificate files are small; nothing past this is read.
+constexpr std::size_t kMaxKeyFileBytes = 1024 * 1024;
+
+// The passphrase, wiped from memory when it goes.
+class Passphrase {
+public:
+    Passphrase() = default;
+    Passphrase(const Passphrase&) = delete;
+    Passphrase& operator=(const Passphrase&) = delete;
+    ~Passphrase() { OPENSSL_cleanse(m_text.data(), m_text.size()); }
+
+    // The first line of the file, without its line end.
+    bool Read(const std::string& path) {
+        std::optional<std::string> bytes = ReadPlainFile(path, kMaxKeyFileBytes);
+        if (!bytes) {
+            return false;
+        }
+        m_given = true;
+        m_text = bytes->substr(0, bytes->find('\n'));
+        OPENSSL_cleanse(bytes->data(), bytes->size());
+        if (!m_text.empty() && m_text.back() == '\r') {
+            m_text.pop_back();
+        }
+        return true;
+    }
+    bool Given() const { return m_given; }
+    const char* Text() const { return m_given ? m_text.c_str() : nullptr; }
+
+    bool asked = false;  // the key turned out to be encrypted
+
+private:
+    std::string m_text;
+    bool m_given = false;
+};
+
+int PassphraseCallback(char* buffer, int size, int, void* data) {
+    auto* passphrase = static_cast<Passphrase*>(data);
+    passphrase->asked = true;
+    const char* text = passphrase->Text();
+    const std::size_t length = text ? std::strlen(text) : 0;
+    if (!text || length > std::size_t(size)) {
+        return -1;
+    }
+    std::memcpy(buffer, text, length);
+    return int(length);
+}
+
+bool Refuse(Reason& why, int text, std::string detail = {}) {
+    ERR_clear_error();
+    why = {text, std::move(detail)};
+    return false;
+}
+
+std::optional<std::string> ReadKeyFile(const std::string& path, Reason& why) {
+    errno = 0;
+    std::optional<std::string> bytes = ReadPlainFile(path, kMaxKeyFileBytes);
+    if (!bytes) {
+        Refuse(why, kReasonSignReadFile,
+               path + ": " + (errno ? std::strerror(errno) : "not a plain file"));
+    }
+    return bytes;
+}
+
+// A private key in PEM or DER, encrypted or not.
+bool LoadKey(const std::string& bytes, const std::string& path, Passphrase& passphrase,
+             SigningIdentity& identity, Reason& why) {
+    EVP_PKEY* key = nullptr;
+    std::unique_ptr<OSSL_DECODER_CTX, OpenSslFree<OSSL_DECODER_CTX, OSSL_DECODER_CTX_free>> decoder(
+        OSSL_DECODER_CTX_new_for_pkey(&key, nullptr, nullptr, nullptr, EVP_PKEY_KEYPAIR, nullptr,
+                                      nullptr));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t length = bytes.size();
+    const bool decoded =
+        decoder &&
+        OSSL_DECODER_CTX_set_pem_password_cb(decoder.get(), PassphraseCallback, &passphrase) == 1 &&
+        OSSL_DECODER_from_data(decoder.get(), &data, &length) == 1 && key;
+    identity.key.reset(key);
+    if (decoded) {
+        ERR_clear_error();
+        return true;
+    }
+    if (passphrase.asked) {
+        return Refuse(why,
+                      passphrase.Given() ? kReasonSignWrongPassphrase : kReasonSignNeedsPassphrase,
+                      path);
+    }
+    return Refuse(why, kReasonSignNoKey, path);
+}
+
+// The signer's certificate, then each CA that issued the one before it, from the bundle's list.
+void OrderBundleChain(X509* signer, STACK_OF(X509) * authorities, SigningIdentity& identity) {
+    identity.chain.emplace_back(signer);
+    for (bool found = true; found && authorities;) {
+        found = false;
+        X509* last = identity.chain.back().get();
+        for (int i = 0; i < sk_X509_num(authorities); ++i) {
+            X509* candidate = sk_X509_value(authorities, i);
+            if (X509_cmp(candidate, last) != 0 && X509_check_issued(candidate, last) == X509_V_OK) {
+                identity.chain.emplace_back(sk_X509_delete(authorities, i));
+                found = !X509_self_signed(identity.chain.back().get(), 0);
+                break;
+            }
+        }
+    }
+    sk_X509_pop_free(authorities, X509_free);
+}
+
+// A PKCS #12 bundle: its key and its certificates.
+bool LoadBundle(PKCS12* bundle, const std::string& path, Passphrase& passphrase,
+                SigningIdentity& identity, Reason& why) {
+    const char* password = passphrase.Text();
+    if (PKCS12_mac_present(bundle) && !passphrase.Given()) {
+        // An unprotected bundle has an empty password or none at all.
+        if (PKCS12_verify_mac(bundle, nullptr, 0) == 1) {
+            password = nullptr;
+        } else if (PKCS12_verify_mac(bundle, "", 0) == 1) {
+            password = "";
+        } else {
+            return Refuse(why, kReasonSignNeedsPassphrase, path);
+        }
+    } else if (PKCS12_mac_present(bundle) && PKCS12_verify_mac(bundle, password, -1) != 1) {
+        return Refuse(why, kReasonSignWrongPassphrase, path);
+    }
+    EVP_PKEY* key = nullptr;
+    X509* signer = nullptr;
+    STACK_OF(X509)* authorities = nullptr;
+    if (PKCS12_parse(bundle, password, &key, &signer, &authorities) != 1) {
+        return Refuse(why, kReasonSignNoKey, path);
+    }
+    identity.key.reset(key);
+    if (signer) {
+        OrderBundleChain(signer, authorities, identity);
+    } else {
+        sk_X509_pop_free(authorities, X509_free);
+    }
+    return true;
+}
+
+// Every PEM certificate of the file, in order.
+bool LoadCertificates(const std::string& path, SigningIdentity& identity, Reason& why) {
+    const std::optional<std::string> bytes = ReadKeyFile(path, why);
+    if (!bytes) {
+        return false;
+    }
+    std::unique_ptr<BIO, OpenSslFree<BIO, BIO_free_all>> in(
+        BIO_new_mem_buf(bytes->data(), int(bytes->size())));
+    identity.chain.clear();
+    while (X509* certificate = PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)) {
+        identity.chain.emplace_back(certificate);
+    }
+    ERR_clear_error();
+    return !identity.chain.empty() || Refuse(why, kReasonSignNotCertificates, path);
+}
+
+// The key must be RSA and the signer's; each certificate signed by the one after it.
+bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason& why) {
+    if (EVP_PKEY_get_base_id(identity.key.get()) != EVP_PKEY_RSA) {
+        return Refuse(why, kReasonSignNotRsa, keyPath);
+    }
+    if (identity.chain.empty()) {
+        return Refuse(why, kReasonSignNoCertificate);
+    }
+    identity.signerSubject = SubjectText(identity.chain.front().get());
+    if (X509_check_private_key(identity.chain.front().get(), identity.key.get()) != 1) {
+        return Refuse(why, kReasonSignKeyMismatch, identity.signerSubject);
+    }
+    for (std::size_t i = 0; i + 1 < identity.chain.size(); ++i) {
+        X509* issuer = identity.chain[i + 1].get();
+        if (X509_verify(identity.chain[i].get(), X509_get0_pubkey(issuer)) != 1) {
+            return Refuse(why, kReasonSignBrokenChain, SubjectText(identity.chain[i].get()));
+        }
+    }
+    // The device holds the root: a self-signed CA stays out of the descriptor.
+    std::erase_if(identity.chain, [&](const CertificateHandle& certificate) {
+        return certificate != identity.chain.front() && X509_self_signed(certificate.get(), 0);
+    });
+    ERR_clear_error();
+    return true;
+}
+
+}  // namespace
+
+std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why) {
+    SigningIdentity identity;
+    Passphrase passphrase;
+    errno = 0;
+    if (!options.passphrasePath.empty() && !passphrase.Read(options.passphrasePath)) {
+        Refuse(why, kReasonSignReadFile,
+               options.passphrasePath + ": " + (errno ? std::strerror(errno) : "not a plain file"));
+        return std::nullopt;
+    }
+    const std::optional<std::string> keyBytes = ReadKeyFile(options.keyPath, why);
+    if (!keyBytes) {
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(keyBytes->data());
+    BundleHandle bundle(d2i_PKCS12(nullptr, &data, long(keyBytes->size())));
+    ERR_clear_error();
+    const bool loaded = bundle
+                            ? LoadBundle(bundle.get(), options.keyPath, passphrase, identity, why)
+                            : LoadKey(*keyBytes, options.keyPath, passphrase, identity, why);
+    if (!loaded ||
+        (!options.certificatesPath.empty() &&
+         !LoadCertificates(options.certificatesPath, identity, why)) ||
+        !CheckIdentity(identity, options.keyPath, why)) {
+        return std::nullopt;
+    }
+    return identity;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/descriptor/OpenSslHandles.h"
+#include "core/text/Reason.h"
+
+namespace tarnex {
+
+// Where the signer's key, certificates and passphrase come from.
+struct SigningOptions {
+    std::string keyPath;           // an RSA private key (PEM or DER) or a PKCS #12 bundle
+    std::string certificatesPath;  // PEM certificates, the signer's first; empty: the bundle's
+    std::string passphrasePath;    // its first line unlocks the key or bundle; empty: none
+};
+
+// A key ready to sign with and the chain that goes into the descriptor: the signer's certificate
+// first, then the CAs above it, a self-signed root left out (the device holds it).
+struct SigningIdentity {
+    KeyHandle key;
+    std::vector<CertificateHandle> chain;
+    std::string signerSubject;
+};
+
+// Reads and checks the key and its certificates before any archive is touched: the key must be
+// RSA and belong to the signer's certificate, and each certificate must be signed by the next.
+// Nothing, with the reason in `why`, when any of that fails.
+std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why);
+
+}  // namespace tarnex

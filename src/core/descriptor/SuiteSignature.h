@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/descriptor/OpenSslHandles.h"
+#include "core/text/Reason.h"
+
+// The pieces a signed descriptor is made of and checked with: the RSA signature (PKCS #1 v1.5
+// over SHA-1) of an archive's bytes, and certificates carried as base64 of their DER bytes.
+namespace tarnex {
+
+// Signs the first `size` bytes of the open archive (the bytes its size line states) with `key`;
+// the base64 of the signature, or nothing with the reason in `why`.
+std::optional<std::string> SignArchive(int archiveFd, std::uint64_t size, EVP_PKEY* key,
+                                       Reason& why);
+
+// Whether `signature` is the signature of the first `size` bytes of the open archive under
+// `publicKey`. An archive shorter than `size` does not match.
+bool VerifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
+                   const std::string& signature);
+
+std::string Base64Encode(std::string_view bytes);
+// Nothing when the text is not base64 (blanks inside are skipped, as MIME readers skip them).
+std::optional<std::string> Base64Decode(std::string_view text);
+
+// The certificate's DER bytes; the certificate read back from exactly such bytes, or nothing.
+std::string CertificateDer(X509* certificate);
+CertificateHandle CertificateFromDer(const std::string& der);
+
+// The subject as RFC 2253 writes it ("CN=Signer,O=Vendor"), UTF-8 kept as it is.
+std::string SubjectText(X509* certificate);
+// A certificate's date as "2026-12-16T04:22:41Z".
+std::string DateText(const ASN1_TIME* time);
+
+}  // namespace tarnex

@@ -1,0 +1,37 @@
+#include "core/descriptor/SuiteSigner.h"
+
+#include "core/text/AsciiCase.h"
+#include "core/descriptor/SuiteSignature.h"
+
+namespace tarnex {
+namespace {
+
+constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
+constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
+
+}  // namespace
+
+SuiteSigner::SuiteSigner(SigningIdentity identity) : m_identity(std::move(identity)) {
+    for (std::size_t i = 0; i < m_identity.chain.size(); ++i) {
+        m_certificateLines += std::string(kCertificatePrefix) + "1-" + std::to_string(i + 1) +
+                              ": " + Base64Encode(CertificateDer(m_identity.chain[i].get())) +
+                              "\r\n";
+    }
+}
+
+std::optional<std::string> SuiteSigner::SignatureLines(int archiveFd, std::uint64_t size,
+                                                       Reason& why) const {
+    const std::optional<std::string> signature =
+        SignArchive(archiveFd, size, m_identity.key.get(), why);
+    if (!signature) {
+        return std::nullopt;
+    }
+    return m_certificateLines + std::string(kSignatureName) + ": " + *signature + "\r\n";
+}
+
+bool SuiteSigner::AddsAttribute(std::string_view name) const {
+    return EqualsIgnoringAsciiCase(name, kSignatureName) ||
+           EqualsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
+}
+
+}  // namespace tarnex

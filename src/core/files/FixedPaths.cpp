@@ -1,0 +1,40 @@
+#include "core/files/FixedPaths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tarnex {
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else the default below HOME.
+std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') {
+        return value;
+    }
+    return HomeFolder() + "/" + fallbackBelowHome;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+        return entry->pw_dir;
+    }
+    return "/";
+}
+
+std::string PositionFilePath() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/tarnex/tarnex.dat";
+}
+
+std::string ExtractionFolder() {
+    return XdgFolder("XDG_CACHE_HOME", ".cache") + "/tarnex/temp";
+}
+
+}  // namespace tarnex

@@ -1,0 +1,113 @@
+#include "core/files/FolderScan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/text/AsciiCase.h"
+#include "core/files/Paths.h"
+#include "core/files/UniqueFd.h"
+
+namespace tarnex {
+namespace {
+
+struct Entry {
+    std::string name;
+    bool isFolder;
+};
+
+bool NamesArchive(const std::string& name) {
+    const auto at = FindIgnoringAsciiCase(name, ".jar");
+    return at != std::string::npos && at > 0;
+}
+
+// The folder's entries, hidden ones left out, in name order so that the same tree always gives
+// the same list. Links count as what they lead to. False when the listing broke off.
+bool ReadEntries(int folderFd, std::vector<Entry>& entries) {
+    DIR* dir = fdopendir(::dup(folderFd));
+    if (!dir) {
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info {};
+            isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.push_back({entry->d_name, isFolder});
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    errno = error;
+    return error == 0;
+}
+
+class Walker {
+public:
+    Walker(const std::function<void(const std::string&)>& addJob,
+           const std::function<void(const std::string&, int)>& unreadable)
+        : m_addJob(addJob), m_unreadable(unreadable) {}
+
+    void Walk(const std::string& folder) {
+        std::vector<Entry> entries;
+        {
+            // Closed again before the sub-folders are walked: a deep tree never runs out of
+            // file descriptors.
+            const UniqueFd folderFd(
+                ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {};
+            if (!folderFd || ::fstat(folderFd.Get(), &info) != 0) {
+                Report(folder);
+                return;
+            }
+            // Each real folder once, whichever way it is reached: links back into the walk and
+            // links to folders seen before add nothing, so an archive is one job.
+            if (!m_visited.insert({info.st_dev, info.st_ino}).second) {
+                return;
+            }
+            if (!ReadEntries(folderFd.Get(), entries)) {
+                Report(folder);
+            }
+        }
+        for (const Entry& entry : entries) {
+            if (entry.isFolder) {
+                Walk(JoinPath(folder, entry.name));
+            } else if (NamesArchive(entry.name)) {
+                m_addJob(JoinPath(folder, entry.name));
+            }
+        }
+    }
+
+private:
+    void Report(const std::string& folder) const {
+        if (m_unreadable) {
+            m_unreadable(folder.empty() ? "/" : folder, errno);
+        }
+    }
+
+    const std::function<void(const std::string&)>& m_addJob;
+    const std::function<void(const std::string&, int)>& m_unreadable;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
+};
+
+}  // namespace
+
+void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
+                const std::function<void(const std::string&, int)>& unreadable) {
+    Walker(addJob, unreadable).Walk(folder);
+}
+
+}  // namespace tarnex

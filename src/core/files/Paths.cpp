@@ -1,0 +1,94 @@
+#include "core/files/Paths.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace tarnex {
+
+JobPath SplitJobPath(std::string_view path) {
+    const auto last = path.rfind('/');
+    if (last == std::string_view::npos) {
+        return {};
+    }
+    return {std::string(path.substr(last + 1)), std::string(path.substr(0, last))};
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined.append(folder).append("/").append(name);
+    return joined;
+}
+
+std::string MakeAbsolute(std::string_view path) {
+    std::string absolute;
+    if (!path.empty() && path.front() == '/') {
+        absolute = path;
+    } else {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) {
+            return {};
+        }
+        absolute = JoinPath(cwd, path);
+    }
+    std::string normal = std::filesystem::path(absolute).lexically_normal().string();
+    // lexically_normal keeps a "//" prefix as POSIX allows; a job path never needs it.
+    while (normal.size() > 1 && normal[0] == '/' && normal[1] == '/') {
+        normal.erase(0, 1);
+    }
+    return normal;
+}
+
+std::string_view LastComponent(std::string_view path) {
+    const auto last = path.rfind('/');
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string WithoutExtension(std::string_view path) {
+    const auto nameStart = path.size() - LastComponent(path).size();
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < nameStart) {
+        return std::string(path);
+    }
+    return std::string(path.substr(0, dot));
+}
+
+std::string PrintablePath(std::string_view path) {
+    static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
+    static constexpr std::string_view kLetters = "abtnvfr";
+    std::string printable;
+    printable.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            printable += "\\\\";
+        } else if (const auto named = kNamed.find(c); c != 0 && named != std::string_view::npos) {
+            printable += '\\';
+            printable += kLetters[named];
+        } else if (byte < 0x20 || byte == 0x7F) {
+            const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
+                                  char('0' + (byte & 7))};
+            printable.append(octal, sizeof octal);
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
+bool HasDotDotComponent(std::string_view path) {
+    while (true) {
+        const auto slash = path.find('/');
+        if (path.substr(0, slash) == "..") {
+            return true;
+        }
+        if (slash == std::string_view::npos) {
+            return false;
+        }
+        path.remove_prefix(slash + 1);
+    }
+}
+
+}  // namespace tarnex

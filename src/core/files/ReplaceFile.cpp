@@ -1,0 +1,172 @@
+#include "core/files/ReplaceFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "core/files/FileHelpers.h"
+#include "core/files/Paths.h"
+
+namespace tarnex {
+namespace {
+
+constexpr std::string_view kSiblingPrefix = ".tarnex-";
+constexpr std::string_view kSiblingSuffix = ".tmp";
+
+// The process id in a temporary sibling's name (".tarnex-PID-N.tmp"); 0 for any other name.
+pid_t SiblingOwner(std::string_view name) {
+    if (!name.starts_with(kSiblingPrefix) || !name.ends_with(kSiblingSuffix)) {
+        return 0;
+    }
+    name = name.substr(kSiblingPrefix.size(),
+                       name.size() - kSiblingPrefix.size() - kSiblingSuffix.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+        name.find_first_not_of("0123456789") != dash || dash + 1 == name.size() ||
+        name.find_first_not_of("0123456789", dash + 1) != std::string_view::npos) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (const char digit : name.substr(0, dash)) {
+        pid = pid * 10 + (digit - '0');
+    }
+    return pid;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Removes the temporary siblings that a process which no longer exists left in the folder (a
+// run killed between creating one and renaming it). Each folder is looked at once a process,
+// so that a folder of many archives is not listed once per archive.
+void RemoveStaleSiblings(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleaned.insert(folder).second) {
+            return;
+        }
+    }
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+        const pid_t owner = SiblingOwner(entry->d_name);
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
+            ::unlinkat(dirfd(dir.get()), entry->d_name, 0);
+        }
+    }
+}
+
+// A hidden sibling that no other writer, thread or process, picks as well. Its name is short
+// and not made from the target's, so any name the folder can hold can be replaced.
+UniqueFd CreateSibling(const std::string& folder, std::string& siblingPath, int& error) {
+    static std::atomic<unsigned> counter{0};
+    static const std::string pid = std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        siblingPath = JoinPath(folder, std::string(kSiblingPrefix) + pid + "-" +
+                                           std::to_string(counter++) + std::string(kSiblingSuffix));
+        UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        error = fd ? 0 : errno;
+        if (fd || error != EEXIST) {
+            return fd;
+        }
+    }
+    return UniqueFd{};
+}
+
+// Whether the plain file `existing` (as lstat saw it at `path`) holds exactly the parts.
+bool HoldsExactly(const std::string& path, const struct stat& existing,
+                  std::initializer_list<std::string_view> parts) {
+    std::size_t total = 0;
+    for (const std::string_view part : parts) {
+        total += part.size();
+    }
+    if (std::uint64_t(existing.st_size) != total) {
+        return false;
+    }
+    const std::optional<std::string> bytes = ReadPlainFile(path, total + 1);
+    if (!bytes || bytes->size() != total) {
+        return false;
+    }
+    std::size_t at = 0;
+    for (const std::string_view part : parts) {
+        if (std::string_view(*bytes).substr(at, part.size()) != part) {
+            return false;
+        }
+        at += part.size();
+    }
+    return true;
+}
+
+// The mode for the new file: the old plain file's permission bits, but write access for group
+// or others only where the umask gives it too (`created` is the fresh file's mode, made with
+// 0666 under the umask).
+mode_t KeptMode(mode_t old, mode_t created) {
+    constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+    return (old & 0777 & ~kOthersWrite) | (old & created & kOthersWrite);
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
+    struct stat existing {};
+    const bool exists = ::lstat(path.c_str(), &existing) == 0;
+    // Only a plain file that is the path itself lends its mode; a link is replaced.
+    const bool plainFile = exists && S_ISREG(existing.st_mode);
+    if (exists && !plainFile && !S_ISLNK(existing.st_mode)) {
+        return {ReplaceStatus::CannotCreate, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
+    }
+    if (plainFile && !(existing.st_mode & S_IWUSR)) {
+        return {ReplaceStatus::ReadOnly, EACCES};
+    }
+    if (plainFile && HoldsExactly(path, existing, parts)) {
+        return {ReplaceStatus::Unchanged, 0};
+    }
+    const JobPath split = SplitJobPath(path);
+    const std::string folder = split.name.empty() && split.folder.empty() ? "." : split.folder;
+    RemoveStaleSiblings(folder.empty() ? "/" : folder);
+    std::string siblingPath;
+    int error = 0;
+    UniqueFd file = CreateSibling(folder, siblingPath, error);
+    if (!file) {
+        return {ReplaceStatus::CannotCreate, error};
+    }
+    struct stat created {};
+    bool written = true;
+    if (plainFile && (::fstat(file.Get(), &created) != 0 ||
+                      ::fchmod(file.Get(), KeptMode(existing.st_mode, created.st_mode)) != 0)) {
+        written = false;
+        error = errno;
+    }
+    if (written && !WriteAllParts(file.Get(), parts)) {
+        written = false;
+        error = errno;
+    }
+    if (!file.Close() && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(siblingPath.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(siblingPath.c_str());
+        return {ReplaceStatus::WriteFailed, error};
+    }
+    return {ReplaceStatus::Replaced, 0};
+}
+
+}  // namespace tarnex

@@ -1,0 +1,33 @@
+#include "core/pass/CommandLine.h"
+
+namespace tarnex {
+
+CommandLine ParseCommandLine(int argc, const char* const* argv,
+                             const std::set<std::string>& knownFlags) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            line.paths.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        } else if (argument == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        } else if (knownFlags.contains(argument)) {
+            line.flags.insert(argument);
+        } else {
+            line.action = CommandLine::Action::UsageError;
+            line.badOption = argument;
+            return line;
+        }
+    }
+    return line;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,74 @@
+#include "core/pass/ConversionPass.h"
+
+#include <vector>
+
+#include "core/archive/ArchiveFile.h"
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/DescriptorLedger.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/DirectConversion.h"
+#include "core/files/ExtractionLock.h"
+#include "core/files/FixedPaths.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+
+EndAction EndRule(bool commandLineRun, bool needsAttention) {
+    if (needsAttention) {
+        return EndAction::BringForward;
+    }
+    return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
+}
+
+Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+                   const std::atomic<bool>& stopRequested, ExtractionSite& site,
+                   DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
+    const std::string archivePath = JoinPath(cells.folder, cells.name);
+    const std::string descriptorPath =
+        JoinPath(options.folder.empty() ? cells.folder : options.folder,
+                 DescriptorNameFor(cells.name));
+    if (Reason refusal = ledger.Refusal(archivePath, descriptorPath)) {
+        // An archive that cannot be opened says so, whatever its descriptor's name.
+        std::uint64_t size = 0;
+        Reason why;
+        if (!OpenArchiveFile(archivePath, size, why)) {
+            return {kTextCannotOpen, true, std::move(why), {}};
+        }
+        return {kTextInvalidJar, true, std::move(refusal), {}};
+    }
+    Outcome outcome =
+        inMemory
+            ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, &site, options)
+            : ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site,
+                             options);
+    if (outcome.statusText == kTextDone) {
+        ledger.Record(archivePath, descriptorPath);
+    }
+    return outcome;
+}
+
+PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+                             const DescriptorOptions& options) {
+    // One buffer for the whole pass, not one per archive.
+    std::vector<char> manifestBuffer(kManifestBufferSize);
+    // The extraction folder stays open for the whole pass; it is first touched by the first
+    // archive that opens.
+    ExtractionSite site(ExtractionFolder());
+    DescriptorLedger ledger;
+    PassResult result;
+    rows.StartPass();
+    while (!(result.stopped = stopRequested.load())) {
+        const std::optional<JobCells> cells = rows.BeginNextRow();
+        if (!cells) {
+            break;
+        }
+        const Outcome outcome =
+            ConvertJob(*cells, manifestBuffer, stopRequested, site, ledger, options);
+        result.needsAttention = result.needsAttention || outcome.needsAttention;
+        rows.FinishRow(outcome);
+    }
+    return result;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/descriptor/DescriptorWriter.h"
+
+namespace tarnex {
+
+struct JobCells {
+    std::string name;
+    std::string folder;
+};
+
+// The job list as a conversion pass sees it. The window program implements it over its list
+// model, carrying out every call on the UI thread while the pass waits; rows may be added or
+// deleted between two calls, so the list, not the pass, keeps the pass's place (PassCursor).
+class JobRows {
+public:
+    virtual ~JobRows() = default;
+    // Puts the pass's place before the first row.
+    virtual void StartPass() = 0;
+    // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
+    // cells; nothing when the pass has reached the end of the list as it stands now.
+    virtual std::optional<JobCells> BeginNextRow() = 0;
+    // Shows the outcome in the current row, unless that row was deleted meanwhile.
+    virtual void FinishRow(const Outcome& outcome) = 0;
+};
+
+// What the window does when a pass has ended.
+enum class EndAction { Nothing, CloseProgram, BringForward };
+
+// A run started with a file closes when its pass needed no attention; any pass that needed
+// attention brings the main window forward.
+EndAction EndRule(bool commandLineRun, bool needsAttention);
+
+struct PassResult {
+    bool needsAttention = false;
+    bool stopped = false;  // `stopRequested` cut the pass short
+};
+
+class DescriptorLedger;
+
+// One job of a pass: the archive's conversion, unless the pass already wrote its descriptor for
+// another archive (`ledger`), which then fails with attention and names that archive. In memory,
+// the manifest is read straight from the archive where that gives the same result (see
+// ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
+Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+                   const std::atomic<bool>& stopRequested, ExtractionSite& site,
+                   DescriptorLedger& ledger, const DescriptorOptions& options,
+                   bool inMemory = false);
+
+// Converts every row in list order, from the first, looking at the list again after each row so
+// that rows added meanwhile are converted too. `stopRequested` is looked at between rows and
+// inside the archive being converted. `options` say where descriptors go and whether they are
+// signed, as for ConvertArchive.
+PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+                             const DescriptorOptions& options = {});
+
+}  // namespace tarnex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/pass/ConversionPass.h"
+#include "core/pass/PassCursor.h"
+
+namespace tarnex {
+
+// A job list held in memory, for tarnex-cli: rows of name, folder and status text number.
+class JobTable : public JobRows {
+public:
+    struct Row {
+        JobCells cells;
+        int statusText = 0;
+        Reason reason;
+        std::vector<std::string> warnings;
+    };
+    // Told each time a row has its outcome.
+    using FinishedHandler = std::function<void(const Row&)>;
+
+    explicit JobTable(FinishedHandler onFinished = {}) : m_onFinished(std::move(onFinished)) {}
+
+    // Appends a row for the path, split as the job list splits it, with the status "ready".
+    void AddJob(const std::string& path);
+    void RemoveRows(int first, int count);
+    const std::vector<Row>& Rows() const { return m_rows; }
+
+    void StartPass() override { m_cursor.Start(); }
+    std::optional<JobCells> BeginNextRow() override;
+    void FinishRow(const Outcome& outcome) override;
+
+private:
+    std::vector<Row> m_rows;
+    PassCursor m_cursor;
+    FinishedHandler m_onFinished;
+};
+
+}  // namespace tarnex

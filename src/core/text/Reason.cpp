@@ -1,0 +1,11 @@
+#include "core/text/Reason.h"
+
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+
+std::string Reason::Message() const {
+    return text ? FormatString(text, {detail}) : std::string{};
+}
+
+}  // namespace tarnex
