@@ -21,10 +21,8 @@
 #include <QTreeView>
 #include <cstdio>
 
-#include <QFileDialog>
-#include <QFileInfo>
-
 #include "AboutDialog.h"
+#include "ArchiveFileDialog.h"
 #include "ConversionRunner.h"
 #include "DialogAnswers.h"
 #include "DialogUnits.h"
@@ -398,30 +396,28 @@ int CMainDialog::RunDialog(Dialog& dialog) {
 }
 
 void CMainDialog::OnAddFiles() {
+    std::vector<std::string> paths;
     std::optional<QStringList> files;
-    if (!DialogAnswers::TakeFiles(files)) {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (DialogAnswers::TakeFiles(files)) {
+        for (const QString& file : files.value_or(QStringList{})) {
+            paths.push_back(NativePathOf(file));
+        }
+    } else {
+        ArchiveFileDialog dialog(this);
         dialog.setNameFilters({Text(kTextJarFilter), Text(kTextAllFilesFilter)});
         if (!m_lastFolder.isEmpty()) {
             dialog.setDirectory(m_lastFolder);
         }
-        if (RunDialog(dialog) == QDialog::Accepted) {
-            files = dialog.selectedFiles();
-            // The folder the archives came from, however the user got there.
-            if (!files->isEmpty()) {
-                m_lastFolder = QFileInfo(files->front()).absolutePath();
-                SaveSettings();
-            }
+        if (RunDialog(dialog) != QDialog::Accepted) {
+            return;
         }
+        paths = dialog.selectedPaths();
+        // The folder the archives came from, however the user got there.
+        const std::string folder = SplitJobPath(paths.front()).folder;
+        m_lastFolder = folder.empty() ? QStringLiteral("/") : FromNativePath(folder);
+        SaveSettings();
     }
-    if (files) {
-        std::vector<std::string> paths;
-        for (const QString& file : *files) {
-            paths.push_back(NativePathOf(file));
-        }
-        AddPaths(paths);
-    }
+    AddPaths(paths);
 }
 
 void CMainDialog::OnAddFolder() {
