@@ -21,10 +21,10 @@
 #include <QTreeView>
 #include <cstdio>
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "ui/AboutDialog.h"
+#include "ui/ArchiveFileDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DialogAnswers.h"
 #include "ui/DialogUnits.h"
@@ -398,30 +398,28 @@ int MainWindow::RunDialog(Dialog& dialog) {
 }
 
 void MainWindow::OnAddFiles() {
+    std::vector<std::string> paths;
     std::optional<QStringList> files;
-    if (!DialogAnswers::TakeFiles(files)) {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (DialogAnswers::TakeFiles(files)) {
+        for (const QString& file : files.value_or(QStringList{})) {
+            paths.push_back(NativePathOf(file));
+        }
+    } else {
+        ArchiveFileDialog dialog(this);
         dialog.setNameFilters({Text(kTextJarFilter), Text(kTextAllFilesFilter)});
         if (!m_lastFolder.isEmpty()) {
             dialog.setDirectory(m_lastFolder);
         }
-        if (RunDialog(dialog) == QDialog::Accepted) {
-            files = dialog.selectedFiles();
-            // The folder the archives came from, however the user got there.
-            if (!files->isEmpty()) {
-                m_lastFolder = QFileInfo(files->front()).absolutePath();
-                SaveSettings();
-            }
+        if (RunDialog(dialog) != QDialog::Accepted) {
+            return;
         }
+        paths = dialog.selectedPaths();
+        // The folder the archives came from, however the user got there.
+        const std::string folder = SplitJobPath(paths.front()).folder;
+        m_lastFolder = folder.empty() ? QStringLiteral("/") : FromNativePath(folder);
+        SaveSettings();
     }
-    if (files) {
-        std::vector<std::string> paths;
-        for (const QString& file : *files) {
-            paths.push_back(NativePathOf(file));
-        }
-        AddPaths(paths);
-    }
+    AddPaths(paths);
 }
 
 void MainWindow::OnAddFolder() {

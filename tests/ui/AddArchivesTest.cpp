@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 #include "core/text/StringTable.h"
+#include "ui/ArchiveFileDialog.h"
 #include "TempHome.h"
 #include "ui/UiText.h"
 #include "WindowTestSupport.h"
@@ -71,7 +73,7 @@ private slots:
         MainWindow dialog(position);
         QStringList filters;
         QTimer::singleShot(0, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* files = qobject_cast<ArchiveFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(files);
             filters = files->nameFilters();
             files->setDirectory(QString::fromStdString(home->Path()));
@@ -89,7 +91,7 @@ private slots:
         const QString wanted = QString::fromStdString(folder);
         // Goes to the folder through the dialog's own name field, picks the archive there.
         auto pickThroughWidgets = [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* files = qobject_cast<ArchiveFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(files);
             auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
@@ -105,9 +107,9 @@ private slots:
         MainWindow next(position);
         QString startedIn;
         QTimer::singleShot(0, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* files = qobject_cast<ArchiveFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(files);
-            startedIn = files->directory().absolutePath();
+            startedIn = files->directory();
             files->reject();
         });
         next.OnAddFiles();
@@ -224,6 +226,56 @@ private slots:
         QVERIFY(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n") != std::string::npos);
     }
 
+    void addFiles_dialogListsAndReturnsNamesThatAreNotUtf8() {
+        // 游戏.jar named by a Chinese Windows machine (GBK), and a name no decoding fits.
+        const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";
+        const std::string rawName = "\xFF\xFE.jar";
+        const std::string folder = home->MakeFolder("suites");
+        home->MakeFolder("suites/\xD6\xD0\xCE\xC4");  // 中文, a folder listed as well
+        for (const std::string& name : {std::string("plain.jar"), gbkName, rawName}) {
+            tarnex::testing::WriteFile(folder + "/" + name, "x");
+        }
+        tarnex::testing::WriteFile(folder + "/notes.txt", "x");
+        const QStringList wanted = {QStringLiteral("游戏.jar"), QStringLiteral("\\xff\\xfe.jar")};
+
+        MainWindow dialog(position);
+        QStringList listed;
+        QString typed;
+        QTimer::singleShot(0, [&] {
+            QWidget* files = QApplication::activeModalWidget();
+            QVERIFY(files);
+            // To the folder through the dialog's name field, as a user types it.
+            auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(list && name);
+            name->setText(FromNativePath(folder));
+            QTest::keyClick(name, Qt::Key_Return);
+            QAbstractItemModel* model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex entry = model->index(row, 0, list->rootIndex());
+                listed.append(entry.data().toString());
+                if (wanted.contains(listed.back())) {
+                    list->selectionModel()->select(entry, QItemSelectionModel::Select);
+                }
+            }
+            typed = name->text();
+            QTest::keyClick(name, Qt::Key_Return);
+            // A dialog that did not take the answer is closed, so the checks below report it.
+            if (auto* open = qobject_cast<QDialog*>(files); open && open->isVisible()) {
+                open->reject();
+            }
+        });
+        dialog.OnAddFiles();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("\\xff\\xfe.jar"), QStringLiteral("plain.jar"),
+                                      QStringLiteral("中文"), QStringLiteral("游戏.jar")}));
+        QCOMPARE(typed, QStringLiteral("\"\\xff\\xfe.jar\" \"游戏.jar\""));
+        // The rows hold the file system's own bytes.
+        QCOMPARE(dialog.JobModel()->rowCount(), 2);
+        QCOMPARE(dialog.JobModel()->Path(0), folder + "/" + rawName);
+        QCOMPARE(dialog.JobModel()->Path(1), folder + "/" + gbkName);
+    }
+
     void qtDialogs_speakChinese() {
         QVERIFY(LoadQtTranslations());
         QFileDialog dialog;
@@ -232,6 +284,11 @@ private slots:
         QVERIFY(lookIn);
         QVERIFY(lookIn->text() != QStringLiteral("Look in:"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn->text());
+        // The Add files dialog reads as Qt's own.
+        ArchiveFileDialog archives;
+        const auto* archivesLookIn = archives.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(archivesLookIn);
+        QCOMPARE(archivesLookIn->text(), lookIn->text());
     }
 };
 
