@@ -129,7 +129,11 @@ TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
         ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
     }
     const std::string environment = "env -u XDG_CACHE_HOME TMPDIR='" + temporary + "' HOME=";
-    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    // As nobody the banner's web engine starts (it never does as root), and a sanitizer build
+    // then finds the engine's own allocations for the life of the process: not what this test
+    // is about, and the suppression file may not be readable by nobody.
+    const std::string asNobody =
+        "setpriv --reuid=nobody --regid=nogroup --clear-groups env ASAN_OPTIONS=detect_leaks=0 ";
     const std::vector<std::pair<std::string, bool>> cases = {
         {environment + "'" + home / "plain-file" + "' ", false},
         {asNobody + environment + "/nonexistent ", true},
