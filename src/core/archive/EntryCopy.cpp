@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/files/FileHelpers.h"
+#include "core/files/FileReadWrite.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/files/FileHelpers.h"
-#include "core/text/StringTable.h"
 #include "core/descriptor/SuiteSignature.h"
+#include "core/files/FileReadWrite.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/files/FileHelpers.h"
+#include "core/files/FileReadWrite.h"
 #include "core/files/FolderTree.h"
 #include "core/files/ReplaceFile.h"
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <set>
 
-#include "core/files/FileHelpers.h"
+#include "core/files/FileReadWrite.h"
 #include "core/files/Paths.h"
 
 namespace tarnex {

@@ -1,67 +1,14 @@
-#include "core/files/FileHelpers.h"
+#include "core/files/FileReadWrite.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-
-#include "core/text/AsciiCase.h"
-#include "core/files/Paths.h"
 
 namespace tarnex {
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-}  // namespace
-
-bool IsReadOnly(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
-}
-
-std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
-    const std::string exact = JoinPath(folder, name);
-    struct stat info {};
-    if (::lstat(exact.c_str(), &info) == 0) {
-        return exact;
-    }
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "/" : folder.c_str()));
-    if (!dir) {
-        return {};
-    }
-    std::string found;
-    while (const dirent* entry = readdir(dir.get())) {
-        // Of several spellings, the smallest wins, so that the choice does not depend on the
-        // order the file system lists them in.
-        if (EqualsIgnoringAsciiCase(entry->d_name, name) &&
-            (found.empty() || std::string_view(entry->d_name) < found)) {
-            found = entry->d_name;
-        }
-    }
-    return found.empty() ? std::string{} : JoinPath(folder, found);
-}
-
-UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
-    const JobPath parts = SplitJobPath(path);
-    actualPath = path;
-    if (!parts.name.empty()) {
-        if (std::string existing = FindIgnoringCase(parts.folder, parts.name); !existing.empty()) {
-            actualPath = std::move(existing);
-        }
-    }
-    if (IsReadOnly(actualPath)) {
-        errno = EACCES;
-        return UniqueFd{};
-    }
-    return OpenEmptied(actualPath);
-}
 
 UniqueFd OpenEmptied(const std::string& path) {
     return UniqueFd(
@@ -152,16 +99,6 @@ bool WriteAllParts(int fd, std::initializer_list<std::string_view> parts) {
         skip = 0;
     }
     return true;
-}
-
-void ApplyDosAttributes(int fd, std::uint32_t attributes) {
-    constexpr std::uint32_t kDosReadOnly = 0x01;
-    struct stat info {};
-    if (!(attributes & kDosReadOnly) || ::fstat(fd, &info) != 0) {
-        return;
-    }
-    const mode_t mode = (info.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) | S_IRUSR;
-    ::fchmod(fd, mode & ~mode_t(S_ISUID | S_ISGID | S_ISVTX));
 }
 
 }  // namespace tarnex

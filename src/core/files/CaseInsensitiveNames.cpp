@@ -1,0 +1,60 @@
+#include "core/files/CaseInsensitiveNames.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "core/files/FileAttributes.h"
+#include "core/files/FileReadWrite.h"
+#include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
+
+namespace tarnex {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+    const std::string exact = JoinPath(folder, name);
+    struct stat info {};
+    if (::lstat(exact.c_str(), &info) == 0) {
+        return exact;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "/" : folder.c_str()));
+    if (!dir) {
+        return {};
+    }
+    std::string found;
+    while (const dirent* entry = readdir(dir.get())) {
+        // Of several spellings, the smallest wins, so that the choice does not depend on the
+        // order the file system lists them in.
+        if (EqualsIgnoringAsciiCase(entry->d_name, name) &&
+            (found.empty() || std::string_view(entry->d_name) < found)) {
+            found = entry->d_name;
+        }
+    }
+    return found.empty() ? std::string{} : JoinPath(folder, found);
+}
+
+UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
+    const JobPath parts = SplitJobPath(path);
+    actualPath = path;
+    if (!parts.name.empty()) {
+        if (std::string existing = FindIgnoringCase(parts.folder, parts.name); !existing.empty()) {
+            actualPath = std::move(existing);
+        }
+    }
+    if (IsReadOnly(actualPath)) {
+        errno = EACCES;
+        return UniqueFd{};
+    }
+    return OpenEmptied(actualPath);
+}
+
+}  // namespace tarnex
