@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Reason.h"
+#include "core/descriptor/Outcome.h"
 
 namespace tarnex {
 
@@ -16,23 +16,9 @@ class ExtractionSite;
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
 inline constexpr std::size_t kManifestBufferSize = 1024 * 1024;
 
-// What one conversion reports: the status text its row shows, whether the failure is one the
-// user has to look at, why it failed, and what a converted manifest breaks of MIDP's rules.
-struct Outcome {
-    int statusText = 0;  // kTextDone, kTextInvalidJar or kTextCannotOpen
-    bool needsAttention = false;
-    Reason reason;                      // for every outcome but done
-    std::vector<std::string> warnings;  // for done only; they change nothing else
-
-    // Two outcomes are the same when a row shows them the same: reasons and warnings explain.
-    bool operator==(const Outcome& other) const {
-        return statusText == other.statusText && needsAttention == other.needsAttention;
-    }
-};
-
 // Where a conversion puts its descriptor and whether it signs it.
 struct DescriptorOptions {
-    std::string folder;                         // empty: beside the archive
+    std::string folder;                        // empty: beside the archive
     const DescriptorSigner* signer = nullptr;  // none: unsigned
 };
 
