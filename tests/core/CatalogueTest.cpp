@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text/CatalogueData.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/text/CatalogueData.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {
@@ -34,7 +34,7 @@ const std::string kSourceDir = TARNEX_SOURCE_DIR;
 // Every number the code can ask for: each value of the text enum, read from its header, so a
 // number added there is checked without touching this test.
 std::set<int> NumbersTheCodeAsksFor() {
-    const std::string header = testing::ReadFile(kSourceDir + "/src/core/text/StringTable.h");
+    const std::string header = testing::ReadFile(kSourceDir + "/src/core/text/TextId.h");
     const std::regex value(R"(\b(k\w+)\s*=\s*(\d+)\s*,)");
     std::set<int> numbers;
     for (auto it = std::sregex_iterator(header.begin(), header.end(), value);
