@@ -3,8 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/DialogUnits.h"
 #include "core/text/StringTable.h"
+#include "ui/DialogUnits.h"
+#include "ui/Pictures.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

@@ -17,9 +17,9 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "ui/FolderEntryModel.h"
 #include "core/files/Paths.h"
-#include "ui/UiText.h"
+#include "ui/FolderEntryModel.h"
+#include "ui/PathDisplay.h"
 
 namespace tarnex {
 namespace {

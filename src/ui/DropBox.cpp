@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "core/text/StringTable.h"
+#include "ui/Pictures.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/files/Paths.h"
-#include "ui/UiText.h"
+#include "ui/PathDisplay.h"
 
 namespace tarnex {
 namespace {

@@ -5,6 +5,8 @@
 
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "ui/PathDisplay.h"
+#include "ui/Pictures.h"
 #include "ui/UiText.h"
 
 namespace tarnex {
