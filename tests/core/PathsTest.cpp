@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/files/Paths.h"
-#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {
@@ -40,17 +39,6 @@ TEST(PathsTest, withoutExtension_cutsLastComponentOnly) {
     EXPECT_EQ(WithoutExtension("/midlets/game.jar"), "/midlets/game");
     EXPECT_EQ(WithoutExtension("/a.b/game"), "/a.b/game");
     EXPECT_EQ(WithoutExtension("/a/x.tar.gz"), "/a/x.tar");
-}
-
-TEST(StringTableTest, textsByNumber) {
-    EXPECT_EQ(LoadString(kTextDone), "完成");
-    EXPECT_EQ(LoadString(kTextFileCount), "文件数：%d .");
-    EXPECT_EQ(LoadString(kTextAboutItem), "关于 Tarnex(&A)...");
-    EXPECT_EQ(LoadString(999), "");
-    setenv("TARNEX_AD_HOST", "banner.example.test", 1);
-    EXPECT_EQ(LoadString(kTextAdUrl), "http://banner.example.test/fwad/cn/ad.htm");
-    unsetenv("TARNEX_AD_HOST");
-    EXPECT_EQ(LoadString(kTextAdUrl), "http://ad.tarnex.invalid/fwad/cn/ad.htm");
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Whether a descriptor still matches its archive, over small archives made here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SuiteFolderTest.h"
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DescriptorCheckTest : public SuiteFolderTest {};
+
+TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
+    ASSERT_TRUE(BuildZip(jars + "/game.jar", Suite(kCleanManifest)));
+    const std::string size = std::to_string(fs::file_size(jars + "/game.jar"));
+    const std::string good =
+        "MIDlet-Jar-Size: " + size +
+        "\r\nMIDlet-Jar-URL: http://x/dl/g%61me.jar?v=2\r\nMIDlet-Name: Hello\r\n"
+        "MIDlet-Version: 1.0.2\r\nMIDlet-Vendor: Us\r\n";
+    struct Case {
+        const char* what;
+        std::string descriptor;  // "-": none
+        DescriptorCheck::Verdict verdict;
+        std::string finding;
+    };
+    using V = DescriptorCheck::Verdict;
+    const std::vector<Case> cases = {
+        {"consistent, LF and continued",
+         "MIDlet-Jar-Size: " + size +
+             "\nMIDlet-Jar-URL: game\n .jar\nMIDlet-Name: Hello\n"
+             "MIDlet-Version: 1.0.2\nMIDlet-Vendor: Us",
+         V::Consistent, ""},
+        {"consistent", good, V::Consistent, ""},
+        {"none", "-", V::Missing, FormatString(kFindNoDescriptor, {jars + "/game.jad"})},
+        {"stale size", "MIDlet-Jar-Size: 1\r\n" + good.substr(good.find("MIDlet-Jar-URL")),
+         V::Inconsistent, FormatString(kFindSize, {"1", size})},
+        {"other URL", good + "MIDlet-Jar-URL: other.jar\r\n", V::Inconsistent,
+         FormatString(kFindUrl, {"other.jar", "game.jar"})},
+        {"only size", "MIDlet-Jar-Size: " + size + "\r\n", V::Inconsistent,
+         FormatString(kFindAttributeMissing, {"MIDlet-Jar-URL"})},
+        {"other version", good + "MIDlet-Version: 1.0.3\r\n", V::Inconsistent,
+         FormatString(kFindAttributeDiffers, {"MIDlet-Version", "1.0.3", "1.0.2"})},
+    };
+    for (const Case& c : cases) {
+        fs::remove(jars + "/game.jad");
+        if (c.descriptor != "-") {
+            ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", c.descriptor));
+        }
+        const DescriptorCheck check = CheckDescriptor("game.jar", jars);
+        EXPECT_EQ(check.verdict, c.verdict) << c.what;
+        if (!c.finding.empty()) {
+            EXPECT_NE(std::find(check.findings.begin(), check.findings.end(), c.finding),
+                      check.findings.end())
+                << c.what;
+        }
+    }
+    // What stands past the read limit was never seen: a large descriptor is not consistent.
+    const std::string padding = "Pad: " + std::string(1000, '.') + "\r\n";
+    std::string large = good;
+    while (large.size() <= 16u * 1024 * 1024) {
+        large += padding;
+    }
+    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", large + "MIDlet-Jar-Size: 1\r\n"));
+    const DescriptorCheck tooLarge = CheckDescriptor("game.jar", jars);
+    EXPECT_EQ(tooLarge.verdict, V::Inconsistent);
+    EXPECT_EQ(tooLarge.findings,
+              std::vector<std::string>{
+                  FormatString(kFindDescriptorTooLarge, {std::to_string(16u * 1024 * 1024)})});
+
+    // MIDP-1.0 alone: the descriptor's value wins, so a difference is only a warning.
+    ASSERT_TRUE(BuildZip(jars + "/old.jar",
+                         Suite("MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
+                               "MicroEdition-Profile: MIDP-1.0\r\n")));
+    ASSERT_TRUE(testing::WriteFile(
+        jars + "/old.jad", "MIDlet-Jar-Size: " + std::to_string(fs::file_size(jars + "/old.jar")) +
+                               "\r\nMIDlet-Jar-URL: old.jar\r\nMIDlet-Name: Old\r\n"
+                               "MIDlet-Version: 1.1\r\nMIDlet-Vendor: Us\r\n"));
+    const DescriptorCheck old = CheckDescriptor("old.jar", jars);
+    EXPECT_EQ(old.verdict, V::Consistent);
+    EXPECT_EQ(old.findings, std::vector<std::string>{
+                                FormatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
+    const DescriptorCheck missing = CheckDescriptor("missing.jar", jars);
+    EXPECT_EQ(missing.verdict, V::CannotOpen);
+    EXPECT_EQ(missing.reason.text, int(kReasonCannotOpen));
+    fs::create_directory(jars + "/folder.jar");
+    EXPECT_EQ(CheckDescriptor("folder.jar", jars).reason.text, int(kReasonNotPlainFile));
+    // Nothing was written anywhere: no extraction folder.
+    EXPECT_FALSE(fs::exists(home / "cache"));
+}
+
+TEST_F(DescriptorCheckTest, checkAcceptsWhatTheConversionWrites) {
+    for (const std::string name : {"h#1.jar", "q?x.jar", "p%41.jar", "s p.jar"}) {
+        ASSERT_TRUE(BuildZip(jars + "/" + name, Suite(kCleanManifest)));
+        ASSERT_EQ(Convert(name).statusText, int(kTextDone)) << name;
+        const DescriptorCheck check = CheckDescriptor(name, jars);
+        EXPECT_EQ(check.verdict, DescriptorCheck::Verdict::Consistent) << name;
+        EXPECT_TRUE(check.findings.empty()) << name;
+        fs::remove(jars + "/" + DescriptorNameFor(name));
+    }
+}
+
+}  // namespace
+}  // namespace tarnex
