@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/DialogUnits.h"
 #include "core/text/StringTable.h"
+#include "ui/DialogUnits.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

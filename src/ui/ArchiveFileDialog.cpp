@@ -17,8 +17,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "ui/FolderEntryModel.h"
 #include "core/files/Paths.h"
+#include "ui/FolderEntryModel.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

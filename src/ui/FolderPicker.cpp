@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "ui/DialogAnswers.h"
 #include "core/text/StringTable.h"
+#include "ui/DialogAnswers.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

@@ -23,19 +23,19 @@
 
 #include <QFileInfo>
 
+#include "core/files/FixedPaths.h"
+#include "core/files/FolderScan.h"
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
 #include "ui/AboutDialog.h"
 #include "ui/ArchiveFileDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DialogAnswers.h"
 #include "ui/DialogUnits.h"
 #include "ui/DropBox.h"
-#include "core/files/FixedPaths.h"
 #include "ui/FolderPicker.h"
-#include "core/files/FolderScan.h"
 #include "ui/JobListModel.h"
-#include "core/files/Paths.h"
 #include "ui/SelectedRows.h"
-#include "core/text/StringTable.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text/CatalogueData.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/text/CatalogueData.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

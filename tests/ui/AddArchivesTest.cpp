@@ -12,16 +12,16 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "TempHome.h"
+#include "WindowTestSupport.h"
+#include "ZipBuilder.h"
+#include "core/text/StringTable.h"
+#include "ui/ArchiveFileDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DialogAnswers.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
-#include "core/text/StringTable.h"
-#include "ui/ArchiveFileDialog.h"
-#include "TempHome.h"
 #include "ui/UiText.h"
-#include "WindowTestSupport.h"
-#include "ZipBuilder.h"
 
 using namespace tarnex;
 using tarnex::testing::FileCountText;

@@ -16,17 +16,17 @@
 #include <QTreeView>
 #include <filesystem>
 
+#include "TempHome.h"
+#include "WindowTestSupport.h"
+#include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 #include "ui/AboutDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DropBox.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 #include "ui/SelectedRows.h"
-#include "core/text/StringTable.h"
-#include "TempHome.h"
 #include "ui/UiText.h"
-#include "WindowTestSupport.h"
-#include "ZipBuilder.h"
 
 using namespace tarnex;
 using tarnex::testing::FileCountText;

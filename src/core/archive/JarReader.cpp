@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "core/archive/ArchiveFile.h"
-#include "core/text/AsciiCase.h"
 #include "core/archive/EntryCopy.h"
+#include "core/archive/ManifestRule.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderTree.h"
-#include "core/archive/ManifestRule.h"
 #include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -185,7 +185,7 @@ bool JarReader::MakeFolderTree(const std::string& folder, Reason* why) {
 }
 
 bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
-                             Reason* why) {
+                            Reason* why) {
     if (info.uncompressedSize > m_manifestBytesLeft) {
         return Fail(why, kReasonOverLimits);
     }
@@ -210,7 +210,7 @@ bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info,
 }
 
 UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& name,
-                                  std::string& outputPath) {
+                                 std::string& outputPath) {
     outputPath = OutputPath(folder, name);
     // A name with folders goes below the target folder; a flattened one straight into it.
     const bool flat = name.find('/') == std::string::npos;

@@ -7,15 +7,15 @@
 #include <cstring>
 
 #include "core/archive/ArchiveFile.h"
+#include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/DescriptorSigner.h"
+#include "core/descriptor/Manifest.h"
+#include "core/descriptor/ManifestWarnings.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FixedPaths.h"
-#include "core/descriptor/Manifest.h"
-#include "core/archive/ManifestExtraction.h"
-#include "core/descriptor/ManifestWarnings.h"
 #include "core/files/Paths.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
@@ -132,9 +132,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         body = ManifestBeforeAddedLines(manifest);
     }
     Outcome done = WriteDescriptorFile(
-        descriptorPath,
-        {DescriptorHead(name, archiveSize), body.kept, body.lineBreak,
-         signatureLines ? std::string_view(*signatureLines) : std::string_view()});
+        descriptorPath, {DescriptorHead(name, archiveSize), body.kept, body.lineBreak,
+                         signatureLines ? std::string_view(*signatureLines) : std::string_view()});
     if (done != Done()) {
         return done;
     }

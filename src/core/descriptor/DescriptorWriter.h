@@ -32,7 +32,7 @@ struct Outcome {
 
 // Where a conversion puts its descriptor and whether it signs it.
 struct DescriptorOptions {
-    std::string folder;                         // empty: beside the archive
+    std::string folder;                        // empty: beside the archive
     const DescriptorSigner* signer = nullptr;  // none: unsigned
 };
 

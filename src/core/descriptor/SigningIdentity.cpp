@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/descriptor/SuiteSignature.h"
 #include "core/files/FileHelpers.h"
 #include "core/text/StringTable.h"
-#include "core/descriptor/SuiteSignature.h"
 
 namespace tarnex {
 namespace {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/text/AsciiCase.h"
 #include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 
 namespace tarnex {
 namespace {
