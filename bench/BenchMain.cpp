@@ -22,15 +22,15 @@
 #include <QFile>
 #include <QTimer>
 
-#include "ui/ConversionRunner.h"
+#include "ZipBuilder.h"
 #include "app/Application.h"
 #include "core/files/FolderScan.h"
+#include "core/text/StringTable.h"
+#include "ui/ConversionRunner.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 #include "ui/SelectedRows.h"
-#include "core/text/StringTable.h"
 #include "ui/UiText.h"
-#include "ZipBuilder.h"
 
 using namespace tarnex;
 

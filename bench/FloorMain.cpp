@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text/AsciiCase.h"
 #include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/AsciiCase.h"
 #include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 
 namespace {
 

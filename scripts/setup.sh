@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
     libminizip-dev zlib1g-dev libgtest-dev libssl-dev openssl
     fonts-noto-cjk xvfb xauth
-    locales clang libclang-rt-14-dev
+    locales clang libclang-rt-14-dev clang-format-14
     qt6-translations-l10n openbox xdotool wmctrl x11-utils
     desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion
 )

@@ -10,13 +10,13 @@
 #include <QTreeView>
 #include <cstdio>
 
-#include "ui/ConversionRunner.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "app/Application.h"
+#include "ui/ConversionRunner.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
-#include "TempHome.h"
 #include "ui/UiText.h"
-#include "ZipBuilder.h"
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

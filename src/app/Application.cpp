@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "banner/BannerView.h"
-#include "core/pass/CommandLine.h"
-#include "core/files/FixedPaths.h"
-#include "ui/MainWindow.h"
-#include "core/files/Paths.h"
 #include "app/SignalClose.h"
+#include "banner/BannerView.h"
+#include "core/files/FixedPaths.h"
+#include "core/files/Paths.h"
+#include "core/pass/CommandLine.h"
 #include "core/text/StringTable.h"
+#include "ui/MainWindow.h"
 #include "ui/UiText.h"
 
 namespace tarnex {

@@ -1,10 +1,10 @@
 // tarnex: the window program.
 #include <QApplication>
 
+#include "TarnexConfig.h"
 #include "app/AppIdentity.h"
 #include "app/Application.h"
 #include "core/text/StringTable.h"
-#include "TarnexConfig.h"
 #include "ui/UiText.h"
 
 int main(int argc, char** argv) {

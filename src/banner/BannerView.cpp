@@ -26,8 +26,8 @@ QUrl BannerView::LocalPageUrl(const QString& executablePath) {
     // Beside the program in a build; an installed program finds it where Debian puts data.
     const QString folder = QFileInfo(executablePath).absolutePath();
     const QString beside = folder + QStringLiteral("/ad.htm");
-    const QString installed = QFileInfo(folder + QStringLiteral("/../share/tarnex/ad.htm"))
-                                  .absoluteFilePath();
+    const QString installed =
+        QFileInfo(folder + QStringLiteral("/../share/tarnex/ad.htm")).absoluteFilePath();
     return QUrl::fromLocalFile(!QFileInfo::exists(beside) && QFileInfo::exists(installed)
                                    ? QDir::cleanPath(installed)
                                    : beside);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/JsonText.h"
-#include "core/files/Paths.h"
 #include "cli/StandardOutput.h"
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::cli {
@@ -138,11 +138,10 @@ void JobReport::Conversion(const JobTable::Row& row) {
     const bool shown = !m_quiet || row.statusText != kTextDone;
     if (m_json) {
         if (shown) {
-            PrintJson({"conversion", path, StatusKey(row.statusText), LoadString(row.statusText),
-                       reason,
-                       row.statusText == kTextDone ? DescriptorPath(row.cells) : std::string(),
-                       row.warnings, nullptr,
-                       row.statusText == kTextDone ? m_signer : std::string{}});
+            PrintJson(
+                {"conversion", path, StatusKey(row.statusText), LoadString(row.statusText), reason,
+                 row.statusText == kTextDone ? DescriptorPath(row.cells) : std::string(),
+                 row.warnings, nullptr, row.statusText == kTextDone ? m_signer : std::string{}});
         }
         return;
     }

@@ -16,15 +16,15 @@ struct Options {
     bool json = false;
     bool quiet = false;
     bool strict = false;
-    bool nullSeparated = false;               // names in the path lists end with NUL
-    std::vector<std::string> pathLists;       // files of paths ("-": standard input), in order
-    std::optional<std::string> outputFolder;  // none: each descriptor beside its archive
-    unsigned workers = 0;                     // conversions at once; 0: one a processor core
-    std::optional<std::string> signingKey;    // none: descriptors are not signed
-    std::optional<std::string> certificates;  // the signer's chain, when the key holds none
+    bool nullSeparated = false;                 // names in the path lists end with NUL
+    std::vector<std::string> pathLists;         // files of paths ("-": standard input), in order
+    std::optional<std::string> outputFolder;    // none: each descriptor beside its archive
+    unsigned workers = 0;                       // conversions at once; 0: one a processor core
+    std::optional<std::string> signingKey;      // none: descriptors are not signed
+    std::optional<std::string> certificates;    // the signer's chain, when the key holds none
     std::optional<std::string> passphraseFile;  // its first line unlocks the key
-    std::vector<std::string> paths;           // every argument that is not an option, in order
-    std::string problem;                      // with UsageError: what is wrong, as a message
+    std::vector<std::string> paths;             // every argument that is not an option, in order
+    std::string problem;                        // with UsageError: what is wrong, as a message
 };
 
 Options ParseOptions(int argc, char** argv);

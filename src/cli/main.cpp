@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "core/descriptor/DescriptorCheck.h"
-#include "core/files/FolderScan.h"
 #include "cli/JobReport.h"
-#include "core/pass/JobTable.h"
 #include "cli/Options.h"
 #include "cli/OrderedPass.h"
 #include "cli/PathList.h"
-#include "core/files/Paths.h"
-#include "cli/StandardOutput.h"
 #include "cli/SigningSetup.h"
+#include "cli/StandardOutput.h"
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/files/FolderScan.h"
+#include "core/files/Paths.h"
+#include "core/pass/JobTable.h"
 #include "core/text/StringTable.h"
 #include "core/text/UserLanguage.h"
 
@@ -188,9 +188,9 @@ int Run(int argc, char** argv) {
     JobReport report(options.check ? JobReport::Mode::Check : JobReport::Mode::Convert,
                      options.json, options.quiet, descriptorFolder,
                      signing.signer ? signing.signer->SignerSubject() : std::string{});
-    int status = options.check
-                     ? Check(paths, descriptorFolder, report)
-                     : Convert(paths, {descriptorFolder, signing.signer.get()}, options.workers, report);
+    int status = options.check ? Check(paths, descriptorFolder, report)
+                               : Convert(paths, {descriptorFolder, signing.signer.get()},
+                                         options.workers, report);
     if (options.strict && report.Warnings() > 0) {
         status = 1;  // warnings fail a strict run
     }

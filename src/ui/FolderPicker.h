@@ -20,7 +20,7 @@ public:
     QString m_root;           // where the dialog starts when no initial folder is set
     QString m_initialFolder;  // the folder selected when the dialog opens
     QString m_title;          // the dialog's title; empty: the catalogue's "open" text
-    int m_image = -1;           // no folder images on this platform: stays -1
+    int m_image = -1;         // no folder images on this platform: stays -1
 };
 
 }  // namespace tarnex

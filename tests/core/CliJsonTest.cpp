@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "CliRun.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

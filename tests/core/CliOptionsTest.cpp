@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "CliRun.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

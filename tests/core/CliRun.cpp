@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text/StringTable.h"
 #include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex::testing {
 namespace {
@@ -66,9 +66,9 @@ CliRun RunShell(const TempHome& home, const std::string& folder, const std::stri
 
 CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
               const std::string& before, const std::string& locale, const std::string& launcher) {
-    return RunShell(home, folder,
-                    before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " +
-                        arguments);
+    return RunShell(
+        home, folder,
+        before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " + arguments);
 }
 
 CliRun RunCliBroken(const TempHome& home, const std::string& folder,

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "CliRun.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

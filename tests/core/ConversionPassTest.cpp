@@ -2,12 +2,12 @@
 // row while rows are deleted.
 #include <gtest/gtest.h>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "core/pass/ConversionPass.h"
 #include "core/pass/JobTable.h"
 #include "core/pass/PassCursor.h"
 #include "core/text/StringTable.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace tarnex {
 namespace {

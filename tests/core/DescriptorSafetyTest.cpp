@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/files/PrivateFolder.h"
 #include "core/text/StringTable.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace tarnex {
 namespace {

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace tarnex {
 namespace {

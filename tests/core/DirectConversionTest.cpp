@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
+#include "core/archive/JarReader.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
 #include "core/files/FixedPaths.h"
-#include "core/archive/JarReader.h"
 #include "core/text/StringTable.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace tarnex {
 namespace {

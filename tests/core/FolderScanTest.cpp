@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "core/files/FolderScan.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/files/FolderScan.h"
 
 namespace tarnex {
 namespace {

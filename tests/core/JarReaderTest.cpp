@@ -8,11 +8,11 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/files/FolderTree.h"
-#include "core/archive/JarReader.h"
-#include "core/archive/ManifestExtraction.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/archive/JarReader.h"
+#include "core/archive/ManifestExtraction.h"
+#include "core/files/FolderTree.h"
 
 namespace tarnex {
 namespace {
@@ -198,9 +198,8 @@ TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
 }
 
 TEST_F(JarReaderTest, entryDeclaringHugeSize_isRefusedBeforeWriting) {
-    ASSERT_TRUE(
-        BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
-                            JarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
+    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
+                                    JarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
     EXPECT_FALSE(ExtractJarManifest(archive, target, true));
     EXPECT_TRUE(FilesBelow(target).empty());
 }

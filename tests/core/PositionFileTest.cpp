@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/files/FixedPaths.h"
-#include "core/files/PositionFile.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/files/FixedPaths.h"
+#include "core/files/PositionFile.h"
 
 namespace tarnex {
 namespace {

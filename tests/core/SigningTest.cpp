@@ -7,17 +7,17 @@
 #include <fstream>
 
 #include "CliRun.h"
+#include "TestPki.h"
 #include "ZipBuilder.h"
 #include "core/text/StringTable.h"
-#include "TestPki.h"
 
 namespace tarnex {
 namespace {
 
 using testing::CliRun;
 using testing::ReadFile;
-using testing::RunShell;
 using testing::RunCli;
+using testing::RunShell;
 using testing::TempHome;
 namespace fs = std::filesystem;
 
@@ -242,8 +242,8 @@ TEST(SigningTest, manifestEndings_noBlankLineBeforeTheSignature) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string jar = "s" + std::to_string(i) + ".jar";
         ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/" + jar, cases[i].manifest));
-        const CliRun run = RunCli(s.home, s.work,
-                                        "--sign pki/signer.key --certificate pki/chain.pem " + jar);
+        const CliRun run =
+            RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem " + jar);
         EXPECT_EQ(run.status, 0) << i << ": " << run.err;
         const std::string descriptor = ReadFile(s.work + "/s" + std::to_string(i) + ".jad");
         const std::string head = "MIDlet-Jar-URL: " + jar + "\r\n";
@@ -261,8 +261,8 @@ TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
     for (const std::string attribute : {"MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-1-1"}) {
         ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/own.jar",
                                               "MIDlet-Name: A\r\n" + attribute + ": AAAA\r\n"));
-        const CliRun run = RunCli(
-            s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
+        const CliRun run =
+            RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
         EXPECT_EQ(run.status, 1) << attribute;
         EXPECT_TRUE(run.out.starts_with(LoadString(kTextInvalidJar) + "\t")) << run.out;
         EXPECT_NE(run.err.find(FormatString(kReasonSignManifestHasSignature, {attribute})),
@@ -276,8 +276,7 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
     ASSERT_EQ(
-        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar")
-            .status,
+        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar").status,
         0);
     const std::string good = ReadFile(s.work + "/game.jad");
     const std::string root = CertificateBase64(s.home, s.work, "pki/root.pem");
@@ -317,10 +316,9 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
 TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(
-        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar")
-            .status,
-        0);
+    ASSERT_EQ(RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar")
+                  .status,
+              0);
     const CliRun run = RunCli(s.home, s.work, "--check game.jar");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.out.starts_with(LoadString(kCheckConsistent) + "\t")) << run.out;
@@ -371,7 +369,7 @@ TEST(SigningTest, javaSecurityVerifiesWhatIsSigned) {
     ASSERT_TRUE(s.ready);
     ASSERT_TRUE(testing::WriteFile(s.work + "/Verify.java", kJavaVerifier));
     ASSERT_EQ(RunCli(s.home, s.work,
-                           "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
+                     "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
                   .status,
               0);
     const CliRun run = RunShell(s.home, s.work, "java Verify.java game.jad game.jar");

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
 #include "core/files/FixedPaths.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <filesystem>
 
-#include "app/Application.h"
-#include "core/text/StringTable.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "app/Application.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

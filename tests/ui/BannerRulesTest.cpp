@@ -7,9 +7,9 @@
 
 #include <QFrame>
 
-#include "banner/BannerView.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "banner/BannerView.h"
 #include "ui/MainWindow.h"
 
 using tarnex::BannerView;
@@ -53,7 +53,7 @@ private slots:
                 banner.HandleTitleChanged(value);
             } else {
                 banner.HandleLoadProgress(value.section(u'/', 0, 0).toInt(),
-                                        value.section(u'/', 1, 1).toInt());
+                                          value.section(u'/', 1, 1).toInt());
             }
         }
         QCOMPARE(navigations.count(), localNavigations);

@@ -13,15 +13,15 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "TempHome.h"
+#include "WindowTestSupport.h"
+#include "ZipBuilder.h"
+#include "core/text/StringTable.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DropBox.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
-#include "core/text/StringTable.h"
-#include "TempHome.h"
 #include "ui/UiText.h"
-#include "WindowTestSupport.h"
-#include "ZipBuilder.h"
 
 using namespace tarnex;
 using tarnex::testing::FileCountText;
@@ -77,8 +77,8 @@ private slots:
         QCOMPARE(QPoint(position.m_dropBoxX, position.m_dropBoxY), QPoint(-100000, -100000));
         QTest::mousePress(dialog.Box(), Qt::LeftButton, {}, QPoint(5, 5));
         QMouseEvent move(QEvent::MouseMove, QPointF(25, 15),
-                         dialog.Box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
-                         Qt::LeftButton, {});
+                         dialog.Box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton, Qt::LeftButton,
+                         {});
         QApplication::sendEvent(dialog.Box(), &move);
         QTest::mouseRelease(dialog.Box(), Qt::LeftButton, {}, QPoint(25, 15));
         QTRY_COMPARE(QPoint(position.m_dropBoxX, position.m_dropBoxY), corner + QPoint(20, 10));

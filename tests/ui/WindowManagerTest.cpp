@@ -10,10 +10,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "TempHome.h"
 #include "app/AppIdentity.h"
 #include "ui/DropBox.h"
 #include "ui/MainWindow.h"
-#include "TempHome.h"
 
 using namespace tarnex;
 using tarnex::testing::TempHome;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/text/Reason.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/Reason.h"
 
 namespace tarnex {
 

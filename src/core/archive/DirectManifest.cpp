@@ -7,10 +7,10 @@
 #include <memory>
 #include <set>
 
-#include "core/text/AsciiCase.h"
-#include "core/files/FixedPaths.h"
 #include "core/archive/JarReader.h"
 #include "core/archive/ManifestRule.h"
+#include "core/files/FixedPaths.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {

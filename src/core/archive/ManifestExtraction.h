@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Reason.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/Reason.h"
 
 namespace tarnex {
 

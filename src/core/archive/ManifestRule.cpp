@@ -1,8 +1,8 @@
 #include "core/archive/ManifestRule.h"
 
-#include "core/text/AsciiCase.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 
 namespace tarnex {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Reason.h"
 #include "core/descriptor/SignatureCheck.h"
+#include "core/text/Reason.h"
 
 namespace tarnex {
 

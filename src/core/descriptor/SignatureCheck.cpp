@@ -3,8 +3,8 @@
 #include <openssl/err.h>
 
 #include "core/descriptor/Manifest.h"
-#include "core/text/StringTable.h"
 #include "core/descriptor/SuiteSignature.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {

@@ -1,7 +1,7 @@
 #include "core/descriptor/SuiteSigner.h"
 
-#include "core/text/AsciiCase.h"
 #include "core/descriptor/SuiteSignature.h"
+#include "core/text/AsciiCase.h"
 
 namespace tarnex {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/AsciiCase.h"
 #include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/AsciiCase.h"
 
 namespace tarnex {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/text/CatalogueData.h"
 #include "TarnexConfig.h"
+#include "core/text/CatalogueData.h"
 
 namespace tarnex {
 namespace {
