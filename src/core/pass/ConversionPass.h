@@ -14,9 +14,10 @@ struct JobCells {
     std::string folder;
 };
 
-// The job list as a conversion pass sees it. The window program implements it over its list
-// model, carrying out every call on the UI thread while the pass waits; rows may be added or
-// deleted between two calls, so the list, not the pass, keeps the pass's place (PassCursor).
+// The job list as a conversion pass sees it. The window program implements it over a channel
+// to its list model: rows reach the worker in batches and each outcome goes back as news, so
+// the pass seldom waits for the UI thread. Rows may be added or deleted between two calls, so
+// the list, not the pass, keeps the pass's place.
 class JobRows {
 public:
     virtual ~JobRows() = default;
