@@ -114,8 +114,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         if (!lock) {
             return Failed(kTextInvalidJar, true, kReasonFolderRefused, extractionFolder);
         }
-        if (!ExtractJarManifest(archivePath, extractionFolder, true,
-                                {stopRequested, true, &archiveFile}, &report)) {
+        if (!ExtractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
+                                &report)) {
             return {kTextInvalidJar, true, std::move(report.why), {}};
         }
         if (Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);
@@ -132,9 +132,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         body = ManifestBeforeAddedLines(manifest);
     }
     Outcome done = WriteDescriptorFile(
-        descriptorPath,
-        {DescriptorHead(name, archiveSize), body.kept, body.lineBreak,
-         signatureLines ? std::string_view(*signatureLines) : std::string_view()});
+        descriptorPath, {DescriptorHead(name, archiveSize), body.kept, body.lineBreak,
+                         signatureLines ? std::string_view(*signatureLines) : std::string_view()});
     if (done != Done()) {
         return done;
     }
