@@ -24,12 +24,12 @@ struct ParsedManifest {
 
     // The value of the last attribute of that name (readers take the last), or nothing.
     const std::string* Value(std::string_view name) const;
-    int Count(std::string_view name) const;
 };
 
 // With `mainSectionOnly`, parsing stops at the first empty line: a JAR manifest's per-entry
 // sections come after it. A descriptor has none. With `onlyNames`, only attributes of those names
-// are kept (a name ending in "-" keeps every name it begins): a reader that needs a few values of a large file then holds little beside its bytes.
+// are kept (a name ending in "-" keeps every name it begins): a reader that needs a few values of a
+// large file then holds little beside its bytes.
 ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
                              std::span<const std::string_view> onlyNames = {});
 
