@@ -11,12 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/descriptor/DescriptorCheck.h"
-#include "core/pass/ConversionPass.h"
 #include "core/descriptor/DescriptorLedger.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
+#include "core/pass/ConversionPass.h"
 
 namespace tarnex::cli {
 namespace {
@@ -24,15 +23,15 @@ namespace {
 // The rows in groups that write the same descriptor, each group in list order, the groups in
 // the order of their first rows.
 std::vector<std::vector<std::size_t>> GroupByDescriptor(const std::vector<JobTable::Row>& rows,
-                                                       const std::string& descriptorFolder) {
+                                                        const std::string& descriptorFolder) {
     std::vector<std::vector<std::size_t>> groups;
     std::unordered_map<std::string, std::size_t> groupOf;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const JobCells& cells = rows[i].cells;
-        const auto [at, added] = groupOf.try_emplace(
-            JoinPath(descriptorFolder.empty() ? cells.folder : descriptorFolder,
-                     DescriptorNameFor(cells.name)),
-            groups.size());
+        const auto [at, added] =
+            groupOf.try_emplace(JoinPath(descriptorFolder.empty() ? cells.folder : descriptorFolder,
+                                         DescriptorNameFor(cells.name)),
+                                groups.size());
         if (added) {
             groups.emplace_back();
         }

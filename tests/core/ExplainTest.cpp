@@ -4,12 +4,13 @@
 
 #include <filesystem>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/Manifest.h"
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace tarnex {
 namespace {

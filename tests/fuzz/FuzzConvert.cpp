@@ -16,14 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pass/ConversionPass.h"
-#include "core/descriptor/DescriptorCheck.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
+#include "core/pass/ConversionPass.h"
 #include "core/text/StringTable.h"
-#include "TempHome.h"
-#include "ZipBuilder.h"
 
 namespace {
 

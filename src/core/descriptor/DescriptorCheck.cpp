@@ -1,12 +1,12 @@
 #include "core/descriptor/DescriptorCheck.h"
 
 #include "core/archive/ArchiveFile.h"
-#include "core/files/FileHelpers.h"
 #include "core/archive/JarReader.h"
 #include "core/descriptor/Manifest.h"
+#include "core/files/FileHelpers.h"
 #include "core/files/Paths.h"
-#include "core/text/StringTable.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
 
 // The attributes the check compares or verifies; no other is kept from the descriptor.
 constexpr std::string_view kCheckedAttributes[] = {
-    "MIDlet-Jar-Size", "MIDlet-Jar-URL",       "MIDlet-Name",       "MIDlet-Version",
+    "MIDlet-Jar-Size", "MIDlet-Jar-URL",      "MIDlet-Name",        "MIDlet-Version",
     "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
 
 int HexValue(char c) {
@@ -99,11 +99,6 @@ private:
 };
 
 }  // namespace
-
-std::string DescriptorNameFor(const std::string& archiveName) {
-    const auto dot = archiveName.find('.');
-    return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
-}
 
 std::string LastUrlSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Reason.h"
 #include "core/descriptor/SignatureCheck.h"
+#include "core/text/Reason.h"
 
 namespace tarnex {
 
@@ -22,10 +22,6 @@ struct DescriptorCheck {
 // A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`.
 DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
                                 const std::string& descriptorFolder = {});
-
-// The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
-// without any "." has an empty stem.
-std::string DescriptorNameFor(const std::string& archiveName);
 
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
 std::string LastUrlSegment(std::string_view url);

@@ -2,9 +2,8 @@
 
 #include "core/archive/ArchiveBytes.h"
 #include "core/archive/ArchiveFile.h"
-#include "core/descriptor/DescriptorCheck.h"
-#include "core/descriptor/DescriptorOutput.h"
 #include "core/archive/DirectManifest.h"
+#include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/Paths.h"

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/archive/ArchiveFile.h"
-#include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorLedger.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
@@ -25,9 +24,8 @@ Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
     const std::string archivePath = JoinPath(cells.folder, cells.name);
-    const std::string descriptorPath =
-        JoinPath(options.folder.empty() ? cells.folder : options.folder,
-                 DescriptorNameFor(cells.name));
+    const std::string descriptorPath = JoinPath(
+        options.folder.empty() ? cells.folder : options.folder, DescriptorNameFor(cells.name));
     if (Reason refusal = ledger.Refusal(archivePath, descriptorPath)) {
         // An archive that cannot be opened says so, whatever its descriptor's name.
         std::uint64_t size = 0;
@@ -38,10 +36,9 @@ Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
         return {kTextInvalidJar, true, std::move(refusal), {}};
     }
     Outcome outcome =
-        inMemory
-            ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, &site, options)
-            : ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site,
-                             options);
+        inMemory ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, &site, options)
+                 : ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site,
+                                  options);
     if (outcome.statusText == kTextDone) {
         ledger.Record(archivePath, descriptorPath);
     }
