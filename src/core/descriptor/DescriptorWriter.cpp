@@ -7,16 +7,16 @@
 #include <cstring>
 
 #include "core/archive/ArchiveFile.h"
-#include "core/descriptor/DescriptorCheck.h"
+#include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/DescriptorSigner.h"
+#include "core/descriptor/Manifest.h"
+#include "core/descriptor/ManifestWarnings.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FixedPaths.h"
-#include "core/descriptor/Manifest.h"
-#include "core/archive/ManifestExtraction.h"
-#include "core/descriptor/ManifestWarnings.h"
 #include "core/files/Paths.h"
+#include "core/files/ReadLoop.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
 
@@ -48,7 +48,8 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
     length = 0;
     while (true) {
-        const ssize_t count = ::read(file.Get(), buffer.data() + length, buffer.size() - length);
+        const ssize_t count =
+            ReadRetrying(file.Get(), buffer.data() + length, buffer.size() - length);
         if (count < 0) {
             return Failed(kTextInvalidJar, true, kReasonManifestRead, std::strerror(errno));
         }
@@ -62,7 +63,7 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
         if (length == buffer.size()) {
             // Full: one byte more tells a manifest that fits from one that would be cut off.
             char probe;
-            const ssize_t more = ::read(file.Get(), &probe, 1);
+            const ssize_t more = ReadRetrying(file.Get(), &probe, 1);
             return more == 0 ? Done() : Failed(kTextInvalidJar, true, kReasonManifestTooLarge);
         }
     }
