@@ -9,17 +9,12 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/text/AsciiCase.h"
+#include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
+#include "core/files/ReadLoop.h"
+#include "core/text/AsciiCase.h"
 
 namespace tarnex {
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-}  // namespace
 
 bool IsReadOnly(const std::string& path) {
     struct stat info {};
@@ -32,12 +27,9 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
     if (::lstat(exact.c_str(), &info) == 0) {
         return exact;
     }
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "/" : folder.c_str()));
-    if (!dir) {
-        return {};
-    }
+    FolderListing listing(folder);
     std::string found;
-    while (const dirent* entry = readdir(dir.get())) {
+    while (const dirent* entry = listing.Next()) {
         // Of several spellings, the smallest wins, so that the choice does not depend on the
         // order the file system lists them in.
         if (EqualsIgnoringAsciiCase(entry->d_name, name) &&
@@ -76,18 +68,8 @@ std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t li
     }
     std::string bytes(std::min<std::size_t>(limit, std::size_t(info.st_size) + 1), '\0');
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += std::size_t(count);
+    if (!ReadFullyAt(file.Get(), bytes.data(), bytes.size(), 0, filled)) {
+        return std::nullopt;
     }
     bytes.resize(filled);
     return bytes;
