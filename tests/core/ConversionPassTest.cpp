@@ -81,8 +81,8 @@ TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly
 class ChangingTable : public JobTable {
 public:
     std::function<void(ChangingTable&)> duringFirstConversion;
-    std::optional<JobCells> BeginNextRow() override {
-        std::optional<JobCells> cells = JobTable::BeginNextRow();
+    std::optional<JobPath> BeginNextRow() override {
+        std::optional<JobPath> cells = JobTable::BeginNextRow();
         if (auto change = std::exchange(duringFirstConversion, nullptr)) {
             change(*this);
         }

@@ -20,7 +20,7 @@ EndAction EndRule(bool commandLineRun, bool needsAttention) {
     return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
 }
 
-Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
     const std::string archivePath = JoinPath(cells.folder, cells.name);
@@ -56,7 +56,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
     PassResult result;
     rows.StartPass();
     while (!(result.stopped = stopRequested.load())) {
-        const std::optional<JobCells> cells = rows.BeginNextRow();
+        const std::optional<JobPath> cells = rows.BeginNextRow();
         if (!cells) {
             break;
         }

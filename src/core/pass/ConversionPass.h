@@ -6,13 +6,9 @@
 #include <string>
 
 #include "core/descriptor/DescriptorWriter.h"
+#include "core/files/Paths.h"
 
 namespace tarnex {
-
-struct JobCells {
-    std::string name;
-    std::string folder;
-};
 
 // The job list as a conversion pass sees it. The window program implements it over a channel
 // to its list model: rows reach the worker in batches and each outcome goes back as news, so
@@ -25,7 +21,7 @@ public:
     virtual void StartPass() = 0;
     // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
     // cells; nothing when the pass has reached the end of the list as it stands now.
-    virtual std::optional<JobCells> BeginNextRow() = 0;
+    virtual std::optional<JobPath> BeginNextRow() = 0;
     // Shows the outcome in the current row, unless that row was deleted meanwhile.
     virtual void FinishRow(const Outcome& outcome) = 0;
 };
@@ -48,7 +44,7 @@ class DescriptorLedger;
 // another archive (`ledger`), which then fails with attention and names that archive. In memory,
 // the manifest is read straight from the archive where that gives the same result (see
 // ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
-Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options,
                    bool inMemory = false);

@@ -6,11 +6,10 @@
 namespace tarnex {
 
 void JobTable::AddJob(const std::string& path) {
-    const JobPath parts = SplitJobPath(path);
-    m_rows.push_back({{parts.name, parts.folder}, kTextReady, {}, {}});
+    m_rows.push_back({SplitJobPath(path), kTextReady, {}, {}});
 }
 
-std::optional<JobCells> JobTable::BeginNextRow() {
+std::optional<JobPath> JobTable::BeginNextRow() {
     if (m_next >= m_rows.size()) {
         m_current = -1;
         return std::nullopt;

@@ -12,7 +12,7 @@ namespace tarnex {
 class JobTable : public JobRows {
 public:
     struct Row {
-        JobCells cells;
+        JobPath cells;
         int statusText = 0;
         Reason reason;
         std::vector<std::string> warnings;
@@ -30,7 +30,7 @@ public:
         m_next = 0;
         m_current = -1;
     }
-    std::optional<JobCells> BeginNextRow() override;
+    std::optional<JobPath> BeginNextRow() override;
     void FinishRow(const Outcome& outcome) override;
 
 private:
