@@ -29,6 +29,7 @@
 #include "ui/DialogAnswers.h"
 #include "ui/DialogUnits.h"
 #include "ui/DropBox.h"
+#include "ui/EndRule.h"
 #include "core/files/FixedPaths.h"
 #include "ui/FolderPicker.h"
 #include "core/files/FolderScan.h"

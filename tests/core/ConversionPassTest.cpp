@@ -102,12 +102,5 @@ TEST_F(ConversionPassTest, rowsAddedDuringPass_eachRowConvertedOnce) {
     EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextDone, kTextDone, kTextDone}));
 }
 
-TEST(EndRuleTest, decidesFromCommandLineAndAttention) {
-    EXPECT_EQ(EndRule(true, false), EndAction::CloseProgram);
-    EXPECT_EQ(EndRule(true, true), EndAction::BringForward);
-    EXPECT_EQ(EndRule(false, true), EndAction::BringForward);
-    EXPECT_EQ(EndRule(false, false), EndAction::Nothing);
-}
-
 }  // namespace
 }  // namespace tarnex

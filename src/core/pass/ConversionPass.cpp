@@ -13,13 +13,6 @@
 
 namespace tarnex {
 
-EndAction EndRule(bool commandLineRun, bool needsAttention) {
-    if (needsAttention) {
-        return EndAction::BringForward;
-    }
-    return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
-}
-
 Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {

@@ -26,13 +26,6 @@ public:
     virtual void FinishRow(const Outcome& outcome) = 0;
 };
 
-// What the window does when a pass has ended.
-enum class EndAction { Nothing, CloseProgram, BringForward };
-
-// A run started with a file closes when its pass needed no attention; any pass that needed
-// attention brings the main window forward.
-EndAction EndRule(bool commandLineRun, bool needsAttention);
-
 struct PassResult {
     bool needsAttention = false;
     bool stopped = false;  // `stopRequested` cut the pass short
