@@ -124,7 +124,7 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFol
     }
 }
 
-std::string JobReport::DescriptorPath(const JobCells& cells) const {
+std::string JobReport::DescriptorPath(const JobPath& cells) const {
     return JoinPath(m_descriptorFolder.empty() ? cells.folder : m_descriptorFolder,
                     DescriptorNameFor(cells.name));
 }

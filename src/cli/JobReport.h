@@ -31,7 +31,7 @@ public:
     int Warnings() const { return m_warnings; }
 
 private:
-    std::string DescriptorPath(const JobCells& cells) const;
+    std::string DescriptorPath(const JobPath& cells) const;
 
     Mode m_mode;
     std::string m_descriptorFolder;

@@ -28,7 +28,7 @@ std::vector<std::vector<std::size_t>> GroupByDescriptor(const std::vector<JobTab
     std::vector<std::vector<std::size_t>> groups;
     std::unordered_map<std::string, std::size_t> groupOf;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const JobCells& cells = rows[i].cells;
+        const JobPath& cells = rows[i].cells;
         const auto [at, added] =
             groupOf.try_emplace(JoinPath(descriptorFolder.empty() ? cells.folder : descriptorFolder,
                                          DescriptorNameFor(cells.name)),

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/files/ReadLoop.h"
 #include "core/files/UniqueFd.h"
 
 namespace tarnex::cli {
@@ -14,10 +15,7 @@ namespace {
 bool ReadAll(int fd, std::string& bytes) {
     char block[65536];
     while (true) {
-        const ssize_t count = ::read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count = ReadRetrying(fd, block, sizeof block);
         if (count <= 0) {
             return count == 0;
         }

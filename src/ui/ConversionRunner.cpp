@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QThread>
 
 #include "ui/JobListModel.h"
@@ -80,6 +79,9 @@ void ConversionRunner::TakeNews() {
 }
 
 void ConversionRunner::OnThreadFinished() {
+    if (!m_thread) {
+        return;  // StopAndWait has joined the worker and ended the pass already
+    }
     m_thread->wait();
     TakeOver(&m_result);
     delete m_thread;
@@ -108,9 +110,10 @@ void ConversionRunner::StopAndWait() {
     if (!IsRunning()) {
         return;
     }
-    QEventLoop loop;
-    connect(this, &ConversionRunner::threadEnded, &loop, &QEventLoop::quit);
-    loop.exec();
+    // With the channel stopped the worker waits for nothing from this thread: it ends after
+    // its current archive, and joining it here ends the pass as its finished signal would.
+    m_thread->wait();
+    OnThreadFinished();
 }
 
 }  // namespace tarnex

@@ -28,8 +28,8 @@ public:
     // pass, over every row if any of the requests waiting asked for every row.
     void Start(JobListModel::PassScope scope = JobListModel::PassScope::AllRows);
     bool IsRunning() const { return m_thread != nullptr; }
-    // Asks a running pass to stop after its current archive and serves its requests until it
-    // has ended; no further pass starts.
+    // Asks a running pass to stop after its current archive and waits until it has ended,
+    // showing the news it left; no further pass starts.
     void StopAndWait();
 
 signals:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
 #include "ui/PathDisplay.h"
 
@@ -29,9 +30,8 @@ bool FolderEntryModel::load(const std::string& folder, const QStringList& patter
     beginResetModel();
     m_folder = folder;
     m_entries.clear();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "/" : folder.c_str()),
-                                            &::closedir);
-    while (const dirent* found = dir ? ::readdir(dir.get()) : nullptr) {
+    FolderListing listing(folder);
+    while (const dirent* found = listing.Next()) {
         Entry entry{found->d_name, FromNativePath(found->d_name), false};
         // Hidden entries stay hidden, as in the desktop's own file dialogs.
         if (entry.name.starts_with('.')) {
@@ -53,7 +53,7 @@ bool FolderEntryModel::load(const std::string& folder, const QStringList& patter
         return QString::compare(a.shown, b.shown, Qt::CaseInsensitive) < 0;
     });
     endResetModel();
-    return dir != nullptr;
+    return bool(listing);
 }
 
 int FolderEntryModel::rowShownAs(const QString& shown) const {

@@ -15,8 +15,8 @@ bool FolderPicker::Browse(QWidget* owner) {
     m_path.clear();
     std::optional<QString> chosen;
     if (!DialogAnswers::TakeFolder(chosen)) {
-        const QString start = m_initialFolder.isEmpty() ? m_root : m_initialFolder;
-        QFileDialog dialog(owner, m_title.isEmpty() ? Text(kTextOpenTitle) : m_title, start);
+        QFileDialog dialog(owner, m_title.isEmpty() ? Text(kTextOpenTitle) : m_title,
+                           m_initialFolder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         // Modal to the main window only: the drop box stays usable meanwhile.

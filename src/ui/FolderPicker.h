@@ -17,10 +17,8 @@ public:
     bool Browse(QWidget* owner);
 
     QString m_path;           // the chosen folder
-    QString m_root;           // where the dialog starts when no initial folder is set
     QString m_initialFolder;  // the folder selected when the dialog opens
     QString m_title;          // the dialog's title; empty: the catalogue's "open" text
-    int m_image = -1;         // no folder images on this platform: stays -1
 };
 
 }  // namespace tarnex

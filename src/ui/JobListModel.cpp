@@ -98,7 +98,7 @@ QString JobListModel::Explanation(int row) const {
 }
 
 std::string JobListModel::Path(int row) const {
-    const JobCells& cells = m_rows[std::size_t(row)].cells;
+    const JobPath& cells = m_rows[std::size_t(row)].cells;
     return JoinPath(cells.folder, cells.name);
 }
 

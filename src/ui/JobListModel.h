@@ -87,7 +87,7 @@ private:
     // copied from Chinese Windows machines are often GBK); they are decoded only to be shown.
     struct Row {
         std::uint64_t id;
-        JobCells cells;
+        JobPath cells;
         int statusText;
         std::string explanation;  // the tooltip: a failure's reason or a manifest's warnings
         bool converted = false;   // a pass has given it an outcome since it was added

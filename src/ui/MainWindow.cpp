@@ -33,6 +33,7 @@
 #include "ui/DialogAnswers.h"
 #include "ui/DialogUnits.h"
 #include "ui/DropBox.h"
+#include "ui/EndRule.h"
 #include "ui/FolderPicker.h"
 #include "ui/JobListModel.h"
 #include "ui/PathDisplay.h"

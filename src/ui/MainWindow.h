@@ -28,14 +28,11 @@ class MainWindow : public QDialog {
 public:
     // Control identifiers of the window's layout.
     enum ControlId {
-        kJobList = 1000,
         kAddFilesButton = 1001,
         kAddFolderButton = 1002,
         kDeleteButton = 1003,
         kStartButton = 1004,
         kStopButton = 1005,
-        kFileCountLine = 1006,
-        kBannerFrame = 1007,
     };
 
     MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 
 namespace tarnex {
 
-std::optional<JobCells> ModelJobRows::BeginNextRow() {
+std::optional<JobPath> ModelJobRows::BeginNextRow() {
     std::optional<PassRow> row = m_channel.TakeRow();
     if (!row) {
         return std::nullopt;

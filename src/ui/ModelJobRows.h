@@ -15,7 +15,7 @@ public:
     explicit ModelJobRows(PassChannel& channel) : m_channel(channel) {}
 
     void StartPass() override { m_channel.StartPass(); }
-    std::optional<JobCells> BeginNextRow() override;
+    std::optional<JobPath> BeginNextRow() override;
     void FinishRow(const Outcome& outcome) override;
 
 private:

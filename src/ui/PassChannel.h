@@ -16,7 +16,7 @@ namespace tarnex {
 // A row of the job list as the pass knows it: an id that no other row ever has, and its cells.
 struct PassRow {
     std::uint64_t id = 0;
-    JobCells cells;
+    JobPath cells;
 };
 
 // What the worker tells the UI: a row was begun (statusText 0) or has its outcome, with the

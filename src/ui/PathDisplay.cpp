@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
 
 namespace tarnex {
@@ -54,9 +55,8 @@ std::string EntryShownAs(const std::string& folder, const QString& shownName) {
     if (Exists(JoinPath(folder, encoded))) {
         return encoded;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "/" : folder.c_str()),
-                                            &::closedir);
-    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
+    FolderListing listing(folder);
+    while (const dirent* entry = listing.Next()) {
         if (FromNativePath(entry->d_name) == shownName) {
             return entry->d_name;
         }

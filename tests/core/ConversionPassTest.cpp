@@ -6,7 +6,6 @@
 #include "ZipBuilder.h"
 #include "core/pass/ConversionPass.h"
 #include "core/pass/JobTable.h"
-#include "core/pass/PassCursor.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -82,8 +81,8 @@ TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly
 class ChangingTable : public JobTable {
 public:
     std::function<void(ChangingTable&)> duringFirstConversion;
-    std::optional<JobCells> BeginNextRow() override {
-        std::optional<JobCells> cells = JobTable::BeginNextRow();
+    std::optional<JobPath> BeginNextRow() override {
+        std::optional<JobPath> cells = JobTable::BeginNextRow();
         if (auto change = std::exchange(duringFirstConversion, nullptr)) {
             change(*this);
         }
@@ -91,62 +90,16 @@ public:
     }
 };
 
-TEST_F(ConversionPassTest, rowsAddedOrDeletedDuringPass_eachRemainingRowConvertedOnce) {
+TEST_F(ConversionPassTest, rowsAddedDuringPass_eachRowConvertedOnce) {
     ChangingTable table;
     for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
         table.AddJob(Archive(name));
     }
-    table.duringFirstConversion = [&](ChangingTable& rows) {
-        rows.RemoveRows(0, 2);  // the row being converted and the one after it
-        rows.AddJob(Archive("d.jar"));
-    };
+    table.duringFirstConversion = [&](ChangingTable& rows) { rows.AddJob(Archive("d.jar")); };
     RunConversionPass(table, stop);
-    ASSERT_EQ(table.Rows().size(), 2u);
-    EXPECT_EQ(table.Rows()[0].cells.name, "c.jar");
-    EXPECT_EQ(table.Rows()[1].cells.name, "d.jar");
-    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextDone}));
-}
-
-TEST(PassCursorTest, followsRowsThroughDeletions) {
-    struct Case {
-        bool converting;  // deleted while row 5 converts, or between rows 5 and 6
-        int first, count;
-        int expectedCurrent, expectedNextBegun;
-    };
-    const std::vector<Case> cases = {
-        {true, 7, 2, 5, 6},    // below the row: nothing moves
-        {true, 1, 2, 3, 4},    // above: the row moves up
-        {true, 5, 1, -1, 5},   // the row itself: nowhere to write, the next row took its place
-        {true, 3, 4, -1, 3},   // a block holding the row
-        {false, 0, 2, -1, 4},  // between two rows, above
-        {false, 6, 3, -1, 6},  // between two rows, the next rows themselves
-        {false, 4, 3, -1, 4},
-    };
-    for (const Case& c : cases) {
-        PassCursor cursor;
-        cursor.Start();
-        for (int row = 0; row <= 5; ++row) {
-            cursor.Finish();
-            ASSERT_EQ(cursor.Begin(20), row);
-        }
-        if (!c.converting) {
-            cursor.Finish();
-        }
-        cursor.OnRowsRemoved(c.first, c.count);
-        EXPECT_EQ(cursor.Current(), c.expectedCurrent) << c.first << " " << c.count;
-        cursor.Finish();
-        EXPECT_EQ(cursor.Begin(20), c.expectedNextBegun) << c.first << " " << c.count;
-    }
-    PassCursor atEnd;
-    atEnd.Start();
-    EXPECT_EQ(atEnd.Begin(0), -1);
-}
-
-TEST(EndRuleTest, decidesFromCommandLineAndAttention) {
-    EXPECT_EQ(EndRule(true, false), EndAction::CloseProgram);
-    EXPECT_EQ(EndRule(true, true), EndAction::BringForward);
-    EXPECT_EQ(EndRule(false, true), EndAction::BringForward);
-    EXPECT_EQ(EndRule(false, false), EndAction::Nothing);
+    ASSERT_EQ(table.Rows().size(), 4u);
+    EXPECT_EQ(table.Rows()[3].cells.name, "d.jar");
+    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextDone, kTextDone, kTextDone}));
 }
 
 }  // namespace

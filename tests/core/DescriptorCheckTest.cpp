@@ -5,6 +5,7 @@
 
 #include "SuiteFolderTest.h"
 #include "core/descriptor/DescriptorCheck.h"
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(JarReaderTest, standardArchive_writesManifestWithEntryDate) {
     ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    ASSERT_TRUE(ExtractJarManifest(archive, target));
 
     EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"MANIFEST.MF"});
     EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
@@ -57,12 +57,6 @@ TEST_F(JarReaderTest, standardArchive_writesManifestWithEntryDate) {
     EXPECT_EQ(local.tm_mday, 11);
     EXPECT_EQ(local.tm_hour, 11);
     EXPECT_EQ(local.tm_min, 33);
-}
-
-TEST_F(JarReaderTest, flattenOff_keepsFoldersFromArchive) {
-    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, false));
-    EXPECT_EQ(ReadFile(target + "/META-INF/MANIFEST.MF"), kManifest);
 }
 
 TEST_F(JarReaderTest, entryNames_decideWhatIsWrittenAndWhere) {
@@ -88,7 +82,7 @@ TEST_F(JarReaderTest, entryNames_decideWhatIsWrittenAndWhere) {
             entries.push_back({name, "from " + name});
         }
         ASSERT_TRUE(BuildZip(zip, entries));
-        EXPECT_TRUE(ExtractJarManifest(zip, out, true)) << c.names.front();
+        EXPECT_TRUE(ExtractJarManifest(zip, out)) << c.names.front();
         EXPECT_EQ(FilesBelow(out), c.written) << c.names.front();
         // Nothing lands beside or above the target folder.
         EXPECT_EQ(std::distance(fs::directory_iterator(scope / "deep"), fs::directory_iterator()),
@@ -100,27 +94,27 @@ TEST_F(JarReaderTest, entryNames_decideWhatIsWrittenAndWhere) {
 TEST_F(JarReaderTest, twoEntriesFlattenedToOneName_laterWins) {
     ASSERT_TRUE(
         BuildZip(archive, {{"META-INF/MANIFEST.MF", "first"}, {"old/MANIFEST.MF", "second"}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    ASSERT_TRUE(ExtractJarManifest(archive, target));
     EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), "second");
 }
 
 TEST_F(JarReaderTest, laterEntryInOtherCase_replacesEarlierFile) {
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/manifest.mf", "lower"}, {"MANIFEST.MF", "upper"}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    ASSERT_TRUE(ExtractJarManifest(archive, target));
     EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"manifest.mf"});
     EXPECT_EQ(ReadFile(target + "/manifest.mf"), "upper");
 }
 
 TEST_F(JarReaderTest, folderEntry_createsFolderUnderFullNameEvenWhenFlattening) {
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF/", "", 0x10}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    ASSERT_TRUE(ExtractJarManifest(archive, target));
     EXPECT_TRUE(fs::is_directory(target + "/META-INF/MANIFEST.MF"));
     EXPECT_EQ(FilesBelow(target).size(), 2u);  // the two folders, no file
 }
 
 TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFile) {
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0x01 | 0x20}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    ASSERT_TRUE(ExtractJarManifest(archive, target));
     struct stat info {};
     ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0222, 0u);
@@ -131,7 +125,7 @@ TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFile) {
 TEST_F(JarReaderTest, unixModeBitsInAttributes_areNeverApplied) {
     const std::uint32_t setUidExecutable = (0104755u << 16) | 0x20;
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, setUidExecutable}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target, true));
+    ASSERT_TRUE(ExtractJarManifest(archive, target));
     struct stat info {};
     ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & (S_ISUID | 0111), 0u);
@@ -141,15 +135,15 @@ TEST_F(JarReaderTest, unixModeBitsInAttributes_areNeverApplied) {
 TEST_F(JarReaderTest, archivesThatAreNotUsable_fail) {
     // Not a ZIP archive at all: fails before the target folder is made.
     ASSERT_TRUE(testing::WriteFile(archive, "just text, no archive"));
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_FALSE(ExtractJarManifest(archive, target));
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_FALSE(ExtractJarManifest(home / "missing.jar", target, true));
+    EXPECT_FALSE(ExtractJarManifest(home / "missing.jar", target));
 
     // An archive without entries: fails after the target folder was made. (A lead-in keeps the
     // end record off offset 0, where minizip does not look for it.)
     ASSERT_TRUE(BuildZip(archive, {}));
     ASSERT_TRUE(testing::WriteFile(archive, "lead-in " + ReadFile(archive)));
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_FALSE(ExtractJarManifest(archive, target));
     EXPECT_TRUE(fs::is_directory(target));
 }
 
@@ -157,7 +151,7 @@ TEST_F(JarReaderTest, brokenData_failsAndLeavesPartialFile) {
     const std::string good(3000, 'm');
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", testing::BrokenDeflateStream(good), 0,
                                     0x5A6B5C20, true, true, 6000, 0}}));
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_FALSE(ExtractJarManifest(archive, target));
     const std::string partial = ReadFile(target + "/MANIFEST.MF");
     EXPECT_GT(partial.size(), 0u);
     EXPECT_LE(partial.size(), good.size());
@@ -189,18 +183,18 @@ TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
         if (c.what == std::string("unknown method")) {
             ASSERT_TRUE(testing::SetCompressionMethod(archive, 12));  // bzip2
         }
-        EXPECT_FALSE(ExtractJarManifest(archive, target, true)) << c.what;
+        EXPECT_FALSE(ExtractJarManifest(archive, target)) << c.what;
     }
     // The same bytes with honest figures pass.
     ASSERT_TRUE(BuildZip(archive, {raw(deflated, true, size, crc)}));
-    EXPECT_TRUE(ExtractJarManifest(archive, target, true));
+    EXPECT_TRUE(ExtractJarManifest(archive, target));
     EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
 }
 
 TEST_F(JarReaderTest, entryDeclaringHugeSize_isRefusedBeforeWriting) {
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
                                     JarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_FALSE(ExtractJarManifest(archive, target));
     EXPECT_TRUE(FilesBelow(target).empty());
 }
 
@@ -211,7 +205,7 @@ TEST_F(JarReaderTest, manyRecordsOfOneEntry_boundedInTotal) {
     for (const auto& [copies, fits] : {std::pair{16, true}, std::pair{17, false}}) {
         ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", megabyte}}));
         ASSERT_TRUE(testing::RepeatCentralDirectory(archive, copies));
-        EXPECT_EQ(ExtractJarManifest(archive, target, true), fits) << copies;
+        EXPECT_EQ(ExtractJarManifest(archive, target), fits) << copies;
     }
 }
 
@@ -221,14 +215,14 @@ TEST_F(JarReaderTest, manyManifestFolders_boundedInNumber) {
         entries.push_back({"f" + std::to_string(i) + "/MANIFEST.MF/", "", 0x10});
     }
     ASSERT_TRUE(BuildZip(archive, entries));
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true));
+    EXPECT_FALSE(ExtractJarManifest(archive, target));
     EXPECT_LE(FilesBelow(target).size(), std::size_t(JarReader::kMaxFoldersCreated));
 }
 
 TEST_F(JarReaderTest, stopRequest_endsExtractionWithinTheArchive) {
     ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
     const std::atomic<bool> stop{true};
-    EXPECT_FALSE(ExtractJarManifest(archive, target, true, {&stop, false, nullptr}));
+    EXPECT_FALSE(ExtractJarManifest(archive, target, {&stop, false, nullptr}));
     EXPECT_NE(ReadFile(target + "/MANIFEST.MF"), kManifest);
 }
 
@@ -237,22 +231,19 @@ TEST_F(JarReaderTest, namesFoldWithoutTheLocale) {
     const std::string previous = setlocale(LC_ALL, nullptr);
     ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
     ASSERT_TRUE(BuildZip(archive, {{"meta-inf/manifest.mf", kManifest}, {"song.midi", "x"}}));
-    const bool extracted = ExtractJarManifest(archive, target, true);
-    JarReader reader(archive.c_str());
-    const bool filterMatches = reader.GoToFirstEntry("MIDI");
+    const bool extracted = ExtractJarManifest(archive, target);
     setlocale(LC_ALL, previous.c_str());
     EXPECT_TRUE(extracted);
     EXPECT_EQ(ReadFile(target + "/manifest.mf"), kManifest);
-    EXPECT_TRUE(filterMatches);
 }
 
 TEST_F(JarReaderTest, targetFolder_trimmedOrRefused) {
     ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
-    EXPECT_TRUE(ExtractJarManifest(archive, target + "// \t", true));
+    EXPECT_TRUE(ExtractJarManifest(archive, target + "// \t"));
     EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
 
     ASSERT_TRUE(testing::WriteFile(home / "plain", "x"));
-    EXPECT_FALSE(ExtractJarManifest(archive, home / "plain", true));
+    EXPECT_FALSE(ExtractJarManifest(archive, home / "plain"));
     EXPECT_FALSE(CreateFolderTree(""));
     EXPECT_FALSE(CreateParentFolders("no-separator"));
 }
@@ -261,28 +252,13 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
     ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
     const auto previous = fs::current_path();
     fs::current_path(home.Path());
-    JarReader reader("./game.jar");
+    JarReader reader;
+    const bool opened = reader.Open("./game.jar");
     fs::current_path(previous);
-    ASSERT_TRUE(reader.IsOpen());
-    EXPECT_EQ(reader.DefaultFolder(), home / "game");
+    ASSERT_TRUE(opened);
     EXPECT_EQ(reader.GetEntryCount(), 2u);
     EXPECT_TRUE(reader.Close());
     EXPECT_FALSE(reader.Close());
-    EXPECT_TRUE(reader.DefaultFolder().empty());
-}
-
-TEST_F(JarReaderTest, extensionFilter_walksMatchingEntriesOnly) {
-    ASSERT_TRUE(
-        BuildZip(archive, {{"a.txt", "1"}, {"lib/One.JAR", "2"}, {"jar", "3"}, {"two.jar", "4"}}));
-    JarReader reader(archive.c_str());
-    JarEntryInfo info;
-    ASSERT_TRUE(reader.GoToFirstEntry("jar"));
-    ASSERT_TRUE(reader.GetEntryInfo(info));
-    EXPECT_EQ(info.name, "lib/One.JAR");
-    ASSERT_TRUE(reader.GoToNextEntry("jar"));
-    ASSERT_TRUE(reader.GetEntryInfo(info));
-    EXPECT_EQ(info.name, "two.jar");
-    EXPECT_FALSE(reader.GoToNextEntry("jar"));
 }
 
 }  // namespace

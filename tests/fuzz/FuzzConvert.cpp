@@ -20,6 +20,8 @@
 #include "ZipBuilder.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/files/CaseInsensitiveNames.h"
+#include "core/files/FileAttributes.h"
+#include "core/files/FileReadWrite.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/pass/ConversionPass.h"
@@ -65,11 +67,11 @@ public:
     explicit CheckedJobs(std::vector<std::string> names) : m_names(std::move(names)) {}
 
     void StartPass() override { m_next = 0; }
-    std::optional<tarnex::JobCells> BeginNextRow() override {
+    std::optional<tarnex::JobPath> BeginNextRow() override {
         if (m_next >= m_names.size()) {
             return std::nullopt;
         }
-        return tarnex::JobCells{m_names[m_next++], g_jars};
+        return tarnex::JobPath{m_names[m_next++], g_jars};
     }
     void FinishRow(const tarnex::Outcome& outcome) override {
         const std::string& name = m_names[m_next - 1];

@@ -23,6 +23,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DropBox.h"
+#include "ui/EndRule.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 #include "ui/PathDisplay.h"
@@ -96,6 +97,13 @@ private slots:
         position = {};
     }
     void cleanup() { home.reset(); }
+
+    void endRule_decidesFromCommandLineAndAttention() {
+        QCOMPARE(EndRule(true, false), EndAction::CloseProgram);
+        QCOMPARE(EndRule(true, true), EndAction::BringForward);
+        QCOMPARE(EndRule(false, true), EndAction::BringForward);
+        QCOMPARE(EndRule(false, false), EndAction::Nothing);
+    }
 
     void layout_columnsButtonsAndEmptyCountLine() {
         MainWindow dialog(position);

@@ -5,22 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/files/ReadLoop.h"
+
 namespace tarnex {
 namespace {
 
+// All `count` bytes or failure: fewer means an error, or the file shrank while it was read.
 bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset) {
     std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;  // an error, or the file shrank while it was read
-        }
-        got += std::size_t(n);
-    }
-    return true;
+    return ReadFullyAt(fd, into, count, offset, got) && got == count;
 }
 
 }  // namespace

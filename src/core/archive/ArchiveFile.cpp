@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -42,24 +43,6 @@ struct BlockFile {
 };
 
 thread_local std::unique_ptr<char[]> BlockFile::spareBlock;
-
-bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got) {
-    got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += std::size_t(n);
-    }
-    return true;
-}
 
 voidpf ZCALLBACK Open(voidpf opaque, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
@@ -102,7 +85,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
             // Large reads (entry data) go straight into minizip's buffer.
             const std::size_t wanted =
                 std::size_t(std::min<std::uint64_t>(size - done, file->size - at));
-            if (!ReadAt(file->fd, into + done, wanted, at, got)) {
+            if (!ReadFullyAt(file->fd, into + done, wanted, at, got)) {
                 file->failed = true;
             }
             done += got;
@@ -114,7 +97,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
         const std::uint64_t blockStart = at - at % kBlockSize;
         const std::size_t wanted =
             std::size_t(std::min<std::uint64_t>(kBlockSize, file->size - blockStart));
-        if (!ReadAt(file->fd, file->block.get(), wanted, blockStart, got)) {
+        if (!ReadFullyAt(file->fd, file->block.get(), wanted, blockStart, got)) {
             file->failed = true;
             break;
         }

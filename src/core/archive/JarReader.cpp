@@ -32,12 +32,6 @@ void JarReader::ArchiveCloser::operator()(void* archive) const {
     unzClose(archive);
 }
 
-JarReader::JarReader(const char* path) {
-    if (path) {
-        Open(path);
-    }
-}
-
 JarReader::~JarReader() {
     Close();
 }
@@ -65,7 +59,6 @@ bool JarReader::Open(const char* path, UniqueFd openFile) {
         return false;
     }
     m_archive.reset(archive);
-    m_defaultFolder = WithoutExtension(absolute);
     m_manifestBytesLeft = kMaxManifestBytes;
     m_foldersLeft = kMaxFoldersCreated;
     return true;
@@ -76,7 +69,6 @@ bool JarReader::Close() {
         return false;
     }
     const bool closed = unzClose(m_archive.release()) == UNZ_OK;
-    m_defaultFolder.clear();
     return closed;
 }
 
@@ -88,38 +80,12 @@ unsigned JarReader::GetEntryCount() const {
     return static_cast<unsigned>(std::min<ZPOS64_T>(global.number_entry, UINT_MAX));
 }
 
-bool JarReader::CurrentEntryMatches(const char* extension) const {
-    JarEntryInfo info;
-    if (!GetEntryInfo(info)) {
-        return false;
-    }
-    const std::string_view name = LastComponent(info.name);
-    const auto dot = name.rfind('.');
-    return dot != std::string_view::npos &&
-           EqualsIgnoringAsciiCase(name.substr(dot + 1), extension);
+bool JarReader::GoToFirstEntry() {
+    return m_archive && unzGoToFirstFile(m_archive.get()) == UNZ_OK;
 }
 
-bool JarReader::SkipToMatchingEntry(const char* extension) {
-    while (!CurrentEntryMatches(extension)) {
-        if (unzGoToNextFile(m_archive.get()) != UNZ_OK) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool JarReader::GoToFirstEntry(const char* extension) {
-    if (!m_archive || unzGoToFirstFile(m_archive.get()) != UNZ_OK) {
-        return false;
-    }
-    return !extension || !*extension || SkipToMatchingEntry(extension);
-}
-
-bool JarReader::GoToNextEntry(const char* extension) {
-    if (!m_archive || unzGoToNextFile(m_archive.get()) != UNZ_OK) {
-        return false;
-    }
-    return !extension || !*extension || SkipToMatchingEntry(extension);
+bool JarReader::GoToNextEntry() {
+    return m_archive && unzGoToNextFile(m_archive.get()) == UNZ_OK;
 }
 
 bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
@@ -152,8 +118,8 @@ bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
     return true;
 }
 
-bool JarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Reason* why) {
-    if (!m_archive) {
+bool JarReader::ExtractCurrentEntry(const char* targetFolder, Reason* why) {
+    if (!m_archive || !targetFolder) {
         return false;
     }
     // The name is looked at first: most entries are no manifest, and those touch no folder.
@@ -165,7 +131,7 @@ bool JarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Reas
     if (!IsExtractedEntry(info.name)) {
         return true;
     }
-    const std::string folder = TrimFolderPath(targetFolder ? targetFolder : m_defaultFolder);
+    const std::string folder = TrimFolderPath(targetFolder);
     if (folder != m_readyFolder) {
         if (!MakeFolderTree(folder, why)) {
             return false;
@@ -175,7 +141,7 @@ bool JarReader::ExtractCurrentEntry(const char* targetFolder, bool flatten, Reas
     if (info.isFolder) {
         return MakeFolderTree(OutputPath(folder, info.name), why);
     }
-    return ExtractFile(folder, info, flatten, why);
+    return ExtractFile(folder, info, why);
 }
 
 bool JarReader::MakeFolderTree(const std::string& folder, Reason* why) {
@@ -186,13 +152,12 @@ bool JarReader::MakeFolderTree(const std::string& folder, Reason* why) {
                               : Fail(why, kReasonManifestWrite, folder);
 }
 
-bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
-                            Reason* why) {
+bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why) {
     if (info.uncompressedSize > m_manifestBytesLeft) {
         return Fail(why, kReasonOverLimits);
     }
     m_manifestBytesLeft -= info.uncompressedSize;
-    const std::string name = flatten ? std::string(FlattenedName(info.name)) : info.name;
+    const std::string name(FlattenedName(info.name));
     std::string outputPath;
     UniqueFd output = CreateOutput(folder, name, outputPath);
     if (!output) {
@@ -214,12 +179,7 @@ bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info,
 UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& name,
                                  std::string& outputPath) {
     outputPath = OutputPath(folder, name);
-    // A name with folders goes below the target folder; a flattened one straight into it.
-    const bool flat = name.find('/') == std::string::npos;
-    if (!flat && !CreateParentFolders(outputPath, &m_foldersLeft)) {
-        return UniqueFd{};
-    }
-    if (!m_targetEmptied || !flat) {
+    if (!m_targetEmptied) {
         return CreateAlways(outputPath, outputPath);
     }
     const auto same = std::find_if(
@@ -257,7 +217,7 @@ bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
     return found;
 }
 
-bool JarReader::ExtractAllEntries(const char* targetFolder, bool flatten, Reason* why) {
+bool JarReader::ExtractAllEntries(const char* targetFolder, Reason* why) {
     m_readyFolder.clear();
     m_written.clear();
     if (!m_archive || !targetFolder) {
@@ -271,7 +231,7 @@ bool JarReader::ExtractAllEntries(const char* targetFolder, bool flatten, Reason
     }
     m_readyFolder = TrimFolderPath(targetFolder);
     do {
-        if (!ExtractCurrentEntry(targetFolder, flatten, why)) {
+        if (!ExtractCurrentEntry(targetFolder, why)) {
             return false;
         }
         if (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed)) {

@@ -23,7 +23,7 @@ public:
     static constexpr std::uint64_t kMaxManifestBytes = 16u * 1024 * 1024;
     static constexpr int kMaxFoldersCreated = 64;
 
-    explicit JarReader(const char* path = nullptr);
+    JarReader() = default;
     virtual ~JarReader();
     JarReader(const JarReader&) = delete;
     JarReader& operator=(const JarReader&) = delete;
@@ -33,15 +33,10 @@ public:
     // descriptor, so the archive is not opened a second time.
     bool Open(const char* path, UniqueFd openFile);
     bool Close();
-    bool IsOpen() const { return m_archive != nullptr; }
-    // The open archive's absolute path without its extension; empty while closed.
-    const std::string& DefaultFolder() const { return m_defaultFolder; }
 
     unsigned GetEntryCount() const;
-    // Without a filter (null or empty) these move by one entry; with one, to the next entry whose
-    // extension equals it ignoring case.
-    bool GoToFirstEntry(const char* extension = nullptr);
-    bool GoToNextEntry(const char* extension = nullptr);
+    bool GoToFirstEntry();
+    bool GoToNextEntry();
     bool GetEntryInfo(JarEntryInfo& info) const;
 
     // A flag that, once set, makes extraction stop within the entry it is at and fail.
@@ -55,13 +50,12 @@ public:
     // per entry.
     void SetEntryNameSink(std::string* names) { m_entryNames = names; }
 
-    // Writes the current entry into `targetFolder` (null: DefaultFolder()) if it is a manifest
-    // entry; with `flatten`, under its bare file name. Fails for damaged or encrypted data (see
-    // CopyEntryData) and past the archive's limits.
-    // A failure's reason goes to `why` when given.
-    bool ExtractCurrentEntry(const char* targetFolder, bool flatten, Reason* why = nullptr);
+    // Writes the current entry into `targetFolder`, under its bare file name, if it is a manifest
+    // entry. Fails for damaged or encrypted data (see CopyEntryData) and past the archive's
+    // limits. A failure's reason goes to `why` when given.
+    bool ExtractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
-    bool ExtractAllEntries(const char* targetFolder, bool flatten, Reason* why = nullptr);
+    bool ExtractAllEntries(const char* targetFolder, Reason* why = nullptr);
     // Reads, without writing anything anywhere, the manifest that a flattening extraction would
     // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
     // there is none (`why` stays empty) or it cannot be read (`why` says why).
@@ -72,10 +66,7 @@ private:
         void operator()(void* archive) const;
     };
 
-    bool CurrentEntryMatches(const char* extension) const;
-    bool SkipToMatchingEntry(const char* extension);
-    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, bool flatten,
-                     Reason* why);
+    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why);
     bool MakeFolderTree(const std::string& folder, Reason* why);
     // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
     // only in ASCII case is the same file; `outputPath` receives the path used.
@@ -83,7 +74,6 @@ private:
                           std::string& outputPath);
 
     std::unique_ptr<void, ArchiveCloser> m_archive;
-    std::string m_defaultFolder;
     std::uint64_t m_manifestBytesLeft = kMaxManifestBytes;
     int m_foldersLeft = kMaxFoldersCreated;
     const std::atomic<bool>* m_stopRequested = nullptr;

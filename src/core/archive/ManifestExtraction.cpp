@@ -6,7 +6,7 @@
 namespace tarnex {
 
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten, const ExtractionOptions& options, ExtractionReport* report) {
+                        const ExtractionOptions& options, ExtractionReport* report) {
     JarReader reader;
     reader.SetStopFlag(options.stopRequested);
     reader.SetTargetEmptied(options.targetEmptied);
@@ -20,7 +20,7 @@ bool ExtractJarManifest(const std::string& archivePath, const std::string& targe
     if (!opened) {
         return Fail(why, kReasonNotZip);
     }
-    return reader.ExtractAllEntries(targetFolder.c_str(), flatten, why);
+    return reader.ExtractAllEntries(targetFolder.c_str(), why);
 }
 
 }  // namespace tarnex

@@ -9,10 +9,9 @@
 
 namespace tarnex {
 
-// Writes every manifest entry of the archive into `targetFolder` (with `flatten`, under its bare
-// file name). True also when the archive holds no manifest entry; false when it is no readable
-// ZIP archive, holds no entries, or a manifest entry cannot be written.
-// What an extraction tells besides its result.
+// Writes every manifest entry of the archive into `targetFolder`, under its bare file name. True
+// also when the archive holds no manifest entry; false when it is no readable ZIP archive, holds no
+// entries, or a manifest entry cannot be written. What an extraction tells besides its result.
 struct ExtractionReport {
     Reason why;              // after false
     std::string entryNames;  // every entry's name, in order, each ended by a NUL byte
@@ -26,7 +25,6 @@ struct ExtractionOptions {
 };
 
 bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
-                        bool flatten, const ExtractionOptions& options = {},
-                        ExtractionReport* report = nullptr);
+                        const ExtractionOptions& options = {}, ExtractionReport* report = nullptr);
 
 }  // namespace tarnex

@@ -3,6 +3,8 @@
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
 #include "core/descriptor/Manifest.h"
+#include "core/files/CaseInsensitiveNames.h"
+#include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
 #include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
@@ -99,11 +101,6 @@ private:
 };
 
 }  // namespace
-
-std::string DescriptorNameFor(const std::string& archiveName) {
-    const auto dot = archiveName.find('.');
-    return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
-}
 
 std::string LastUrlSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));

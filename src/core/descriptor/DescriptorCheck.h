@@ -23,10 +23,6 @@ struct DescriptorCheck {
 DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
                                 const std::string& descriptorFolder = {});
 
-// The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
-// without any "." has an empty stem.
-std::string DescriptorNameFor(const std::string& archiveName);
-
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
 std::string LastUrlSegment(std::string_view url);
 

@@ -15,8 +15,11 @@
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/CaseInsensitiveNames.h"
 #include "core/files/ExtractionLock.h"
+#include "core/files/FileAttributes.h"
+#include "core/files/FileReadWrite.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
+#include "core/files/ReadLoop.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
 
@@ -48,7 +51,8 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
     length = 0;
     while (true) {
-        const ssize_t count = ::read(file.Get(), buffer.data() + length, buffer.size() - length);
+        const ssize_t count =
+            ReadRetrying(file.Get(), buffer.data() + length, buffer.size() - length);
         if (count < 0) {
             return Failed(kTextInvalidJar, true, kReasonManifestRead, std::strerror(errno));
         }
@@ -62,7 +66,7 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
         if (length == buffer.size()) {
             // Full: one byte more tells a manifest that fits from one that would be cut off.
             char probe;
-            const ssize_t more = ::read(file.Get(), &probe, 1);
+            const ssize_t more = ReadRetrying(file.Get(), &probe, 1);
             return more == 0 ? Done() : Failed(kTextInvalidJar, true, kReasonManifestTooLarge);
         }
     }
@@ -114,8 +118,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         if (!lock) {
             return Failed(kTextInvalidJar, true, kReasonFolderRefused, extractionFolder);
         }
-        if (!ExtractJarManifest(archivePath, extractionFolder, true,
-                                {stopRequested, true, &archiveFile}, &report)) {
+        if (!ExtractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
+                                &report)) {
             return {kTextInvalidJar, true, std::move(report.why), {}};
         }
         if (Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);

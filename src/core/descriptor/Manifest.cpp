@@ -38,11 +38,6 @@ const std::string* ParsedManifest::Value(std::string_view name) const {
     return nullptr;
 }
 
-int ParsedManifest::Count(std::string_view name) const {
-    return int(std::count_if(attributes.begin(), attributes.end(),
-                             [&](const ManifestAttribute& a) { return a.name == name; }));
-}
-
 bool IsUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {

@@ -24,7 +24,6 @@ struct ParsedManifest {
 
     // The value of the last attribute of that name (readers take the last), or nothing.
     const std::string* Value(std::string_view name) const;
-    int Count(std::string_view name) const;
 };
 
 // With `mainSectionOnly`, parsing stops at the first empty line: a JAR manifest's per-entry

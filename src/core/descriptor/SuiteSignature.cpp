@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -23,20 +24,18 @@ bool DigestBytes(int fd, std::uint64_t size, Update update) {
     std::uint64_t offset = 0;
     while (offset < size) {
         const std::size_t wanted = std::size_t(std::min<std::uint64_t>(kReadBlock, size - offset));
-        const ssize_t got = ::pread(fd, block.data(), wanted, off_t(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            if (got == 0) {
-                errno = 0;
-            }
+        std::size_t got = 0;
+        if (!ReadFullyAt(fd, reinterpret_cast<char*>(block.data()), wanted, offset, got)) {
             return false;
         }
-        if (!update(block.data(), std::size_t(got))) {
+        if (got < wanted) {
+            errno = 0;
             return false;
         }
-        offset += std::uint64_t(got);
+        if (!update(block.data(), got)) {
+            return false;
+        }
+        offset += got;
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "core/files/CaseInsensitiveNames.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,30 +7,20 @@
 
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
+#include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
 
 namespace tarnex {
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-}  // namespace
-
 std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
     const std::string exact = JoinPath(folder, name);
     struct stat info {};
     if (::lstat(exact.c_str(), &info) == 0) {
         return exact;
     }
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "/" : folder.c_str()));
-    if (!dir) {
-        return {};
-    }
+    FolderListing listing(folder);
     std::string found;
-    while (const dirent* entry = readdir(dir.get())) {
+    while (const dirent* entry = listing.Next()) {
         // Of several spellings, the smallest wins, so that the choice does not depend on the
         // order the file system lists them in.
         if (EqualsIgnoringAsciiCase(entry->d_name, name) &&

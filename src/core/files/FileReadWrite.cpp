@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+
+#include "core/files/Paths.h"
+#include "core/files/ReadLoop.h"
 
 namespace tarnex {
 
@@ -23,18 +27,8 @@ std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t li
     }
     std::string bytes(std::min<std::size_t>(limit, std::size_t(info.st_size) + 1), '\0');
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += std::size_t(count);
+    if (!ReadFullyAt(file.Get(), bytes.data(), bytes.size(), 0, filled)) {
+        return std::nullopt;
     }
     bytes.resize(filled);
     return bytes;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
 #include "core/text/AsciiCase.h"
@@ -30,12 +31,11 @@ bool NamesArchive(const std::string& name) {
 // The folder's entries, hidden ones left out, in name order so that the same tree always gives
 // the same list. Links count as what they lead to. False when the listing broke off.
 bool ReadEntries(int folderFd, std::vector<Entry>& entries) {
-    DIR* dir = fdopendir(::dup(folderFd));
-    if (!dir) {
+    FolderListing listing = FolderListing::OfOpenFolder(folderFd);
+    if (!listing) {
         return false;
     }
-    errno = 0;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = listing.Next()) {
         if (entry->d_name[0] == '.') {
             continue;
         }
@@ -45,10 +45,8 @@ bool ReadEntries(int folderFd, std::vector<Entry>& entries) {
             isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         entries.push_back({entry->d_name, isFolder});
-        errno = 0;
     }
     const int error = errno;
-    closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     errno = error;

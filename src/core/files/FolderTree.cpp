@@ -87,16 +87,6 @@ bool CreateParentFolders(const std::string& filePath, int* foldersLeft) {
     return last == 0 || CreateFolderTree(filePath.substr(0, last), foldersLeft);
 }
 
-bool SetFileTimeFromDosDate(const std::string& filePath, std::uint32_t dosDateTime) {
-    struct stat info {};
-    const auto moment = DosDateTimeToTime(dosDateTime);
-    if (::lstat(filePath.c_str(), &info) != 0 || !moment) {
-        return false;
-    }
-    const timespec times[2] = {{0, UTIME_OMIT}, {*moment, 0}};
-    return ::utimensat(AT_FDCWD, filePath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 bool SetFileTimeFromDosDate(int fd, std::uint32_t dosDateTime) {
     const auto moment = DosDateTimeToTime(dosDateTime);
     if (!moment) {

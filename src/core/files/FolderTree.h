@@ -17,11 +17,8 @@ bool CreateFolderTree(std::string folder, int* foldersLeft = nullptr);
 // CreateFolderTree of the part of `filePath` before its last "/"; false without any "/".
 bool CreateParentFolders(const std::string& filePath, int* foldersLeft = nullptr);
 
-// Sets the file's last-write time to the MS-DOS date (high 16 bits) and time (low 16 bits),
-// read as local time; the last-access time is kept. False for a missing file or an invalid date.
-// A link is not followed: its own time is set.
-bool SetFileTimeFromDosDate(const std::string& filePath, std::uint32_t dosDateTime);
-// The same for a file that is open.
+// Sets the open file's last-write time to the MS-DOS date (high 16 bits) and time (low 16 bits),
+// read as local time; the last-access time is kept. False for an invalid date.
 bool SetFileTimeFromDosDate(int fd, std::uint32_t dosDateTime);
 
 }  // namespace tarnex

@@ -55,6 +55,11 @@ std::string WithoutExtension(std::string_view path) {
     return std::string(path.substr(0, dot));
 }
 
+std::string DescriptorNameFor(const std::string& archiveName) {
+    const auto dot = archiveName.find('.');
+    return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
+}
+
 std::string PrintablePath(std::string_view path) {
     static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
     static constexpr std::string_view kLetters = "abtnvfr";

@@ -28,6 +28,10 @@ std::string_view LastComponent(std::string_view path);
 // The path with the extension of its last component cut off (from its last ".").
 std::string WithoutExtension(std::string_view path);
 
+// The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
+// without any "." has an empty stem.
+std::string DescriptorNameFor(const std::string& archiveName);
+
 // The path as one line of text, as ls -b shows names: a backslash and every control character
 // (a line break, a tab, ...) are written as backslash escapes, every other byte as it is.
 std::string PrintablePath(std::string_view path);

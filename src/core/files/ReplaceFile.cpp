@@ -12,7 +12,10 @@
 #include <mutex>
 #include <set>
 
+#include "core/files/CaseInsensitiveNames.h"
+#include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
+#include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
 
 namespace tarnex {
@@ -41,10 +44,6 @@ pid_t SiblingOwner(std::string_view name) {
     return pid;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // Removes the temporary siblings that a process which no longer exists left in the folder (a
 // run killed between creating one and renaming it). Each folder is looked at once a process,
 // so that a folder of many archives is not listed once per archive.
@@ -57,14 +56,11 @@ void RemoveStaleSiblings(const std::string& folder) {
             return;
         }
     }
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) {
-        return;
-    }
-    while (const dirent* entry = readdir(dir.get())) {
+    FolderListing listing(folder);
+    while (const dirent* entry = listing.Next()) {
         const pid_t owner = SiblingOwner(entry->d_name);
         if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
-            ::unlinkat(dirfd(dir.get()), entry->d_name, 0);
+            ::unlinkat(listing.Fd(), entry->d_name, 0);
         }
     }
 }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/archive/ArchiveFile.h"
-#include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorLedger.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
@@ -14,14 +13,7 @@
 
 namespace tarnex {
 
-EndAction EndRule(bool commandLineRun, bool needsAttention) {
-    if (needsAttention) {
-        return EndAction::BringForward;
-    }
-    return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
-}
-
-Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
     const std::string archivePath = JoinPath(cells.folder, cells.name);
@@ -57,7 +49,7 @@ PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
     PassResult result;
     rows.StartPass();
     while (!(result.stopped = stopRequested.load())) {
-        const std::optional<JobCells> cells = rows.BeginNextRow();
+        const std::optional<JobPath> cells = rows.BeginNextRow();
         if (!cells) {
             break;
         }

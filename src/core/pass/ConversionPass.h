@@ -6,17 +6,14 @@
 #include <string>
 
 #include "core/descriptor/DescriptorWriter.h"
+#include "core/files/Paths.h"
 
 namespace tarnex {
 
-struct JobCells {
-    std::string name;
-    std::string folder;
-};
-
-// The job list as a conversion pass sees it. The window program implements it over its list
-// model, carrying out every call on the UI thread while the pass waits; rows may be added or
-// deleted between two calls, so the list, not the pass, keeps the pass's place (PassCursor).
+// The job list as a conversion pass sees it. The window program implements it over a channel
+// to its list model: rows reach the worker in batches and each outcome goes back as news, so
+// the pass seldom waits for the UI thread. Rows may be added or deleted between two calls, so
+// the list, not the pass, keeps the pass's place.
 class JobRows {
 public:
     virtual ~JobRows() = default;
@@ -24,17 +21,10 @@ public:
     virtual void StartPass() = 0;
     // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
     // cells; nothing when the pass has reached the end of the list as it stands now.
-    virtual std::optional<JobCells> BeginNextRow() = 0;
+    virtual std::optional<JobPath> BeginNextRow() = 0;
     // Shows the outcome in the current row, unless that row was deleted meanwhile.
     virtual void FinishRow(const Outcome& outcome) = 0;
 };
-
-// What the window does when a pass has ended.
-enum class EndAction { Nothing, CloseProgram, BringForward };
-
-// A run started with a file closes when its pass needed no attention; any pass that needed
-// attention brings the main window forward.
-EndAction EndRule(bool commandLineRun, bool needsAttention);
 
 struct PassResult {
     bool needsAttention = false;
@@ -47,7 +37,7 @@ class DescriptorLedger;
 // another archive (`ledger`), which then fails with attention and names that archive. In memory,
 // the manifest is read straight from the archive where that gives the same result (see
 // ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
-Outcome ConvertJob(const JobCells& cells, std::span<char> manifestBuffer,
+Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options,
                    bool inMemory = false);

@@ -6,26 +6,22 @@
 namespace tarnex {
 
 void JobTable::AddJob(const std::string& path) {
-    const JobPath parts = SplitJobPath(path);
-    m_rows.push_back({{parts.name, parts.folder}, kTextReady, {}, {}});
+    m_rows.push_back({SplitJobPath(path), kTextReady, {}, {}});
 }
 
-void JobTable::RemoveRows(int first, int count) {
-    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
-    m_cursor.OnRowsRemoved(first, count);
-}
-
-std::optional<JobCells> JobTable::BeginNextRow() {
-    const int row = m_cursor.Begin(int(m_rows.size()));
-    if (row < 0) {
+std::optional<JobPath> JobTable::BeginNextRow() {
+    if (m_next >= m_rows.size()) {
+        m_current = -1;
         return std::nullopt;
     }
-    m_rows[std::size_t(row)].statusText = kTextConverting;
-    return m_rows[std::size_t(row)].cells;
+    m_current = int(m_next);
+    Row& row = m_rows[m_next++];
+    row.statusText = kTextConverting;
+    return row.cells;
 }
 
 void JobTable::FinishRow(const Outcome& outcome) {
-    if (const int row = m_cursor.Current(); row >= 0) {
+    if (const int row = m_current; row >= 0) {
         Row& finished = m_rows[std::size_t(row)];
         finished.statusText = outcome.statusText;
         finished.reason = outcome.reason;
@@ -34,7 +30,7 @@ void JobTable::FinishRow(const Outcome& outcome) {
             m_onFinished(m_rows[std::size_t(row)]);
         }
     }
-    m_cursor.Finish();
+    m_current = -1;
 }
 
 }  // namespace tarnex

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/pass/ConversionPass.h"
-#include "core/pass/PassCursor.h"
 
 namespace tarnex {
 
@@ -13,7 +12,7 @@ namespace tarnex {
 class JobTable : public JobRows {
 public:
     struct Row {
-        JobCells cells;
+        JobPath cells;
         int statusText = 0;
         Reason reason;
         std::vector<std::string> warnings;
@@ -25,16 +24,20 @@ public:
 
     // Appends a row for the path, split as the job list splits it, with the status "ready".
     void AddJob(const std::string& path);
-    void RemoveRows(int first, int count);
     const std::vector<Row>& Rows() const { return m_rows; }
 
-    void StartPass() override { m_cursor.Start(); }
-    std::optional<JobCells> BeginNextRow() override;
+    void StartPass() override {
+        m_next = 0;
+        m_current = -1;
+    }
+    std::optional<JobPath> BeginNextRow() override;
     void FinishRow(const Outcome& outcome) override;
 
 private:
     std::vector<Row> m_rows;
-    PassCursor m_cursor;
+    // Rows are only ever appended here, so the pass's place is two plain indices.
+    std::size_t m_next = 0;
+    int m_current = -1;
     FinishedHandler m_onFinished;
 };
 

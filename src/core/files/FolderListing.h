@@ -1,0 +1,35 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <memory>
+#include <string>
+
+namespace tarnex {
+
+// The entries of one folder, read one by one; the listing closes with the object.
+class FolderListing {
+public:
+    // Lists the folder at `path`; an empty path is the root.
+    explicit FolderListing(const std::string& path);
+    // Lists the folder open as `folderFd`, which stays the caller's to close.
+    static FolderListing OfOpenFolder(int folderFd);
+
+    // False when the folder could not be opened (errno tells why).
+    explicit operator bool() const { return m_dir != nullptr; }
+    // The next entry, "." and ".." included; null at the end (errno is then 0) or when the
+    // listing broke off (errno tells why).
+    const dirent* Next();
+    // The listed folder's descriptor, for calls relative to it.
+    int Fd() const { return ::dirfd(m_dir.get()); }
+
+private:
+    struct Closer {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    explicit FolderListing(DIR* dir) : m_dir(dir) {}
+
+    std::unique_ptr<DIR, Closer> m_dir;
+};
+
+}  // namespace tarnex
