@@ -140,7 +140,13 @@ WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& lay
     std::uint64_t blockStart = layout.start;
     std::uint64_t at = layout.start;
     CentralRecord record;
-    for (std::uint64_t n = 0; layout.untilEnd ? at < layout.end : n < layout.entries; ++n) {
+    // A count cut to 0xFFFF stands for at least that many records; fewer is damage, for the
+    // archive reader proper to judge.
+    const auto cutCountHolds = [&](std::uint64_t records) {
+        return !layout.untilEnd || records >= 0xFFFF;
+    };
+    std::uint64_t n = 0;
+    for (; layout.untilEnd ? at < layout.end : n < layout.entries; ++n) {
         std::size_t length =
             ParseRecord(block.substr(std::size_t(at - blockStart)), layout.shift, record);
         if (length == 0) {
@@ -157,11 +163,14 @@ WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& lay
             }
         }
         at += length;
+        if (!cutCountHolds(n + 1) && at >= layout.end) {
+            return WalkResult::Unsure;
+        }
         if (!visitor.Visit(record)) {
-            return WalkResult::Ended;
+            return cutCountHolds(n + 1) ? WalkResult::Ended : WalkResult::Unsure;
         }
     }
-    return WalkResult::Walked;
+    return cutCountHolds(n) ? WalkResult::Walked : WalkResult::Unsure;
 }
 
 }  // namespace tarnex
