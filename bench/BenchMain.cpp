@@ -58,7 +58,7 @@ int WindowPass(const std::string& folder) {
     Report("window-pass", timer);
     int notDone = 0;
     for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        notDone += dialog.JobModel()->StatusText(row) != kTextDone;
+        notDone += dialog.JobModel()->StatusText(row) != JobStatus::kDone;
     }
     std::printf("rows %d not-done %d\n", dialog.JobModel()->rowCount(), notDone);
     return 0;
@@ -192,7 +192,7 @@ int JobList(int rows) {
                 peer.appendRow(
                     {new QStandardItem(QStringLiteral("game%1.jar").arg(i)),
                      new QStandardItem(QStringLiteral("/home/user/midlets/suite%1").arg(i)),
-                     new QStandardItem(Text(kTextReady))});
+                     new QStandardItem(Text(JobStatus::kReady))});
             }
         },
         [&](QTreeView& view) {

@@ -14,11 +14,11 @@ namespace tarnex::cli {
 namespace {
 
 // The keys of --json; they stay as they are, whatever the texts and the language.
-const char* StatusKey(int statusText) {
-    switch (statusText) {
-        case kTextDone:
+const char* StatusKey(JobStatus status) {
+    switch (status) {
+        case JobStatus::kDone:
             return "done";
-        case kTextCannotOpen:
+        case JobStatus::kCannotOpen:
             return "cannot-open";
         default:
             return "invalid";
@@ -133,21 +133,21 @@ void JobReport::Conversion(const JobTable::Row& row) {
     const std::string path = JoinPath(row.cells.folder, row.cells.name);
     const std::string reason = row.reason.Message();
     ++m_jobs;
-    ++m_statuses[StatusKey(row.statusText)];
+    ++m_statuses[StatusKey(row.status)];
     m_warnings += int(row.warnings.size());
-    const bool shown = !m_quiet || row.statusText != kTextDone;
+    const bool shown = !m_quiet || row.status != JobStatus::kDone;
     if (m_json) {
         if (shown) {
-            PrintJson(
-                {"conversion", path, StatusKey(row.statusText), LoadString(row.statusText), reason,
-                 row.statusText == kTextDone ? DescriptorPath(row.cells) : std::string(),
-                 row.warnings, nullptr, row.statusText == kTextDone ? m_signer : std::string{}});
+            PrintJson({"conversion", path, StatusKey(row.status), LoadString(row.status), reason,
+                       row.status == JobStatus::kDone ? DescriptorPath(row.cells) : std::string(),
+                       row.warnings, nullptr,
+                       row.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
     }
     const std::string printable = PrintablePath(path);
     if (shown) {
-        WriteLine(stdout, LoadString(row.statusText) + "\t" + printable);
+        WriteLine(stdout, LoadString(row.status) + "\t" + printable);
     }
     if (!reason.empty()) {
         WriteLine(stderr, FormatString(kTextCliReason, {printable, PrintablePath(reason)}));

@@ -64,18 +64,24 @@ std::string ReadPathLists(const Options& options, std::vector<std::string>& path
     return {};
 }
 
-bool IsFolder(const std::string& path) {
+// 0 when the path leads to a folder, else the error that says why it does not.
+int FolderError(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+bool IsFolder(const std::string& path) {
+    return FolderError(path) == 0;
 }
 
 // The folder for descriptors as an absolute path without a closing "/"; the failure's message
 // when it is no folder, found before any archive is read.
 std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
     folder = tarnex::MakeAbsolute(given);
-    errno = 0;
-    if (given.empty() || !IsFolder(folder)) {
-        const int error = given.empty() || errno == 0 ? ENOTDIR : errno;
+    if (const int error = given.empty() ? ENOTDIR : FolderError(folder); error != 0) {
         return tarnex::FormatString(tarnex::kTextCliOutputFolder,
                                     {tarnex::PrintablePath(given), std::strerror(error)});
     }
@@ -119,7 +125,7 @@ int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptio
             unsigned workers, JobReport& report) {
     bool allDone = true;
     tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
-        allDone = allDone && row.statusText == tarnex::kTextDone;
+        allDone = allDone && row.status == tarnex::JobStatus::kDone;
         report.Conversion(row);
     });
     const bool allRead = CollectJobs(jobs, paths, report);

@@ -21,7 +21,7 @@ bool JobListModel::AddJob(const std::string& path) {
     if (m_idOfPath.contains(joined)) {
         return false;
     }
-    Row row{++m_lastId, {std::move(parts.name), std::move(parts.folder)}, kTextReady, {}};
+    Row row{++m_lastId, {std::move(parts.name), std::move(parts.folder)}, JobStatus::kReady, {}};
     // A row added while a pass runs is converted by it: the pass reads the list to its end.
     row.inPass = m_passRunning;
     m_progress.total += m_passRunning ? 1 : 0;
@@ -50,13 +50,13 @@ void JobListModel::MarkUnconverted(int row) {
 
 bool JobListModel::IsFailed(int row) const {
     const Row& r = m_rows[std::size_t(row)];
-    return r.converted && r.statusText != kTextDone && r.statusText != kTextConverting &&
-           r.statusText != kTextReady;
+    return r.converted && r.status != JobStatus::kDone && r.status != JobStatus::kConverting &&
+           r.status != JobStatus::kReady;
 }
 
 bool JobListModel::HasWarnings(int row) const {
     const Row& r = m_rows[std::size_t(row)];
-    return r.converted && r.statusText == kTextDone && !r.explanation.empty();
+    return r.converted && r.status == JobStatus::kDone && !r.explanation.empty();
 }
 
 void JobListModel::BeginPass(PassScope scope) {
@@ -73,8 +73,8 @@ void JobListModel::BeginPass(PassScope scope) {
             continue;
         }
         ++m_progress.total;
-        if (row.statusText != kTextReady || !row.explanation.empty()) {
-            row.statusText = kTextReady;
+        if (row.status != JobStatus::kReady || !row.explanation.empty()) {
+            row.status = JobStatus::kReady;
             row.explanation.clear();
             first = first < 0 ? int(i) : first;
             last = int(i);
@@ -156,7 +156,7 @@ void JobListModel::ForgetRow(const Row& row) {
         --m_progress.total;
         if (row.doneInPass) {
             --m_progress.finished;
-            m_progress.failed -= row.statusText != kTextDone ? 1 : 0;
+            m_progress.failed -= row.status != JobStatus::kDone ? 1 : 0;
         }
     }
 }
@@ -211,9 +211,9 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
         if (row < 0) {
             continue;  // deleted while its archive converted
         }
-        const bool begun = item.statusText == 0;
+        const bool begun = item.status == JobStatus::kConverting;
         Row& changed = m_rows[std::size_t(row)];
-        changed.statusText = begun ? int(kTextConverting) : item.statusText;
+        changed.status = item.status;
         changed.explanation = item.explanation;
         if (!begun) {
             CountFinished(changed);
@@ -230,7 +230,7 @@ void JobListModel::CountFinished(Row& row) {
     // A row converted twice in one pass (dropped again meanwhile) counts once.
     if (row.inPass && !row.doneInPass) {
         ++m_progress.finished;
-        m_progress.failed += row.statusText != kTextDone ? 1 : 0;
+        m_progress.failed += row.status != JobStatus::kDone ? 1 : 0;
         row.doneInPass = true;
     }
     row.converted = true;
@@ -276,7 +276,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             case kFolderColumn:
                 return FromNativePath(row.cells.folder);
             case kStatusColumn:
-                return Text(row.statusText);
+                return Text(row.status);
         }
     }
     if (role == Qt::ToolTipRole && !row.explanation.empty()) {

@@ -37,7 +37,7 @@ public:
     QString Folder(int row) const;
     std::string Path(int row) const;
     QString Explanation(int row) const;
-    int StatusText(int row) const { return m_rows[std::size_t(row)].statusText; }
+    JobStatus RowStatus(int row) const { return m_rows[std::size_t(row)].status; }
     // A finished row whose outcome is not a clean success: failed, or done with warnings.
     bool IsFailed(int row) const;
     bool HasWarnings(int row) const;
@@ -88,7 +88,7 @@ private:
     struct Row {
         std::uint64_t id;
         JobPath cells;
-        int statusText;
+        JobStatus status;
         std::string explanation;  // the tooltip: a failure's reason or a manifest's warnings
         bool converted = false;   // a pass has given it an outcome since it was added
         bool inPass = false;      // the running pass takes it

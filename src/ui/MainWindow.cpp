@@ -481,7 +481,7 @@ void MainWindow::ReportRowsAndEnd() {
         const QString explanation = OneLine(m_jobModel->Explanation(row));
         const std::string reason =
             explanation.isEmpty() ? std::string() : "\t" + explanation.toStdString();
-        std::fprintf(stderr, "%s\t%s%s\n", LoadString(m_jobModel->StatusText(row)).c_str(),
+        std::fprintf(stderr, "%s\t%s%s\n", LoadString(m_jobModel->RowStatus(row)).c_str(),
                      PrintablePath(m_jobModel->Path(row)).c_str(), reason.c_str());
     }
     m_exitStatus = 1;

@@ -21,7 +21,7 @@ void ModelJobRows::FinishRow(const Outcome& outcome) {
     for (const std::string& warning : outcome.warnings) {
         explanation += (explanation.empty() ? "" : "\n") + PrintablePath(warning);
     }
-    m_channel.ReportFinished(m_currentId, outcome.statusText, std::move(explanation));
+    m_channel.ReportFinished(m_currentId, outcome.status, std::move(explanation));
 }
 
 }  // namespace tarnex

@@ -29,13 +29,13 @@ std::optional<PassRow> PassChannel::TakeRow() {
 
 void PassChannel::ReportBegun(std::uint64_t id) {
     const std::lock_guard lock(m_mutex);
-    m_news.push_back({id, 0, {}});
+    m_news.push_back({id, JobStatus::kConverting, {}});
     WakeUiLocked();
 }
 
-void PassChannel::ReportFinished(std::uint64_t id, int statusText, std::string explanation) {
+void PassChannel::ReportFinished(std::uint64_t id, JobStatus status, std::string explanation) {
     const std::lock_guard lock(m_mutex);
-    m_news.push_back({id, statusText, std::move(explanation)});
+    m_news.push_back({id, status, std::move(explanation)});
     WakeUiLocked();
 }
 

@@ -19,11 +19,11 @@ struct PassRow {
     JobPath cells;
 };
 
-// What the worker tells the UI: a row was begun (statusText 0) or has its outcome, with the
+// What the worker tells the UI: a row was begun (kConverting) or has its outcome, with the
 // reason for a failure and the warnings for a success, as lines of text.
 struct RowNews {
     std::uint64_t id = 0;
-    int statusText = 0;
+    JobStatus status = JobStatus::kConverting;
     std::string explanation;
 };
 
@@ -42,7 +42,7 @@ public:
     // end of the list or once Stop was called.
     std::optional<PassRow> TakeRow();
     void ReportBegun(std::uint64_t id);
-    void ReportFinished(std::uint64_t id, int statusText, std::string explanation);
+    void ReportFinished(std::uint64_t id, JobStatus status, std::string explanation);
 
     // UI side.
     struct News {

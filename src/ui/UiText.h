@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/text/TextId.h"
+
 namespace tarnex {
 
 // Loads Qt's own Simplified Chinese texts (qtbase_zh_CN), so that its dialogs and messages speak
@@ -10,5 +12,13 @@ bool LoadQtTranslations();
 
 // A text of the string table, by number, ready to show.
 QString Text(int id);
+// The text a row shows for that status.
+inline QString Text(JobStatus status) {
+    return Text(int(status));
+}
+// A reason's text, its "%s" not filled in.
+inline QString Text(ReasonText reason) {
+    return Text(int(reason));
+}
 
 }  // namespace tarnex

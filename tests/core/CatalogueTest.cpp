@@ -135,10 +135,10 @@ TEST(CatalogueTest, compiledTexts_areWhatGettextReadsFromTheCatalogues) {
 TEST(CatalogueTest, loadString_followsTheProcessLanguage) {
     const Language before = CurrentLanguage();
     SetLanguage(Language::English);
-    EXPECT_EQ(LoadString(kTextDone), "done");
+    EXPECT_EQ(LoadString(JobStatus::kDone), "done");
     EXPECT_EQ(FormatString(kWarnIconMissing, {"/x.png"}), "icon /x.png is not in the archive");
     SetLanguage(Language::SimplifiedChinese);
-    EXPECT_EQ(LoadString(kTextDone), "完成");
+    EXPECT_EQ(LoadString(JobStatus::kDone), "完成");
     EXPECT_EQ(FormatString(kWarnIconMissing, {"/x.png"}), "图标 /x.png 不在归档中");
     SetLanguage(before);
 }

@@ -56,13 +56,13 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
     EXPECT_EQ(run.out,
               "{\"type\":\"conversion\",\"path\":\"/nonexist\",\"status\":\"cannot-open\","
               "\"statusText\":" +
-                  Quoted(LoadString(kTextCannotOpen)) +
+                  Quoted(LoadString(JobStatus::kCannotOpen)) +
                   ",\"reason\":\"cannot open: No such file or directory\",\"warnings\":[],"
                   "\"descriptor\":null}\n"
                   "{\"type\":\"conversion\",\"path\":{\"bytes\":\"" +
                   Base64(home, path) + "\"},\"status\":\"done\",\"statusText\":" +
-                  Quoted(LoadString(kTextDone)) + ",\"reason\":null,\"warnings\":[" + warnings +
-                  "],\"descriptor\":{\"bytes\":\"" + Base64(home, descriptor) +
+                  Quoted(LoadString(JobStatus::kDone)) + ",\"reason\":null,\"warnings\":[" +
+                  warnings + "],\"descriptor\":{\"bytes\":\"" + Base64(home, descriptor) +
                   "\"}}\n"
                   "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":2,\"statuses\":"
                   "{\"cannot-open\":1,\"done\":1,\"invalid\":0},\"warnings\":5,\"errors\":0,"

@@ -87,8 +87,11 @@ TEST(CliOptionsTest, help_fitsEightyColumns) {
 struct Suites {
     TempHome home;
     std::string work = home.MakeFolder("work");
-    std::string Line(int status, const std::string& name) const {
-        return LoadString(status) + "\t" + work + "/" + name + "\n";
+    std::string Line(int text, const std::string& name) const {
+        return LoadString(text) + "\t" + work + "/" + name + "\n";
+    }
+    std::string Line(JobStatus status, const std::string& name) const {
+        return Line(int(status), name);
     }
 };
 
@@ -107,15 +110,16 @@ TEST(CliOptionsTest, filesFrom_namesKeptByteForByteInOrder) {
     };
     const std::vector<Case> cases = {
         {"--files-from lines.txt", 1,
-         s.Line(kTextDone, "a b.jar") + s.Line(kTextDone, "\xD3\xCE.jar") +
-             s.Line(kTextCannotOpen, "new")},
+         s.Line(JobStatus::kDone, "a b.jar") + s.Line(JobStatus::kDone, "\xD3\xCE.jar") +
+             s.Line(JobStatus::kCannotOpen, "new")},
         // A line break in a name is kept; such a name cannot be written in a descriptor.
         {"-0 --files-from=- <nuls.txt", 1,
-         s.Line(kTextInvalidJar, "new\\nline.jar") + s.Line(kTextDone, "a b.jar")},
+         s.Line(JobStatus::kInvalidJar, "new\\nline.jar") + s.Line(JobStatus::kDone, "a b.jar")},
         {"--null --files-from nuls.txt --files-from lines.txt -- \"$(printf '\\323\\316.jar')\"", 1,
-         s.Line(kTextDone, "\xD3\xCE.jar") + s.Line(kTextInvalidJar, "new\\nline.jar") +
-             s.Line(kTextDone, "a b.jar") +
-             s.Line(kTextCannotOpen, "a b.jar\\n\\n\xD3\xCE.jar\\nnew")},
+         s.Line(JobStatus::kDone, "\xD3\xCE.jar") +
+             s.Line(JobStatus::kInvalidJar, "new\\nline.jar") +
+             s.Line(JobStatus::kDone, "a b.jar") +
+             s.Line(JobStatus::kCannotOpen, "a b.jar\\n\\n\xD3\xCE.jar\\nnew")},
         {"--files-from - </dev/null", 0, ""},  // nothing found is nothing to do
     };
     for (const Case& c : cases) {
@@ -149,12 +153,13 @@ TEST(CliOptionsTest, quietAndStrict_lineAndExitStatus) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {"good.jar", 0, s.Line(kTextDone, "good.jar")},
-        {"--strict good.jar", 0, s.Line(kTextDone, "good.jar")},
-        {"plain.jar", 0, s.Line(kTextDone, "plain.jar")},
-        {"--strict plain.jar", 1, s.Line(kTextDone, "plain.jar")},
+        {"good.jar", 0, s.Line(JobStatus::kDone, "good.jar")},
+        {"--strict good.jar", 0, s.Line(JobStatus::kDone, "good.jar")},
+        {"plain.jar", 0, s.Line(JobStatus::kDone, "plain.jar")},
+        {"--strict plain.jar", 1, s.Line(JobStatus::kDone, "plain.jar")},
         {"-q good.jar plain.jar", 0, ""},
-        {"--quiet --strict good.jar bad.jar plain.jar", 1, s.Line(kTextInvalidJar, "bad.jar")},
+        {"--quiet --strict good.jar bad.jar plain.jar", 1,
+         s.Line(JobStatus::kInvalidJar, "bad.jar")},
         {"--check -q good.jar missing.jar", 1, s.Line(kCheckCannotOpen, "missing.jar")},
     };
     for (const Case& c : cases) {
@@ -182,7 +187,7 @@ TEST(CliOptionsTest, outputDir_descriptorsThereUrlUnchanged) {
         fs::remove(out + "/a.jad");
         const CliRun run = RunCli(s.home, s.work, arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
-        EXPECT_EQ(run.out, s.Line(kTextDone, "sub/a.v1.jar")) << arguments;
+        EXPECT_EQ(run.out, s.Line(JobStatus::kDone, "sub/a.v1.jar")) << arguments;
         EXPECT_EQ(testing::ReadFile(out + "/a.jad"), "MIDlet-Jar-Size: " + size +
                                                          "\r\nMIDlet-Jar-URL: a.v1.jar\r\n" +
                                                          testing::kCompleteManifest)

@@ -31,9 +31,9 @@ TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
 
     const CliRun run = RunCli(home, work, "one.jar suite/");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/one.jar\n" + LoadString(kTextDone) +
-                           "\t" + work + "/suite/b.jar\n" + LoadString(kTextDone) + "\t" + work +
-                           "/suite/sub/a.jar\n");
+    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/one.jar\n" +
+                           LoadString(JobStatus::kDone) + "\t" + work + "/suite/b.jar\n" +
+                           LoadString(JobStatus::kDone) + "\t" + work + "/suite/sub/a.jar\n");
     const std::string size = std::to_string(fs::file_size(work + "/suite/sub/a.jar"));
     EXPECT_EQ(testing::ReadFile(work + "/suite/sub/a.jad"),
               "MIDlet-Jar-Size: " + size + "\r\nMIDlet-Jar-URL: a.jar\r\nName: a\r\n");
@@ -46,9 +46,9 @@ TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
     const CliRun run = RunCli(home, work, "missing.jar bad.jar -- good.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(kTextCannotOpen) + "\t" + work + "/missing.jar\n" +
-                           LoadString(kTextInvalidJar) + "\t" + work + "/bad.jar\n" +
-                           LoadString(kTextDone) + "\t" + work + "/good.jar\n");
+    EXPECT_EQ(run.out, LoadString(JobStatus::kCannotOpen) + "\t" + work + "/missing.jar\n" +
+                           LoadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
+                           LoadString(JobStatus::kDone) + "\t" + work + "/good.jar\n");
 }
 
 // Wherever the cache cannot be (a build chroot's HOME that does not exist, a HOME that is no
@@ -88,7 +88,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
             "unset XDG_CACHE_HOME && export HOME='" + c.home + "' TMPDIR='" + temporary + "'";
         const CliRun run = RunCli(home, work, "game.jar", before, testing::kCLocale, c.launcher);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-        EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/game.jar\n") << c.what;
+        EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/game.jar\n") << c.what;
         EXPECT_TRUE(fs::exists(work + "/game.jad")) << c.what;
         EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
     }
@@ -132,9 +132,9 @@ TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
     for (std::string name; names >> name;) {
         const bool invalid =
             name == "a.v2.jar" || testing::ReadFile(work + "/" + name).size() == 14;
-        const int status = name == "missing.jar" ? kTextCannotOpen
-                           : invalid             ? kTextInvalidJar
-                                                 : kTextDone;
+        const JobStatus status = name == "missing.jar" ? JobStatus::kCannotOpen
+                                 : invalid             ? JobStatus::kInvalidJar
+                                                       : JobStatus::kDone;
         expected += LoadString(status) + "\t" + work + "/" + name + "\n";
     }
     EXPECT_EQ(one.out, expected);
@@ -186,11 +186,11 @@ TEST(CliTest, reasonsAndWarningsOnStandardError) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/plain.jar", "Manifest-Version: 1.0\r\n"));
     const CliRun run = RunCli(home, work, "bad.jar plain.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(kTextInvalidJar) + "\t" + work + "/bad.jar\n" +
-                           LoadString(kTextDone) + "\t" + work + "/plain.jar\n");
-    EXPECT_NE(
-        run.err.find(FormatString(kTextCliReason, {work + "/bad.jar", LoadString(kReasonNotZip)})),
-        std::string::npos)
+    EXPECT_EQ(run.out, LoadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
+                           LoadString(JobStatus::kDone) + "\t" + work + "/plain.jar\n");
+    EXPECT_NE(run.err.find(FormatString(kTextCliReason,
+                                        {work + "/bad.jar", LoadString(ReasonText::kNotZip)})),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(
                   FormatString(kTextCliWarning, {work + "/plain.jar", LoadString(kWarnNoMidlet1)})),
@@ -219,8 +219,8 @@ TEST(CliTest, controlCharactersInPaths_printedEscaped) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
     const CliRun run = RunCli(home, work, ".");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
-                           LoadString(kTextInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
+    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
+                           LoadString(JobStatus::kInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
 }
 
 TEST(CliTest, namesAndValues_neverForgeALine) {
@@ -255,7 +255,7 @@ TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     ASSERT_TRUE(testing::BuildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
     const CliRun run = RunCli(home, work, ".", "ulimit -n 24");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + deep + "/deep.jar\n");
+    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + deep + "/deep.jar\n");
 }
 
 TEST(CliTest, unreadableFolder_reportedAndFails) {
@@ -270,7 +270,7 @@ TEST(CliTest, unreadableFolder_reportedAndFails) {
     const CliRun run = RunCli(home, work, ".");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(kTextDone) + "\t" + work + "/ok.jar\n");
+    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/ok.jar\n");
     EXPECT_NE(run.err.find(work + "/locked"), std::string::npos) << run.err;
 }
 

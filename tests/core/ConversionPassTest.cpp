@@ -23,10 +23,10 @@ protected:
         testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
         return path;
     }
-    static std::vector<int> Statuses(const JobTable& table) {
-        std::vector<int> statuses;
+    static std::vector<JobStatus> Statuses(const JobTable& table) {
+        std::vector<JobStatus> statuses;
         for (const auto& row : table.Rows()) {
-            statuses.push_back(row.statusText);
+            statuses.push_back(row.status);
         }
         return statuses;
     }
@@ -39,7 +39,8 @@ TEST_F(ConversionPassTest, missingArchiveInTheMiddle_onlyThatRowFails) {
     table.AddJob(Archive("c.jar"));
     const PassResult result = RunConversionPass(table, stop);
     EXPECT_TRUE(result.needsAttention);
-    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextCannotOpen, kTextDone}));
+    EXPECT_EQ(Statuses(table),
+              (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kCannotOpen, JobStatus::kDone}));
 }
 
 TEST_F(ConversionPassTest, emptyList_needsNoAttention) {
@@ -53,7 +54,7 @@ TEST_F(ConversionPassTest, stopRequest_endsPassBetweenRows) {
     table.AddJob(Archive("b.jar"));
     const PassResult result = RunConversionPass(table, stop);
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextReady}));
+    EXPECT_EQ(Statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kReady}));
 }
 
 TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly) {
@@ -63,8 +64,9 @@ TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly
     table.AddJob(Archive("a.v2.jar"));
     table.AddJob(first);  // the same archive again may write its own descriptor again
     EXPECT_TRUE(RunConversionPass(table, stop).needsAttention);
-    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextInvalidJar, kTextDone}));
-    EXPECT_EQ(table.Rows()[1].reason.text, int(kReasonDescriptorTaken));
+    EXPECT_EQ(Statuses(table),
+              (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar, JobStatus::kDone}));
+    EXPECT_EQ(table.Rows()[1].reason.text, ReasonText::kDescriptorTaken);
     EXPECT_EQ(table.Rows()[1].reason.detail, first);
     EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
               std::string::npos);
@@ -99,7 +101,8 @@ TEST_F(ConversionPassTest, rowsAddedDuringPass_eachRowConvertedOnce) {
     RunConversionPass(table, stop);
     ASSERT_EQ(table.Rows().size(), 4u);
     EXPECT_EQ(table.Rows()[3].cells.name, "d.jar");
-    EXPECT_EQ(Statuses(table), (std::vector<int>{kTextDone, kTextDone, kTextDone, kTextDone}));
+    EXPECT_EQ(Statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kDone,
+                                                       JobStatus::kDone, JobStatus::kDone}));
 }
 
 }  // namespace

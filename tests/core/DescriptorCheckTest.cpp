@@ -1,6 +1,8 @@
 // Whether a descriptor still matches its archive, over small archives made here.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "SuiteFolderTest.h"
@@ -86,9 +88,18 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
                                 FormatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
     const DescriptorCheck missing = CheckDescriptor("missing.jar", jars);
     EXPECT_EQ(missing.verdict, V::CannotOpen);
-    EXPECT_EQ(missing.reason.text, int(kReasonCannotOpen));
+    EXPECT_EQ(missing.reason.text, ReasonText::kCannotOpen);
     fs::create_directory(jars + "/folder.jar");
-    EXPECT_EQ(CheckDescriptor("folder.jar", jars).reason.text, int(kReasonNotPlainFile));
+    EXPECT_EQ(CheckDescriptor("folder.jar", jars).reason.text, ReasonText::kNotPlainFile);
+    // A descriptor that is there but cannot be read is not called missing.
+    fs::create_directory(jars + "/old.jad.d");
+    fs::remove(jars + "/old.jad");
+    fs::rename(jars + "/old.jad.d", jars + "/old.jad");
+    const DescriptorCheck folder = CheckDescriptor("old.jar", jars);
+    EXPECT_EQ(folder.verdict, V::CannotOpen);
+    EXPECT_EQ(folder.reason.Message(),
+              FormatString(ReasonText::kCannotOpen, {jars + "/old.jad: not a plain file"}));
+
     // Nothing was written anywhere: no extraction folder.
     EXPECT_FALSE(fs::exists(home / "cache"));
 }
@@ -96,12 +107,25 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
 TEST_F(DescriptorCheckTest, checkAcceptsWhatTheConversionWrites) {
     for (const std::string name : {"h#1.jar", "q?x.jar", "p%41.jar", "s p.jar"}) {
         ASSERT_TRUE(BuildZip(jars + "/" + name, Suite(kCleanManifest)));
-        ASSERT_EQ(Convert(name).statusText, int(kTextDone)) << name;
+        ASSERT_EQ(Convert(name).status, JobStatus::kDone) << name;
         const DescriptorCheck check = CheckDescriptor(name, jars);
         EXPECT_EQ(check.verdict, DescriptorCheck::Verdict::Consistent) << name;
         EXPECT_TRUE(check.findings.empty()) << name;
         fs::remove(jars + "/" + DescriptorNameFor(name));
     }
+}
+
+TEST_F(DescriptorCheckTest, unreadableDescriptor_notCalledMissing) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    ASSERT_TRUE(BuildZip(jars + "/game.jar", Suite(kCleanManifest)));
+    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", "MIDlet-Jar-Size: 1\r\n"));
+    fs::permissions(jars + "/game.jad", fs::perms::none);
+    const DescriptorCheck unreadable = CheckDescriptor("game.jar", jars);
+    EXPECT_EQ(unreadable.verdict, DescriptorCheck::Verdict::CannotOpen);
+    EXPECT_EQ(unreadable.reason.Message(),
+              FormatString(ReasonText::kCannotOpen, {jars + "/game.jad: Permission denied"}));
 }
 
 }  // namespace

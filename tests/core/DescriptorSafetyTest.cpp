@@ -56,15 +56,15 @@ TEST_F(DescriptorSafetyTest, descriptorNameIsTheArchive_nothingWrittenArchiveKep
         ASSERT_TRUE(BuildMidletSuite(jars + "/" + name, kManifest));
         const std::string before = ReadFile(jars + "/" + name);
         const Outcome outcome = Convert(name);
-        EXPECT_EQ(outcome.statusText, int(kTextInvalidJar)) << name;
+        EXPECT_EQ(outcome.status, JobStatus::kInvalidJar) << name;
         EXPECT_TRUE(outcome.needsAttention) << name;
-        EXPECT_EQ(outcome.reason.text, int(kReasonDescriptorIsArchive)) << name;
+        EXPECT_EQ(outcome.reason.text, ReasonText::kDescriptorIsArchive) << name;
         EXPECT_EQ(ReadFile(jars + "/" + name), before) << name;
     }
     // The same file reached by another name is the same file.
     ASSERT_TRUE(BuildMidletSuite(jars + "/linked.jar", kManifest));
     ASSERT_EQ(::link((jars + "/linked.jar").c_str(), (jars + "/linked.jad").c_str()), 0);
-    EXPECT_EQ(Convert("linked.jar").reason.text, int(kReasonDescriptorIsArchive));
+    EXPECT_EQ(Convert("linked.jar").reason.text, ReasonText::kDescriptorIsArchive);
     EXPECT_EQ(ReadFile(jars + "/linked.jar"), ReadFile(jars + "/linked.jad"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(DescriptorSafetyTest, modeComesOnlyFromThePlainFileWithinTheUmask) {
             ASSERT_TRUE(testing::WriteFile(jad, "old"));
             ASSERT_EQ(::chmod(jad.c_str(), c.mode), 0);
         }
-        EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone)) << c.what;
+        EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone) << c.what;
         const struct stat info = Lstat(jad);
         EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
         EXPECT_EQ(info.st_mode & 0777, c.expected) << c.what;
@@ -104,12 +104,12 @@ TEST_F(DescriptorSafetyTest, modeComesOnlyFromThePlainFileWithinTheUmask) {
 TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
     const std::string jad = jars + "/game.jad";
-    ASSERT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    ASSERT_EQ(Convert("game.jar").status, JobStatus::kDone);
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, jad.c_str(), old, 0), 0);
     const struct stat before = Lstat(jad);
 
-    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
     const struct stat same = Lstat(jad);
     EXPECT_EQ(same.st_ino, before.st_ino);
     EXPECT_EQ(same.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -118,7 +118,7 @@ TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {
     std::string bytes = ReadFile(jad);
     bytes.back() = 'X';
     ASSERT_TRUE(testing::WriteFile(jad, bytes));
-    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
     EXPECT_NE(ReadFile(jad), bytes);
 }
 
@@ -132,7 +132,7 @@ TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedOthersKept) {
         ASSERT_TRUE(testing::WriteFile(jars + "/" + name, ""));
     }
     ASSERT_TRUE(testing::WriteFile(jars + "/" + ended, ""));
-    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
     EXPECT_FALSE(fs::exists(jars + "/" + ended));
     for (const std::string& name : kept) {
         EXPECT_TRUE(fs::exists(jars + "/" + name)) << name;
@@ -144,15 +144,15 @@ TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
     // A folder at the descriptor's name.
     fs::create_directory(jars + "/game.jad");
     const Outcome folder = Convert("game.jar");
-    EXPECT_EQ(folder.statusText, int(kTextInvalidJar));
-    EXPECT_EQ(folder.reason.text, int(kReasonDescriptorCreate));
+    EXPECT_EQ(folder.status, JobStatus::kInvalidJar);
+    EXPECT_EQ(folder.reason.text, ReasonText::kDescriptorCreate);
     EXPECT_EQ(folder.reason.detail, std::strerror(EISDIR));
     fs::remove(jars + "/game.jad");
 
     // A link to a folder is replaced by the descriptor; the folder is left as it was.
     const std::string elsewhere = home.MakeFolder("elsewhere");
     fs::create_directory_symlink(elsewhere, jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar").statusText, int(kTextDone));
+    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
     EXPECT_TRUE(S_ISREG(Lstat(jars + "/game.jad").st_mode));
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }

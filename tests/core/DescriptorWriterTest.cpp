@@ -42,10 +42,10 @@ protected:
     }
 };
 
-const Outcome kDone{kTextDone, false, {}, {}};
-const Outcome kCannotOpen{kTextCannotOpen, true, {}, {}};
-const Outcome kInvalid{kTextInvalidJar, true, {}, {}};
-const Outcome kInvalidQuiet{kTextInvalidJar, false, {}, {}};
+const Outcome kDone{JobStatus::kDone, false, {}, {}};
+const Outcome kCannotOpen{JobStatus::kCannotOpen, true, {}, {}};
+const Outcome kInvalid{JobStatus::kInvalidJar, true, {}, {}};
+const Outcome kInvalidQuiet{JobStatus::kInvalidJar, false, {}, {}};
 
 TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
@@ -250,7 +250,7 @@ TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReaso
     const testing::TemporaryFilesIn inTemporary(home / "file");
     const Outcome outcome = Convert("game.jar");
     EXPECT_EQ(outcome, kInvalid);
-    EXPECT_EQ(outcome.reason.text, kReasonFolderRefused);
+    EXPECT_EQ(outcome.reason.text, ReasonText::kFolderRefused);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 

@@ -230,7 +230,7 @@ TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
         ASSERT_TRUE(c.build(archive)) << c.what;
         const Conversion expected = ConvertCopy(archive, throughFolder);
         const Conversion got = ConvertCopy(archive, directly);
-        EXPECT_EQ(got.outcome.statusText, expected.outcome.statusText) << c.what;
+        EXPECT_EQ(got.outcome.status, expected.outcome.status) << c.what;
         EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
         EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;
         EXPECT_EQ(got.outcome.reason.detail, expected.outcome.reason.detail) << c.what;

@@ -147,6 +147,37 @@ TEST_F(JarReaderTest, archivesThatAreNotUsable_fail) {
     EXPECT_TRUE(fs::is_directory(target));
 }
 
+TEST_F(JarReaderTest, open_saysWhyItFailed) {
+    ASSERT_TRUE(testing::WriteFile(archive, "just text, no archive"));
+    fs::create_directory(home / "folder.jar");
+    struct Case {
+        std::string path;
+        ReasonText reason;
+    };
+    for (const Case& c : std::vector<Case>{{home / "missing.jar", ReasonText::kCannotOpen},
+                                           {home / "folder.jar", ReasonText::kNotPlainFile},
+                                           {archive, ReasonText::kNotZip},
+                                           {"", ReasonText::kCannotOpen}}) {
+        JarReader reader;
+        Reason why;
+        EXPECT_FALSE(reader.Open(c.path.c_str(), &why)) << c.path;
+        EXPECT_EQ(why.text, c.reason) << c.path;
+    }
+    ExtractionReport report;
+    EXPECT_FALSE(ExtractJarManifest(home / "missing.jar", target, {}, &report));
+    EXPECT_EQ(report.why.text, ReasonText::kCannotOpen);
+    EXPECT_NE(report.why.detail.find("No such file"), std::string::npos);
+}
+
+// A status is never taken for a reason, nor a number for either.
+template <typename Text>
+constexpr bool kTakenAsReason = requires(Reason* why, Text text) {
+    Fail(why, text);
+};
+static_assert(kTakenAsReason<ReasonText>);
+static_assert(!kTakenAsReason<JobStatus> && !kTakenAsReason<int>);
+static_assert(!std::is_convertible_v<JobStatus, int>);
+
 TEST_F(JarReaderTest, brokenData_failsAndLeavesPartialFile) {
     const std::string good(3000, 'm');
     ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", testing::BrokenDeflateStream(good), 0,

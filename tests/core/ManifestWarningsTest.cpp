@@ -50,12 +50,12 @@ TEST_F(ManifestWarningsTest, warningsFollowMidpRulesAndNeverChangeTheOutcome) {
     };
     ASSERT_TRUE(BuildZip(jars + "/clean.jar", Suite(kCleanManifest)));
     const Outcome clean = Convert("clean.jar");
-    EXPECT_EQ(clean.statusText, int(kTextDone));
+    EXPECT_EQ(clean.status, JobStatus::kDone);
     EXPECT_TRUE(clean.warnings.empty()) << clean.warnings.front();
     for (const Case& c : cases) {
         ASSERT_TRUE(BuildZip(jars + "/w.jar", Suite(c.manifest))) << c.what;
         const Outcome outcome = Convert("w.jar");
-        EXPECT_EQ(outcome.statusText, int(kTextDone)) << c.what;
+        EXPECT_EQ(outcome.status, JobStatus::kDone) << c.what;
         EXPECT_NE(std::find(outcome.warnings.begin(), outcome.warnings.end(), c.expected),
                   outcome.warnings.end())
             << c.what;

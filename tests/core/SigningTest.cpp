@@ -170,7 +170,7 @@ TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
     ASSERT_TRUE(testing::WriteFile(
         s.work + "/pki/signer-root.pem",
         ReadFile(s.work + "/pki/signer.pem") + ReadFile(s.work + "/pki/root.pem")));
-    const auto cannotSign = [](int reason, const std::string& detail) {
+    const auto cannotSign = [](ReasonText reason, const std::string& detail) {
         return FormatString(kTextCliCannotSign, {FormatString(reason, {detail})});
     };
     struct Case {
@@ -179,29 +179,30 @@ TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
     };
     const std::vector<Case> cases = {
         {"--sign pki/none.key --certificate pki/chain.pem",
-         cannotSign(kReasonSignReadFile, "pki/none.key: No such file or directory")},
+         cannotSign(ReasonText::kSignReadFile, "pki/none.key: No such file or directory")},
         {"--sign pki/chain.pem --certificate pki/chain.pem",
-         cannotSign(kReasonSignNoKey, "pki/chain.pem")},
+         cannotSign(ReasonText::kSignNoKey, "pki/chain.pem")},
         {"--sign pki/signer-encrypted.key --certificate pki/chain.pem",
-         cannotSign(kReasonSignNeedsPassphrase, "pki/signer-encrypted.key")},
+         cannotSign(ReasonText::kSignNeedsPassphrase, "pki/signer-encrypted.key")},
         {"--sign pki/signer-encrypted.key --certificate pki/chain.pem "
          "--passphrase-file pki/wrong-passphrase.txt",
-         cannotSign(kReasonSignWrongPassphrase, "pki/signer-encrypted.key")},
-        {"--sign pki/bundle.p12", cannotSign(kReasonSignNeedsPassphrase, "pki/bundle.p12")},
+         cannotSign(ReasonText::kSignWrongPassphrase, "pki/signer-encrypted.key")},
+        {"--sign pki/bundle.p12", cannotSign(ReasonText::kSignNeedsPassphrase, "pki/bundle.p12")},
         {"--sign pki/bundle.p12 --passphrase-file pki/wrong-passphrase.txt",
-         cannotSign(kReasonSignWrongPassphrase, "pki/bundle.p12")},
+         cannotSign(ReasonText::kSignWrongPassphrase, "pki/bundle.p12")},
         {"--sign pki/bundle.p12 --passphrase-file pki/none.txt",
-         cannotSign(kReasonSignReadFile, "pki/none.txt: No such file or directory")},
-        {"--sign pki/ec.key --certificate pki/ec.pem", cannotSign(kReasonSignNotRsa, "pki/ec.key")},
+         cannotSign(ReasonText::kSignReadFile, "pki/none.txt: No such file or directory")},
+        {"--sign pki/ec.key --certificate pki/ec.pem",
+         cannotSign(ReasonText::kSignNotRsa, "pki/ec.key")},
         {"--sign pki/signer.key", LoadString(kTextCliCannotSign)
                                       .replace(LoadString(kTextCliCannotSign).find("%s"), 2,
-                                               LoadString(kReasonSignNoCertificate))},
+                                               LoadString(ReasonText::kSignNoCertificate))},
         {"--sign pki/signer.key --certificate pki/signer.key",
-         cannotSign(kReasonSignNotCertificates, "pki/signer.key")},
+         cannotSign(ReasonText::kSignNotCertificates, "pki/signer.key")},
         {"--sign pki/other.key --certificate pki/chain.pem",
-         cannotSign(kReasonSignKeyMismatch, kSignerSubject)},
+         cannotSign(ReasonText::kSignKeyMismatch, kSignerSubject)},
         {"--sign pki/signer.key --certificate pki/signer-root.pem",
-         cannotSign(kReasonSignBrokenChain, kSignerSubject)},
+         cannotSign(ReasonText::kSignBrokenChain, kSignerSubject)},
         {"--certificate pki/chain.pem", FormatString(kTextCliNeedsSign, {"--certificate"})},
         {"--passphrase-file pki/passphrase.txt",
          FormatString(kTextCliNeedsSign, {"--passphrase-file"})},
@@ -264,8 +265,8 @@ TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
         const CliRun run =
             RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
         EXPECT_EQ(run.status, 1) << attribute;
-        EXPECT_TRUE(run.out.starts_with(LoadString(kTextInvalidJar) + "\t")) << run.out;
-        EXPECT_NE(run.err.find(FormatString(kReasonSignManifestHasSignature, {attribute})),
+        EXPECT_TRUE(run.out.starts_with(LoadString(JobStatus::kInvalidJar) + "\t")) << run.out;
+        EXPECT_NE(run.err.find(FormatString(ReasonText::kSignManifestHasSignature, {attribute})),
                   std::string::npos)
             << run.err;
         EXPECT_FALSE(fs::exists(s.work + "/own.jad"));

@@ -8,7 +8,7 @@ namespace tarnex {
 namespace {
 
 TEST(StringTableTest, textsByNumber) {
-    EXPECT_EQ(LoadString(kTextDone), "完成");
+    EXPECT_EQ(LoadString(JobStatus::kDone), "完成");
     EXPECT_EQ(LoadString(kTextFileCount), "文件数：%d .");
     EXPECT_EQ(LoadString(kTextAboutItem), "关于 Tarnex(&A)...");
     EXPECT_EQ(LoadString(999), "");

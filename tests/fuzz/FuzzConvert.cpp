@@ -76,7 +76,7 @@ public:
     void FinishRow(const tarnex::Outcome& outcome) override {
         const std::string& name = m_names[m_next - 1];
         const std::string descriptor = tarnex::JoinPath(g_jars, tarnex::DescriptorNameFor(name));
-        if (outcome.statusText != tarnex::kTextDone) {
+        if (outcome.status != tarnex::JobStatus::kDone) {
             return;
         }
         m_doneDescriptors.insert(descriptor);

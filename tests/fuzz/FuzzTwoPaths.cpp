@@ -40,7 +40,7 @@ Result Run(Convert&& convert) {
 
 void Compare(const Result& folder, const Result& direct) {
     const char* difference = nullptr;
-    if (folder.outcome.statusText != direct.outcome.statusText ||
+    if (folder.outcome.status != direct.outcome.status ||
         folder.outcome.needsAttention != direct.outcome.needsAttention) {
         difference = "outcome";
     } else if (folder.outcome.reason.text != direct.outcome.reason.text ||

@@ -177,7 +177,7 @@ private slots:
                                              Path("suites/deep/in.jar"), Path("a.jar")}));
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
         QVERIFY(!dialog.Runner()->IsRunning());
-        QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextReady));
+        QCOMPARE(dialog.JobModel()->RowStatus(0), JobStatus::kReady);
     }
 
     void nameThatIsNotUtf8_keepsItsBytesHoweverAdded() {
@@ -222,7 +222,7 @@ private slots:
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnStart();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextDone));
+        QCOMPARE(dialog.JobModel()->RowStatus(0), JobStatus::kDone);
         const std::string descriptor = tarnex::testing::ReadFile(folder + "/\xD3\xCE\xCF\xB7.jad");
         QVERIFY(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n") != std::string::npos);
     }

@@ -61,7 +61,8 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     std::string err;
     EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, kNoDisplay, &err), 1);
     // Each row: its status, a tab, its path, and a tab and the reason when it has one.
-    const std::string head = LoadString(kTextCannotOpen) + "\t" + home / "missing.jar" + "\t";
+    const std::string head =
+        LoadString(JobStatus::kCannotOpen) + "\t" + home / "missing.jar" + "\t";
     ASSERT_EQ(err.substr(0, head.size()), head);
     EXPECT_GT(err.size(), head.size() + 1);
     EXPECT_EQ(err.find('\t', head.size()), std::string::npos);

@@ -139,8 +139,8 @@ private slots:
         QVERIFY(dialog.FileCountLine()->text().startsWith(FileCountText(4)));
         QTRY_COMPARE(ended.count(), 1);
         // The row still waiting is converted too, and the line sums the pass up.
-        QCOMPARE(dialog.JobModel()->StatusText(0), int(kTextCannotOpen));
-        QCOMPARE(dialog.JobModel()->StatusText(3), int(kTextDone));
+        QCOMPARE(dialog.JobModel()->RowStatus(0), JobStatus::kCannotOpen);
+        QCOMPARE(dialog.JobModel()->RowStatus(3), JobStatus::kDone);
         QCOMPARE(dialog.FileCountLine()->text(),
                  FileCountText(4) + QStringLiteral("  ") +
                      QString::fromStdString(FormatString(kTextPassSummary, {"3", "1"})));
@@ -192,7 +192,7 @@ private slots:
         // outcome of the pass before.
         dialog.OnStart();
         for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-            QCOMPARE(dialog.JobModel()->StatusText(row), int(kTextReady));
+            QCOMPARE(dialog.JobModel()->RowStatus(row), JobStatus::kReady);
         }
         QTRY_COMPARE(ended.count(), 4);
         QVERIFY(tarnex::testing::ReadFile(*home / "a.jad") != edited);

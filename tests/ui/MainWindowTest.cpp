@@ -58,7 +58,7 @@ void AddArchives(MainWindow& dialog, const TempHome& home, const std::string& pr
 
 void ExpectEveryRowDone(const MainWindow& dialog) {
     for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        QCOMPARE(Status(dialog, row), Text(kTextDone));
+        QCOMPARE(Status(dialog, row), Text(JobStatus::kDone));
     }
 }
 
@@ -155,7 +155,7 @@ private slots:
         for (int row = 0; row < cases.size(); ++row) {
             QCOMPARE(dialog.JobModel()->Name(row), cases[row].name);
             QCOMPARE(dialog.JobModel()->Folder(row), cases[row].folder);
-            QCOMPARE(Status(dialog, row), Text(kTextReady));
+            QCOMPARE(Status(dialog, row), Text(JobStatus::kReady));
         }
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(5));
     }
@@ -170,19 +170,21 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(3));
         QCOMPARE(model.RowsAfter(rows.back().id, 10).size(), std::size_t(1));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.ApplyRowNews({{rows[0].id, 0, {}}, {rows[0].id, kTextDone, {}}, {rows[1].id, 0, {}}});
+        model.ApplyRowNews({{rows[0].id, JobStatus::kConverting, {}},
+                            {rows[0].id, JobStatus::kDone, {}},
+                            {rows[1].id, JobStatus::kConverting, {}}});
         QCOMPARE(changed.count(), 0);  // the views hear of it at the next flush only
-        QCOMPARE(model.StatusText(0), int(kTextDone));
-        QCOMPARE(model.StatusText(1), int(kTextConverting));
+        QCOMPARE(model.RowStatus(0), JobStatus::kDone);
+        QCOMPARE(model.RowStatus(1), JobStatus::kConverting);
         model.FlushRowChanges();
         QCOMPARE(changed.count(), 1);
         // A row deleted while its archive converts gets no status, and no other row does.
         model.RemoveRowSet({1});
-        model.ApplyRowNews({{rows[1].id, kTextCannotOpen, "gone"}});
+        model.ApplyRowNews({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
         model.FlushRowChanges();
-        QCOMPARE(model.StatusText(0), int(kTextDone));
-        QCOMPARE(model.StatusText(1), int(kTextReady));
-        QCOMPARE(model.StatusText(2), int(kTextReady));
+        QCOMPARE(model.RowStatus(0), JobStatus::kDone);
+        QCOMPARE(model.RowStatus(1), JobStatus::kReady);
+        QCOMPARE(model.RowStatus(2), JobStatus::kReady);
     }
 
     void deleteSelected_scatteredNoneAndAll() {
@@ -219,9 +221,9 @@ private slots:
         dialog.Button(MainWindow::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(Status(dialog, 0), Text(kTextDone));
-        QCOMPARE(Status(dialog, 1), Text(kTextCannotOpen));
-        QCOMPARE(Status(dialog, 2), Text(kTextDone));
+        QCOMPARE(Status(dialog, 0), Text(JobStatus::kDone));
+        QCOMPARE(Status(dialog, 1), Text(JobStatus::kCannotOpen));
+        QCOMPARE(Status(dialog, 2), Text(JobStatus::kDone));
         QVERIFY(dialog.isVisible());
         // Each row's tooltip explains: the failure's reason, or what the manifest breaks.
         auto tooltip = [&](int row) {
@@ -229,8 +231,8 @@ private slots:
                 ->data(dialog.JobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
         };
-        QVERIFY(
-            tooltip(1).startsWith(QString::fromStdString(FormatString(kReasonCannotOpen, {""}))));
+        QVERIFY(tooltip(1).startsWith(
+            QString::fromStdString(FormatString(ReasonText::kCannotOpen, {""}))));
         QVERIFY(tooltip(0).contains(Text(kWarnNoMidlet1)));
     }
 
@@ -247,16 +249,17 @@ private slots:
         dialog.Button(MainWindow::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(Status(dialog, 0), Text(kTextDone));
-        QCOMPARE(Status(dialog, 1), Text(kTextInvalidJar));
-        QCOMPARE(Status(dialog, 2), Text(kTextInvalidJar));
+        QCOMPARE(Status(dialog, 0), Text(JobStatus::kDone));
+        QCOMPARE(Status(dialog, 1), Text(JobStatus::kInvalidJar));
+        QCOMPARE(Status(dialog, 2), Text(JobStatus::kInvalidJar));
         auto tooltip = [&](int row) {
             return dialog.JobModel()
                 ->data(dialog.JobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
         };
-        QCOMPARE(tooltip(1), QString::fromStdString(FormatString(kReasonDescriptorTaken, {first})));
-        QCOMPARE(tooltip(2), Text(kReasonDescriptorIsArchive));
+        QCOMPARE(tooltip(1),
+                 QString::fromStdString(FormatString(ReasonText::kDescriptorTaken, {first})));
+        QCOMPARE(tooltip(2), Text(ReasonText::kDescriptorIsArchive));
         QCOMPARE(testing::ReadFile(itself), archiveBytes);
     }
 
@@ -417,12 +420,13 @@ private slots:
         QTest::addColumn<QString>("archive");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("status");
-        QTest::newRow("converts") << QStringLiteral("good.jar") << true << Text(kTextDone);
-        QTest::newRow("missing") << QStringLiteral("missing.jar") << false << Text(kTextCannotOpen);
+        QTest::newRow("converts") << QStringLiteral("good.jar") << true << Text(JobStatus::kDone);
+        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
+                                 << Text(JobStatus::kCannotOpen);
         QTest::newRow("not an archive")
-            << QStringLiteral("text.jar") << false << Text(kTextInvalidJar);
+            << QStringLiteral("text.jar") << false << Text(JobStatus::kInvalidJar);
         QTest::newRow("descriptor read-only")
-            << QStringLiteral("locked.jar") << true << Text(kTextInvalidJar);
+            << QStringLiteral("locked.jar") << true << Text(JobStatus::kInvalidJar);
     }
     void commandLineRun_closesUnlessAttentionIsNeeded() {
         QFETCH(QString, archive);
@@ -445,7 +449,7 @@ private slots:
         QCOMPARE(Status(dialog, 0), status);
         QCOMPARE(finished.count(), closes ? 1 : 0);
         QCOMPARE(dialog.isVisible(), !closes);
-        QCOMPARE(dialog.ExitStatus(), status == Text(kTextDone) || closes ? 0 : 1);
+        QCOMPARE(dialog.ExitStatus(), status == Text(JobStatus::kDone) || closes ? 0 : 1);
     }
 
     void startWhileRunning_isServedByOneMorePass() {
@@ -470,7 +474,7 @@ private slots:
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
         dialog.OnStart();
         // Delete while the pass is under way, both above and below the row it is on.
-        QTRY_VERIFY(Status(dialog, 3) != Text(kTextReady));
+        QTRY_VERIFY(Status(dialog, 3) != Text(JobStatus::kReady));
         SelectRows(dialog, {0, 1, 2, 3, 4, 5, 30, 31});
         dialog.DeleteSelectedJobs();
         QTRY_COMPARE(ended.count(), 1);
@@ -485,11 +489,11 @@ private slots:
         dialog.show();
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.OnStart();
-        QTRY_VERIFY(Status(dialog, 1) != Text(kTextReady));
+        QTRY_VERIFY(Status(dialog, 1) != Text(JobStatus::kReady));
         dialog.close();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!dialog.Runner()->IsRunning());
-        QCOMPARE(Status(dialog, 999), Text(kTextReady));
+        QCOMPARE(Status(dialog, 999), Text(JobStatus::kReady));
     }
 
     void keys_enterAndEscapeDoNothing() {

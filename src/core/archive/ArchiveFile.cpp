@@ -219,11 +219,11 @@ UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& w
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0) {
-        why = {kReasonCannotOpen, std::strerror(errno)};
+        why = {ReasonText::kCannotOpen, std::strerror(errno)};
         return UniqueFd{};
     }
     if (!S_ISREG(info.st_mode)) {
-        why = {kReasonNotPlainFile, {}};
+        why = {ReasonText::kNotPlainFile, {}};
         return UniqueFd{};
     }
     size = std::uint64_t(info.st_size);

@@ -140,7 +140,7 @@ public:
             return Stop(DirectManifest::Result::Unsure);
         }
         if (record.uncompressedSize > m_bytesLeft) {
-            return Fail(kReasonOverLimits, {});
+            return Fail(ReasonText::kOverLimits, {});
         }
         m_bytesLeft -= record.uncompressedSize;
         return ReadEntry(record, name);
@@ -153,26 +153,26 @@ private:
         m_result.result = result;
         return false;
     }
-    bool Fail(int reason, std::string detail) {
+    bool Fail(ReasonText reason, std::string detail) {
         m_result.why = {reason, std::move(detail)};
         return Stop(DirectManifest::Result::Failed);
     }
 
     bool ReadEntry(const CentralRecord& record, const std::string& name) {
         if (record.flags & kEncryptedFlag) {
-            return Fail(kReasonEncrypted, name);
+            return Fail(ReasonText::kEncrypted, name);
         }
         if (record.method != kStored && record.method != kDeflated) {
-            return Fail(kReasonUnsupportedMethod, name);
+            return Fail(ReasonText::kUnsupportedMethod, name);
         }
         if (record.method == kStored && record.compressedSize != record.uncompressedSize) {
-            return Fail(kReasonDamagedData, name);
+            return Fail(ReasonText::kDamagedData, name);
         }
         std::uint64_t dataStart = 0;
         bool readError = false;
         if (!CheckLocalHeader(m_archive, record, m_scratch, dataStart, readError)) {
             return readError ? Stop(DirectManifest::Result::Unsure)
-                             : Fail(kReasonDamagedData, name);
+                             : Fail(ReasonText::kDamagedData, name);
         }
         const DataResult data =
             record.method == kStored
@@ -183,11 +183,11 @@ private:
             return Stop(DirectManifest::Result::Unsure);
         }
         if (data == DataResult::Damaged) {
-            return Fail(kReasonDamagedData, name);
+            return Fail(ReasonText::kDamagedData, name);
         }
         if (crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const unsigned char*>(m_data.data()),
                     m_data.size()) != record.crc32) {
-            return Fail(kReasonCrcMismatch, name);
+            return Fail(ReasonText::kCrcMismatch, name);
         }
         if (IsReadBackName(FlattenedName(name))) {
             m_result.manifest.swap(m_data);

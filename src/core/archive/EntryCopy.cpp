@@ -133,33 +133,33 @@ namespace {
 bool Copy(unzFile archive, const JarEntryInfo& info, CheckedOutput& output,
           const std::atomic<bool>* stopRequested, Reason* why) {
     if (info.flags & kEncryptedFlag) {
-        return Fail(why, kReasonEncrypted, info.name);
+        return Fail(why, ReasonText::kEncrypted, info.name);
     }
     if (info.compressionMethod != kStored && info.compressionMethod != kDeflated) {
-        return Fail(why, kReasonUnsupportedMethod, info.name);
+        return Fail(why, ReasonText::kUnsupportedMethod, info.name);
     }
     if (info.compressionMethod == kStored && info.compressedSize != info.uncompressedSize) {
-        return Fail(why, kReasonDamagedData, info.name);
+        return Fail(why, ReasonText::kDamagedData, info.name);
     }
     int method = 0;
     int level = 0;
     if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) {
-        return Fail(why, kReasonDamagedData, info.name);
+        return Fail(why, ReasonText::kDamagedData, info.name);
     }
     const bool copied = info.compressionMethod == kStored
                             ? CopyStored(archive, output, stopRequested)
                             : CopyDeflated(archive, output, stopRequested);
     const bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
     if (StopRequested(stopRequested)) {
-        return Fail(why, kReasonStopped);
+        return Fail(why, ReasonText::kStopped);
     }
     if (output.WriteError()) {
-        return Fail(why, kReasonManifestWrite, std::strerror(output.WriteError()));
+        return Fail(why, ReasonText::kManifestWrite, std::strerror(output.WriteError()));
     }
     if (!copied || !closed || !output.SizeMatches()) {
-        return Fail(why, kReasonDamagedData, info.name);
+        return Fail(why, ReasonText::kDamagedData, info.name);
     }
-    return output.CrcMatches(info.crc32) || Fail(why, kReasonCrcMismatch, info.name);
+    return output.CrcMatches(info.crc32) || Fail(why, ReasonText::kCrcMismatch, info.name);
 }
 
 }  // namespace

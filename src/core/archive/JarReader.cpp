@@ -36,18 +36,22 @@ JarReader::~JarReader() {
     Close();
 }
 
-bool JarReader::Open(const char* path) {
-    return Open(path, UniqueFd{});
+bool JarReader::Open(const char* path, Reason* why) {
+    std::uint64_t size = 0;
+    Reason opening;
+    UniqueFd file = OpenArchiveFile(path ? path : "", size, opening);
+    if (!file) {
+        Close();
+        return Fail(why, opening.text, std::move(opening.detail));
+    }
+    return Open(path, std::move(file), why);
 }
 
-bool JarReader::Open(const char* path, UniqueFd openFile) {
+bool JarReader::Open(const char* path, UniqueFd openFile, Reason* why) {
     Close();
-    if (!path || !*path) {
-        return false;
-    }
-    const std::string absolute = MakeAbsolute(path);
+    const std::string absolute = path && *path ? MakeAbsolute(path) : std::string{};
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
-        return false;
+        return Fail(why, ReasonText::kCannotOpen, std::strerror(ENAMETOOLONG));
     }
     int fd = openFile ? openFile.Release() : -1;
     zlib_filefunc64_def functions = BlockReadingFileFunctions(fd >= 0 ? &fd : nullptr);
@@ -56,7 +60,7 @@ bool JarReader::Open(const char* path, UniqueFd openFile) {
         ::close(fd);  // minizip gave up before taking it
     }
     if (!archive) {
-        return false;
+        return Fail(why, ReasonText::kNotZip);
     }
     m_archive.reset(archive);
     m_manifestBytesLeft = kMaxManifestBytes;
@@ -148,20 +152,21 @@ bool JarReader::MakeFolderTree(const std::string& folder, Reason* why) {
     if (CreateFolderTree(folder, &m_foldersLeft)) {
         return true;
     }
-    return m_foldersLeft <= 0 ? Fail(why, kReasonOverLimits)
-                              : Fail(why, kReasonManifestWrite, folder);
+    return m_foldersLeft <= 0 ? Fail(why, ReasonText::kOverLimits)
+                              : Fail(why, ReasonText::kManifestWrite, folder);
 }
 
 bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why) {
     if (info.uncompressedSize > m_manifestBytesLeft) {
-        return Fail(why, kReasonOverLimits);
+        return Fail(why, ReasonText::kOverLimits);
     }
     m_manifestBytesLeft -= info.uncompressedSize;
     const std::string name(FlattenedName(info.name));
     std::string outputPath;
-    UniqueFd output = CreateOutput(folder, name, outputPath);
+    int error = 0;
+    UniqueFd output = CreateOutput(folder, name, outputPath, error);
     if (!output) {
-        return Fail(why, kReasonManifestWrite, outputPath + ": " + std::strerror(errno));
+        return Fail(why, ReasonText::kManifestWrite, outputPath + ": " + std::strerror(error));
     }
     if (!CopyEntryData(m_archive.get(), info, output.Get(), m_stopRequested, why)) {
         return false;
@@ -173,31 +178,31 @@ bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info,
         std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
         m_written.push_back({written, (info.externalAttributes & 0x01) != 0});
     }
-    return output.Close() || Fail(why, kReasonManifestWrite, std::strerror(errno));
+    return output.Close() || Fail(why, ReasonText::kManifestWrite, std::strerror(errno));
 }
 
 UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& name,
-                                 std::string& outputPath) {
+                                 std::string& outputPath, int& error) {
     outputPath = OutputPath(folder, name);
     if (!m_targetEmptied) {
-        return CreateAlways(outputPath, outputPath);
+        return CreateAlways(outputPath, outputPath, error);
     }
     const auto same = std::find_if(
         m_written.begin(), m_written.end(),
         [&](const WrittenFile& file) { return EqualsIgnoringAsciiCase(file.name, name); });
     if (same != m_written.end()) {
         if (same->readOnly) {
-            errno = EACCES;
+            error = EACCES;
             return UniqueFd{};
         }
         outputPath = OutputPath(folder, same->name);
     }
-    return OpenEmptied(outputPath);
+    return OpenEmptied(outputPath, error);
 }
 
 bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
     if (!m_archive || GetEntryCount() == 0 || !GoToFirstEntry()) {
-        return Fail(why, kReasonNoEntries);
+        return Fail(why, ReasonText::kNoEntries);
     }
     bool found = false;
     do {
@@ -207,7 +212,7 @@ bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
             continue;
         }
         if (info.uncompressedSize > kMaxManifestBytes) {
-            return Fail(why, kReasonOverLimits);
+            return Fail(why, ReasonText::kOverLimits);
         }
         if (!ReadEntryData(m_archive.get(), info, manifest, why)) {
             return false;
@@ -224,10 +229,10 @@ bool JarReader::ExtractAllEntries(const char* targetFolder, Reason* why) {
         return false;
     }
     if (!CreateFolderTree(targetFolder)) {
-        return Fail(why, kReasonManifestWrite, targetFolder);
+        return Fail(why, ReasonText::kManifestWrite, targetFolder);
     }
     if (GetEntryCount() == 0 || !GoToFirstEntry()) {
-        return Fail(why, kReasonNoEntries);
+        return Fail(why, ReasonText::kNoEntries);
     }
     m_readyFolder = TrimFolderPath(targetFolder);
     do {
@@ -235,7 +240,7 @@ bool JarReader::ExtractAllEntries(const char* targetFolder, Reason* why) {
             return false;
         }
         if (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed)) {
-            return Fail(why, kReasonStopped);
+            return Fail(why, ReasonText::kStopped);
         }
     } while (GoToNextEntry());
     // Failing to move on, at the end of the list or on a damaged directory, ends the walk well.

@@ -28,10 +28,12 @@ public:
     JarReader(const JarReader&) = delete;
     JarReader& operator=(const JarReader&) = delete;
 
-    bool Open(const char* path);
+    // Opens the archive at `path`, a plain file. A failure's reason goes to `why` when given:
+    // the file cannot be opened, is no plain file, or is not a ZIP archive.
+    bool Open(const char* path, Reason* why = nullptr);
     // The same over an archive the caller has open already (a plain file); the reader takes the
     // descriptor, so the archive is not opened a second time.
-    bool Open(const char* path, UniqueFd openFile);
+    bool Open(const char* path, UniqueFd openFile, Reason* why = nullptr);
     bool Close();
 
     unsigned GetEntryCount() const;
@@ -69,9 +71,10 @@ private:
     bool ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why);
     bool MakeFolderTree(const std::string& folder, Reason* why);
     // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
-    // only in ASCII case is the same file; `outputPath` receives the path used.
+    // only in ASCII case is the same file; `outputPath` receives the path used, `error` the
+    // system's error on failure.
     UniqueFd CreateOutput(const std::string& folder, const std::string& name,
-                          std::string& outputPath);
+                          std::string& outputPath, int& error);
 
     std::unique_ptr<void, ArchiveCloser> m_archive;
     std::uint64_t m_manifestBytesLeft = kMaxManifestBytes;

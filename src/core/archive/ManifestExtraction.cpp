@@ -15,12 +15,9 @@ bool ExtractJarManifest(const std::string& archivePath, const std::string& targe
         reader.SetEntryNameSink(&report->entryNames);
     }
     const bool opened = options.archiveFile
-                            ? reader.Open(archivePath.c_str(), std::move(*options.archiveFile))
-                            : reader.Open(archivePath.c_str());
-    if (!opened) {
-        return Fail(why, kReasonNotZip);
-    }
-    return reader.ExtractAllEntries(targetFolder.c_str(), why);
+                            ? reader.Open(archivePath.c_str(), std::move(*options.archiveFile), why)
+                            : reader.Open(archivePath.c_str(), why);
+    return opened && reader.ExtractAllEntries(targetFolder.c_str(), why);
 }
 
 }  // namespace tarnex

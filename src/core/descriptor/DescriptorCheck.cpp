@@ -130,13 +130,21 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
         result.verdict = DescriptorCheck::Verdict::CannotOpen;
         return result;
     }
-    const std::optional<std::string> descriptorBytes =
+    const PlainFileRead descriptorRead =
         ReadPlainFile(result.descriptorPath, kMaxDescriptorBytes + 1);
-    if (!descriptorBytes) {
+    if (descriptorRead.failure == PlainFileRead::Failure::Missing) {
         result.verdict = DescriptorCheck::Verdict::Missing;
         result.findings.push_back(FormatString(kFindNoDescriptor, {result.descriptorPath}));
         return result;
     }
+    if (!descriptorRead) {
+        // A descriptor that is there but cannot be read is not missing: say what stops it.
+        result.verdict = DescriptorCheck::Verdict::CannotOpen;
+        result.reason = {ReasonText::kCannotOpen,
+                         result.descriptorPath + ": " + descriptorRead.ErrorText()};
+        return result;
+    }
+    const std::string* descriptorBytes = &descriptorRead.bytes;
     const ParsedManifest descriptor =
         ParseManifest(std::string_view(*descriptorBytes).substr(0, kMaxDescriptorBytes), false,
                       kCheckedAttributes);
@@ -152,9 +160,9 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
     JarReader reader;
     std::string manifestBytes;
     Reason why;
-    if (!reader.Open(archivePath.c_str(), std::move(archiveFile))) {
+    if (!reader.Open(archivePath.c_str(), std::move(archiveFile), &why)) {
         result.verdict = DescriptorCheck::Verdict::CannotOpen;
-        result.reason = {kReasonNotZip, {}};
+        result.reason = std::move(why);
         return result;
     }
     if (!reader.ReadManifest(manifestBytes, &why)) {

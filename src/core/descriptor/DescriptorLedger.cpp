@@ -27,7 +27,7 @@ Reason DescriptorLedger::Refusal(const std::string& archivePath,
     if (found == m_written.end() || IdOf(archivePath, true) == found->second.archive) {
         return {};
     }
-    return {kReasonDescriptorTaken, found->second.archivePath};
+    return {ReasonText::kDescriptorTaken, found->second.archivePath};
 }
 
 void DescriptorLedger::Record(const std::string& archivePath, const std::string& descriptorPath) {

@@ -10,8 +10,8 @@
 namespace tarnex {
 namespace {
 
-Outcome Failed(bool needsAttention, int reason, std::string detail) {
-    return {kTextInvalidJar, needsAttention, Reason{reason, std::move(detail)}, {}};
+Outcome Failed(bool needsAttention, ReasonText reason, std::string detail) {
+    return {JobStatus::kInvalidJar, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
 
 // Whether the descriptor's path names the archive's own file (same device and inode).
@@ -27,10 +27,10 @@ bool IsArchiveItself(int archiveFd, const std::string& descriptorPath) {
 Reason RefusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath) {
     if (name.find_first_of("\r\n") != std::string::npos) {
-        return {kReasonLineBreakInName, {}};
+        return {ReasonText::kLineBreakInName, {}};
     }
     if (IsArchiveItself(archiveFd, descriptorPath)) {
-        return {kReasonDescriptorIsArchive, {}};
+        return {ReasonText::kDescriptorIsArchive, {}};
     }
     return {};
 }
@@ -46,15 +46,15 @@ Outcome WriteDescriptorFile(const std::string& descriptorPath,
     switch (result.status) {
         case ReplaceStatus::Replaced:
         case ReplaceStatus::Unchanged:
-            return {kTextDone, false, {}, {}};
+            return {JobStatus::kDone, false, {}, {}};
         case ReplaceStatus::ReadOnly:
-            return Failed(false, kReasonDescriptorReadOnly, descriptorPath);
+            return Failed(false, ReasonText::kDescriptorReadOnly, descriptorPath);
         case ReplaceStatus::CannotCreate:
-            return Failed(false, kReasonDescriptorCreate, std::strerror(result.error));
+            return Failed(false, ReasonText::kDescriptorCreate, std::strerror(result.error));
         case ReplaceStatus::WriteFailed:
             break;
     }
-    return Failed(true, kReasonDescriptorWrite, std::strerror(result.error));
+    return Failed(true, ReasonText::kDescriptorWrite, std::strerror(result.error));
 }
 
 }  // namespace tarnex

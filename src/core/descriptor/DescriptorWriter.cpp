@@ -27,11 +27,11 @@ namespace tarnex {
 namespace {
 
 Outcome Done() {
-    return {kTextDone, false, {}, {}};
+    return {JobStatus::kDone, false, {}, {}};
 }
 
-Outcome Failed(int statusText, bool needsAttention, int reason, std::string detail = {}) {
-    return {statusText, needsAttention, Reason{reason, std::move(detail)}, {}};
+Outcome Failed(JobStatus status, bool needsAttention, ReasonText reason, std::string detail = {}) {
+    return {status, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing
@@ -47,14 +47,15 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
     struct stat info {};
     if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return Failed(kTextInvalidJar, false, kReasonNoManifest);
+        return Failed(JobStatus::kInvalidJar, false, ReasonText::kNoManifest);
     }
     length = 0;
     while (true) {
         const ssize_t count =
             ReadRetrying(file.Get(), buffer.data() + length, buffer.size() - length);
         if (count < 0) {
-            return Failed(kTextInvalidJar, true, kReasonManifestRead, std::strerror(errno));
+            return Failed(JobStatus::kInvalidJar, true, ReasonText::kManifestRead,
+                          std::strerror(errno));
         }
         if (count == 0) {
             return Done();
@@ -67,7 +68,8 @@ Outcome ReadManifest(const std::string& folder, std::span<char> buffer, std::siz
             // Full: one byte more tells a manifest that fits from one that would be cut off.
             char probe;
             const ssize_t more = ReadRetrying(file.Get(), &probe, 1);
-            return more == 0 ? Done() : Failed(kTextInvalidJar, true, kReasonManifestTooLarge);
+            return more == 0 ? Done()
+                             : Failed(JobStatus::kInvalidJar, true, ReasonText::kManifestTooLarge);
         }
     }
 }
@@ -97,16 +99,16 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     std::uint64_t archiveSize = 0;
     UniqueFd archiveFile = OpenArchiveFile(archivePath, archiveSize, why);
     if (!archiveFile) {
-        return {kTextCannotOpen, true, std::move(why), {}};
+        return {JobStatus::kCannotOpen, true, std::move(why), {}};
     }
     if (Reason refusal = RefusalBeforeConverting(name, archiveFile.Get(), descriptorPath)) {
-        return {kTextInvalidJar, true, std::move(refusal), {}};
+        return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
     }
     // Signed through the descriptor that measured the archive: the signature covers exactly
     // the bytes the size line states.
     std::optional<std::string> signatureLines;
     if (signer && !(signatureLines = signer->SignatureLines(archiveFile.Get(), archiveSize, why))) {
-        return {kTextInvalidJar, true, std::move(why), {}};
+        return {JobStatus::kInvalidJar, true, std::move(why), {}};
     }
     std::size_t manifestLength = 0;
     ExtractionReport report;
@@ -116,11 +118,12 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
             site ? ExtractionLock(*site) : ExtractionLock(ExtractionFolder());
         const std::string& extractionFolder = lock.Folder();
         if (!lock) {
-            return Failed(kTextInvalidJar, true, kReasonFolderRefused, extractionFolder);
+            return Failed(JobStatus::kInvalidJar, true, ReasonText::kFolderRefused,
+                          extractionFolder);
         }
         if (!ExtractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
                                 &report)) {
-            return {kTextInvalidJar, true, std::move(report.why), {}};
+            return {JobStatus::kInvalidJar, true, std::move(report.why), {}};
         }
         if (Outcome read = ReadManifest(extractionFolder, manifestBuffer, manifestLength);
             read != Done()) {
@@ -131,7 +134,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     ManifestBeforeLines body{manifest, {}};
     if (signatureLines) {
         if (const auto own = AttributeTheSignerAdds(manifest, *signer)) {
-            return Failed(kTextInvalidJar, true, kReasonSignManifestHasSignature, *own);
+            return Failed(JobStatus::kInvalidJar, true, ReasonText::kSignManifestHasSignature,
+                          *own);
         }
         body = ManifestBeforeAddedLines(manifest);
     }

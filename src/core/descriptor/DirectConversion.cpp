@@ -14,7 +14,7 @@ namespace tarnex {
 namespace {
 
 Outcome Failed(bool needsAttention, Reason why) {
-    return {kTextInvalidJar, needsAttention, std::move(why), {}};
+    return {JobStatus::kInvalidJar, needsAttention, std::move(why), {}};
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folde
     std::uint64_t archiveSize = 0;
     const UniqueFd archiveFile = OpenArchiveFile(JoinPath(folder, name), archiveSize, why);
     if (!archiveFile) {
-        return {kTextCannotOpen, true, std::move(why), {}};
+        return {JobStatus::kCannotOpen, true, std::move(why), {}};
     }
     if (Reason refusal = RefusalBeforeConverting(name, archiveFile.Get(), descriptorPath)) {
         return Failed(true, std::move(refusal));
@@ -51,12 +51,12 @@ Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folde
         case DirectManifest::Result::Failed:
             return Failed(true, std::move(read.why));
         case DirectManifest::Result::NoManifest:
-            return Failed(false, {kReasonNoManifest, {}});
+            return Failed(false, {ReasonText::kNoManifest, {}});
         case DirectManifest::Result::Read:
             break;
     }
     if (read.manifest.size() > manifestBuffer.size()) {
-        return Failed(true, {kReasonManifestTooLarge, {}});
+        return Failed(true, {ReasonText::kManifestTooLarge, {}});
     }
     const ParsedManifest parsed = ParseManifest(read.manifest, true);
     std::string present;
@@ -65,7 +65,7 @@ Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folde
     }
     Outcome done =
         WriteDescriptorFile(descriptorPath, {DescriptorHead(name, archiveSize), read.manifest});
-    if (done.statusText == kTextDone) {
+    if (done.status == JobStatus::kDone) {
         done.warnings = ManifestWarnings(parsed, present);
     }
     return done;

@@ -4,20 +4,21 @@
 #include <vector>
 
 #include "core/text/Reason.h"
+#include "core/text/TextId.h"
 
 namespace tarnex {
 
 // What one conversion reports: the status text its row shows, whether the failure is one the
 // user has to look at, why it failed, and what a converted manifest breaks of MIDP's rules.
 struct Outcome {
-    int statusText = 0;  // kTextDone, kTextInvalidJar or kTextCannotOpen
+    JobStatus status = JobStatus::kDone;  // kDone, kInvalidJar or kCannotOpen
     bool needsAttention = false;
     Reason reason;                      // for every outcome but done
     std::vector<std::string> warnings;  // for done only; they change nothing else
 
     // Two outcomes are the same when a row shows them the same: reasons and warnings explain.
     bool operator==(const Outcome& other) const {
-        return statusText == other.statusText && needsAttention == other.needsAttention;
+        return status == other.status && needsAttention == other.needsAttention;
     }
 };
 

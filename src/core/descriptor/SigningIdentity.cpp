@@ -16,6 +16,12 @@
 namespace tarnex {
 namespace {
 
+bool Refuse(Reason& why, ReasonText text, std::string detail = {}) {
+    ERR_clear_error();
+    why = {text, std::move(detail)};
+    return false;
+}
+
 // Keys, bundles and certificate files are small; nothing past this is read.
 constexpr std::size_t kMaxKeyFileBytes = 1024 * 1024;
 
@@ -28,14 +34,16 @@ public:
     ~Passphrase() { OPENSSL_cleanse(m_text.data(), m_text.size()); }
 
     // The first line of the file, without its line end.
-    bool Read(const std::string& path) {
-        std::optional<std::string> bytes = ReadPlainFile(path, kMaxKeyFileBytes);
-        if (!bytes) {
-            return false;
+    // Takes the first line of the file; false, with why, when it cannot be read.
+    bool Read(const std::string& path, Reason& why) {
+        PlainFileRead read = ReadPlainFile(path, kMaxKeyFileBytes);
+        if (!read) {
+            return Refuse(why, ReasonText::kSignReadFile, path + ": " + read.ErrorText());
         }
+        std::string& bytes = read.bytes;
         m_given = true;
-        m_text = bytes->substr(0, bytes->find('\n'));
-        OPENSSL_cleanse(bytes->data(), bytes->size());
+        m_text = bytes.substr(0, bytes.find('\n'));
+        OPENSSL_cleanse(bytes.data(), bytes.size());
         if (!m_text.empty() && m_text.back() == '\r') {
             m_text.pop_back();
         }
@@ -63,20 +71,13 @@ int PassphraseCallback(char* buffer, int size, int, void* data) {
     return int(length);
 }
 
-bool Refuse(Reason& why, int text, std::string detail = {}) {
-    ERR_clear_error();
-    why = {text, std::move(detail)};
-    return false;
-}
-
 std::optional<std::string> ReadKeyFile(const std::string& path, Reason& why) {
-    errno = 0;
-    std::optional<std::string> bytes = ReadPlainFile(path, kMaxKeyFileBytes);
-    if (!bytes) {
-        Refuse(why, kReasonSignReadFile,
-               path + ": " + (errno ? std::strerror(errno) : "not a plain file"));
+    PlainFileRead read = ReadPlainFile(path, kMaxKeyFileBytes);
+    if (!read) {
+        Refuse(why, ReasonText::kSignReadFile, path + ": " + read.ErrorText());
+        return std::nullopt;
     }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 // A private key in PEM or DER, encrypted or not.
@@ -99,10 +100,11 @@ bool LoadKey(const std::string& bytes, const std::string& path, Passphrase& pass
     }
     if (passphrase.asked) {
         return Refuse(why,
-                      passphrase.Given() ? kReasonSignWrongPassphrase : kReasonSignNeedsPassphrase,
+                      passphrase.Given() ? ReasonText::kSignWrongPassphrase
+                                         : ReasonText::kSignNeedsPassphrase,
                       path);
     }
-    return Refuse(why, kReasonSignNoKey, path);
+    return Refuse(why, ReasonText::kSignNoKey, path);
 }
 
 // The signer's certificate, then each CA that issued the one before it, from the bundle's list.
@@ -134,16 +136,16 @@ bool LoadBundle(PKCS12* bundle, const std::string& path, Passphrase& passphrase,
         } else if (PKCS12_verify_mac(bundle, "", 0) == 1) {
             password = "";
         } else {
-            return Refuse(why, kReasonSignNeedsPassphrase, path);
+            return Refuse(why, ReasonText::kSignNeedsPassphrase, path);
         }
     } else if (PKCS12_mac_present(bundle) && PKCS12_verify_mac(bundle, password, -1) != 1) {
-        return Refuse(why, kReasonSignWrongPassphrase, path);
+        return Refuse(why, ReasonText::kSignWrongPassphrase, path);
     }
     EVP_PKEY* key = nullptr;
     X509* signer = nullptr;
     STACK_OF(X509)* authorities = nullptr;
     if (PKCS12_parse(bundle, password, &key, &signer, &authorities) != 1) {
-        return Refuse(why, kReasonSignNoKey, path);
+        return Refuse(why, ReasonText::kSignNoKey, path);
     }
     identity.key.reset(key);
     if (signer) {
@@ -167,25 +169,25 @@ bool LoadCertificates(const std::string& path, SigningIdentity& identity, Reason
         identity.chain.emplace_back(certificate);
     }
     ERR_clear_error();
-    return !identity.chain.empty() || Refuse(why, kReasonSignNotCertificates, path);
+    return !identity.chain.empty() || Refuse(why, ReasonText::kSignNotCertificates, path);
 }
 
 // The key must be RSA and the signer's; each certificate signed by the one after it.
 bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason& why) {
     if (EVP_PKEY_get_base_id(identity.key.get()) != EVP_PKEY_RSA) {
-        return Refuse(why, kReasonSignNotRsa, keyPath);
+        return Refuse(why, ReasonText::kSignNotRsa, keyPath);
     }
     if (identity.chain.empty()) {
-        return Refuse(why, kReasonSignNoCertificate);
+        return Refuse(why, ReasonText::kSignNoCertificate);
     }
     identity.signerSubject = SubjectText(identity.chain.front().get());
     if (X509_check_private_key(identity.chain.front().get(), identity.key.get()) != 1) {
-        return Refuse(why, kReasonSignKeyMismatch, identity.signerSubject);
+        return Refuse(why, ReasonText::kSignKeyMismatch, identity.signerSubject);
     }
     for (std::size_t i = 0; i + 1 < identity.chain.size(); ++i) {
         X509* issuer = identity.chain[i + 1].get();
         if (X509_verify(identity.chain[i].get(), X509_get0_pubkey(issuer)) != 1) {
-            return Refuse(why, kReasonSignBrokenChain, SubjectText(identity.chain[i].get()));
+            return Refuse(why, ReasonText::kSignBrokenChain, SubjectText(identity.chain[i].get()));
         }
     }
     // The device holds the root: a self-signed CA stays out of the descriptor.
@@ -201,10 +203,7 @@ bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason
 std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why) {
     SigningIdentity identity;
     Passphrase passphrase;
-    errno = 0;
-    if (!options.passphrasePath.empty() && !passphrase.Read(options.passphrasePath)) {
-        Refuse(why, kReasonSignReadFile,
-               options.passphrasePath + ": " + (errno ? std::strerror(errno) : "not a plain file"));
+    if (!options.passphrasePath.empty() && !passphrase.Read(options.passphrasePath, why)) {
         return std::nullopt;
     }
     const std::optional<std::string> keyBytes = ReadKeyFile(options.keyPath, why);

@@ -16,28 +16,28 @@ namespace {
 
 constexpr std::size_t kReadBlock = 256 * 1024;
 
-// Hands the first `size` bytes of the file to `update`, block by block; false when the file
-// holds fewer bytes or cannot be read (errno tells why; 0 for a short file) or `update` fails.
+// Hands the first `size` bytes of the file to `update`, block by block. Gives nothing when all
+// went, else why not: the system's error text, that the file is shorter, or OpenSSL's error
+// when `update` failed.
 template <typename Update>
-bool DigestBytes(int fd, std::uint64_t size, Update update) {
+std::optional<std::string> DigestBytes(int fd, std::uint64_t size, Update update) {
     std::vector<unsigned char> block(kReadBlock);
     std::uint64_t offset = 0;
     while (offset < size) {
         const std::size_t wanted = std::size_t(std::min<std::uint64_t>(kReadBlock, size - offset));
         std::size_t got = 0;
         if (!ReadFullyAt(fd, reinterpret_cast<char*>(block.data()), wanted, offset, got)) {
-            return false;
+            return std::strerror(errno);
         }
         if (got < wanted) {
-            errno = 0;
-            return false;
+            return std::strerror(ENODATA);  // cut short since it was measured
         }
         if (!update(block.data(), got)) {
-            return false;
+            return TakeOpenSslError();
         }
         offset += got;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -57,25 +57,26 @@ std::optional<std::string> SignArchive(int archiveFd, std::uint64_t size, EVP_PK
                                        Reason& why) {
     DigestContextHandle context(EVP_MD_CTX_new());
     if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, key) != 1) {
-        why = {kReasonSignFailed, TakeOpenSslError()};
+        why = {ReasonText::kSignFailed, TakeOpenSslError()};
         return std::nullopt;
     }
-    const bool read = DigestBytes(archiveFd, size, [&](const unsigned char* data, std::size_t n) {
-        return EVP_DigestSignUpdate(context.get(), data, n) == 1;
-    });
-    if (!read) {
-        why = {kReasonSignArchiveRead, errno ? std::strerror(errno) : TakeOpenSslError()};
+    std::optional<std::string> failure =
+        DigestBytes(archiveFd, size, [&](const unsigned char* data, std::size_t n) {
+            return EVP_DigestSignUpdate(context.get(), data, n) == 1;
+        });
+    if (failure) {
+        why = {ReasonText::kSignArchiveRead, std::move(*failure)};
         return std::nullopt;
     }
     std::size_t length = 0;
     if (EVP_DigestSignFinal(context.get(), nullptr, &length) != 1) {
-        why = {kReasonSignFailed, TakeOpenSslError()};
+        why = {ReasonText::kSignFailed, TakeOpenSslError()};
         return std::nullopt;
     }
     std::string signature(length, '\0');
     if (EVP_DigestSignFinal(context.get(), reinterpret_cast<unsigned char*>(signature.data()),
                             &length) != 1) {
-        why = {kReasonSignFailed, TakeOpenSslError()};
+        why = {ReasonText::kSignFailed, TakeOpenSslError()};
         return std::nullopt;
     }
     signature.resize(length);
@@ -88,10 +89,10 @@ bool VerifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
     const bool verified =
         context &&
         EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, publicKey) == 1 &&
-        DigestBytes(archiveFd, size,
-                    [&](const unsigned char* data, std::size_t n) {
-                        return EVP_DigestVerifyUpdate(context.get(), data, n) == 1;
-                    }) &&
+        !DigestBytes(archiveFd, size,
+                     [&](const unsigned char* data, std::size_t n) {
+                         return EVP_DigestVerifyUpdate(context.get(), data, n) == 1;
+                     }) &&
         EVP_DigestVerifyFinal(context.get(),
                               reinterpret_cast<const unsigned char*>(signature.data()),
                               signature.size()) == 1;

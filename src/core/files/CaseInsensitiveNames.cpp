@@ -31,7 +31,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
     return found.empty() ? std::string{} : JoinPath(folder, found);
 }
 
-UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
+UniqueFd CreateAlways(const std::string& path, std::string& actualPath, int& error) {
     const JobPath parts = SplitJobPath(path);
     actualPath = path;
     if (!parts.name.empty()) {
@@ -40,10 +40,10 @@ UniqueFd CreateAlways(const std::string& path, std::string& actualPath) {
         }
     }
     if (IsReadOnly(actualPath)) {
-        errno = EACCES;
+        error = EACCES;
         return UniqueFd{};
     }
-    return OpenEmptied(actualPath);
+    return OpenEmptied(actualPath, error);
 }
 
 }  // namespace tarnex

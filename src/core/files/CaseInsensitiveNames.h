@@ -16,7 +16,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name);
 
 // Creates `path` for writing, or empties the existing file of that name in any letter case
 // (whose path is then returned in `actualPath`). Fails for a read-only file, a folder or a link:
-// nothing is ever written through a link.
-UniqueFd CreateAlways(const std::string& path, std::string& actualPath);
+// nothing is ever written through a link; `error` then gets the system's error.
+UniqueFd CreateAlways(const std::string& path, std::string& actualPath, int& error);
 
 }  // namespace tarnex

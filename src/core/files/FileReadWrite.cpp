@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/files/Paths.h"
@@ -14,24 +15,45 @@
 
 namespace tarnex {
 
-UniqueFd OpenEmptied(const std::string& path) {
-    return UniqueFd(
+UniqueFd OpenEmptied(const std::string& path, int& error) {
+    UniqueFd file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    error = file ? 0 : errno;
+    return file;
 }
 
-std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t limit) {
+std::string PlainFileRead::ErrorText() const {
+    return failure == Failure::NotPlainFile ? "not a plain file" : std::strerror(error);
+}
+
+PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
+    PlainFileRead read;
+    const auto fail = [&read](PlainFileRead::Failure failure, int error) {
+        read.failure = failure;
+        read.error = error;
+        return std::move(read);
+    };
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        const int error = errno;
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        return fail(missing ? PlainFileRead::Failure::Missing : PlainFileRead::Failure::Unreadable,
+                    error);
+    }
     struct stat info {};
-    if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
+    if (::fstat(file.Get(), &info) != 0) {
+        return fail(PlainFileRead::Failure::Unreadable, errno);
     }
-    std::string bytes(std::min<std::size_t>(limit, std::size_t(info.st_size) + 1), '\0');
+    if (!S_ISREG(info.st_mode)) {
+        return fail(PlainFileRead::Failure::NotPlainFile, 0);
+    }
+    read.bytes.resize(std::min<std::size_t>(limit, std::size_t(info.st_size) + 1));
     std::size_t filled = 0;
-    if (!ReadFullyAt(file.Get(), bytes.data(), bytes.size(), 0, filled)) {
-        return std::nullopt;
+    if (!ReadFullyAt(file.Get(), read.bytes.data(), read.bytes.size(), 0, filled)) {
+        return fail(PlainFileRead::Failure::Unreadable, errno);
     }
-    bytes.resize(filled);
-    return bytes;
+    read.bytes.resize(filled);
+    return read;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {

@@ -10,12 +10,26 @@
 
 namespace tarnex {
 
-// Creates the file for writing, or empties it; never through a link.
-UniqueFd OpenEmptied(const std::string& path);
+// Creates the file for writing, or empties it; never through a link. `error` gets the system's
+// error when it fails.
+UniqueFd OpenEmptied(const std::string& path, int& error);
 
-// The first `limit` bytes of a plain file (all of a shorter one); nothing when it does not open
-// as a plain file or cannot be read.
-std::optional<std::string> ReadPlainFile(const std::string& path, std::size_t limit);
+// What reading a small file gave: its bytes, or why there are none. A missing file is told
+// apart from one that is there and cannot be read, so that nobody is told "missing" for a file
+// they can see.
+struct PlainFileRead {
+    enum class Failure { None, Missing, NotPlainFile, Unreadable };
+    std::string bytes;
+    Failure failure = Failure::None;
+    int error = 0;  // the system's error, for Missing and Unreadable
+
+    explicit operator bool() const { return failure == Failure::None; }
+    // Why there are no bytes, as the system says it ("not a plain file" for a folder or pipe).
+    std::string ErrorText() const;
+};
+
+// The first `limit` bytes of a plain file (all of a shorter one). A link is followed.
+PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit);
 
 // Writes all bytes, going on after short writes; false on any error.
 bool WriteAll(int fd, const char* data, std::size_t size);

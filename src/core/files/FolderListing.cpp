@@ -7,18 +7,17 @@
 namespace tarnex {
 
 FolderListing::FolderListing(const std::string& path)
-    : m_dir(::opendir(path.empty() ? "/" : path.c_str())) {}
+    : m_dir(::opendir(path.empty() ? "/" : path.c_str())), m_error(m_dir ? 0 : errno) {}
 
 FolderListing FolderListing::OfOpenFolder(int folderFd) {
     // The listing owns what it reads through, so it gets a descriptor of its own.
     const int own = ::dup(folderFd);
     DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    const int error = dir ? 0 : errno;
     if (!dir && own >= 0) {
-        const int error = errno;
         ::close(own);
-        errno = error;
     }
-    return FolderListing(dir);
+    return FolderListing(dir, error);
 }
 
 const dirent* FolderListing::Next() {
@@ -26,7 +25,9 @@ const dirent* FolderListing::Next() {
         return nullptr;
     }
     errno = 0;
-    return ::readdir(m_dir.get());
+    const dirent* entry = ::readdir(m_dir.get());
+    m_error = entry ? 0 : errno;
+    return entry;
 }
 
 }  // namespace tarnex

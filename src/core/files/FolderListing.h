@@ -15,11 +15,13 @@ public:
     // Lists the folder open as `folderFd`, which stays the caller's to close.
     static FolderListing OfOpenFolder(int folderFd);
 
-    // False when the folder could not be opened (errno tells why).
+    // False when the folder could not be opened (Error tells why).
     explicit operator bool() const { return m_dir != nullptr; }
-    // The next entry, "." and ".." included; null at the end (errno is then 0) or when the
-    // listing broke off (errno tells why).
+    // The next entry, "." and ".." included; null at the end or when the listing broke off
+    // (Error tells which).
     const dirent* Next();
+    // The system's error of the open or of the read that broke the listing off; 0 for none.
+    int Error() const { return m_error; }
     // The listed folder's descriptor, for calls relative to it.
     int Fd() const { return ::dirfd(m_dir.get()); }
 
@@ -27,9 +29,10 @@ private:
     struct Closer {
         void operator()(DIR* dir) const { ::closedir(dir); }
     };
-    explicit FolderListing(DIR* dir) : m_dir(dir) {}
+    FolderListing(DIR* dir, int error) : m_dir(dir), m_error(error) {}
 
     std::unique_ptr<DIR, Closer> m_dir;
+    int m_error = 0;
 };
 
 }  // namespace tarnex

@@ -29,11 +29,12 @@ bool NamesArchive(const std::string& name) {
 }
 
 // The folder's entries, hidden ones left out, in name order so that the same tree always gives
-// the same list. Links count as what they lead to. False when the listing broke off.
-bool ReadEntries(int folderFd, std::vector<Entry>& entries) {
+// the same list. Links count as what they lead to. Gives the error that broke the listing off,
+// 0 when none did.
+int ReadEntries(int folderFd, std::vector<Entry>& entries) {
     FolderListing listing = FolderListing::OfOpenFolder(folderFd);
     if (!listing) {
-        return false;
+        return listing.Error();
     }
     while (const dirent* entry = listing.Next()) {
         if (entry->d_name[0] == '.') {
@@ -46,11 +47,9 @@ bool ReadEntries(int folderFd, std::vector<Entry>& entries) {
         }
         entries.push_back({entry->d_name, isFolder});
     }
-    const int error = errno;
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    errno = error;
-    return error == 0;
+    return listing.Error();
 }
 
 class Walker {
@@ -68,7 +67,7 @@ public:
                 ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             struct stat info {};
             if (!folderFd || ::fstat(folderFd.Get(), &info) != 0) {
-                Report(folder);
+                Report(folder, errno);
                 return;
             }
             // Each real folder once, whichever way it is reached: links back into the walk and
@@ -76,8 +75,8 @@ public:
             if (!m_visited.insert({info.st_dev, info.st_ino}).second) {
                 return;
             }
-            if (!ReadEntries(folderFd.Get(), entries)) {
-                Report(folder);
+            if (const int error = ReadEntries(folderFd.Get(), entries); error != 0) {
+                Report(folder, error);
             }
         }
         for (const Entry& entry : entries) {
@@ -90,9 +89,9 @@ public:
     }
 
 private:
-    void Report(const std::string& folder) const {
+    void Report(const std::string& folder, int error) const {
         if (m_unreadable) {
-            m_unreadable(folder.empty() ? "/" : folder, errno);
+            m_unreadable(folder.empty() ? "/" : folder, error);
         }
     }
 

@@ -29,7 +29,7 @@ std::int32_t GetLittleEndian(const char* at) {
 }  // namespace
 
 DropBoxPosition LoadPosition(const std::string& path) {
-    std::string block = ReadPlainFile(path, kBlockSize).value_or(std::string{});
+    std::string block = ReadPlainFile(path, kBlockSize).bytes;
     block.resize(kBlockSize, '\0');
     return {GetLittleEndian(block.data()), GetLittleEndian(block.data() + 4)};
 }
@@ -40,7 +40,8 @@ bool SavePosition(const std::string& path, DropBoxPosition position) {
     PutLittleEndian(block + 4, position.m_dropBoxY);
     const std::string_view wanted(block, sizeof block);
     // A file that already holds the position, and nothing more, is left alone.
-    if (ReadPlainFile(path, kBlockSize + 1) == std::optional<std::string>(wanted)) {
+    if (const PlainFileRead held = ReadPlainFile(path, kBlockSize + 1);
+        held && held.bytes == wanted) {
         return true;
     }
     return CreateParentFolders(path) && ReplaceFile(path, {wanted}).Written();

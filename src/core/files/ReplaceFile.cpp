@@ -92,13 +92,14 @@ bool HoldsExactly(const std::string& path, const struct stat& existing,
     if (std::uint64_t(existing.st_size) != total) {
         return false;
     }
-    const std::optional<std::string> bytes = ReadPlainFile(path, total + 1);
-    if (!bytes || bytes->size() != total) {
+    const PlainFileRead held = ReadPlainFile(path, total + 1);
+    const std::string& bytes = held.bytes;
+    if (!held || bytes.size() != total) {
         return false;
     }
     std::size_t at = 0;
     for (const std::string_view part : parts) {
-        if (std::string_view(*bytes).substr(at, part.size()) != part) {
+        if (std::string_view(bytes).substr(at, part.size()) != part) {
             return false;
         }
         at += part.size();

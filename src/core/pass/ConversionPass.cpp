@@ -24,15 +24,15 @@ Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
         std::uint64_t size = 0;
         Reason why;
         if (!OpenArchiveFile(archivePath, size, why)) {
-            return {kTextCannotOpen, true, std::move(why), {}};
+            return {JobStatus::kCannotOpen, true, std::move(why), {}};
         }
-        return {kTextInvalidJar, true, std::move(refusal), {}};
+        return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
     }
     Outcome outcome =
         inMemory ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, &site, options)
                  : ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site,
                                   options);
-    if (outcome.statusText == kTextDone) {
+    if (outcome.status == JobStatus::kDone) {
         ledger.Record(archivePath, descriptorPath);
     }
     return outcome;

@@ -6,7 +6,7 @@
 namespace tarnex {
 
 void JobTable::AddJob(const std::string& path) {
-    m_rows.push_back({SplitJobPath(path), kTextReady, {}, {}});
+    m_rows.push_back({SplitJobPath(path), JobStatus::kReady, {}, {}});
 }
 
 std::optional<JobPath> JobTable::BeginNextRow() {
@@ -16,14 +16,14 @@ std::optional<JobPath> JobTable::BeginNextRow() {
     }
     m_current = int(m_next);
     Row& row = m_rows[m_next++];
-    row.statusText = kTextConverting;
+    row.status = JobStatus::kConverting;
     return row.cells;
 }
 
 void JobTable::FinishRow(const Outcome& outcome) {
     if (const int row = m_current; row >= 0) {
         Row& finished = m_rows[std::size_t(row)];
-        finished.statusText = outcome.statusText;
+        finished.status = outcome.status;
         finished.reason = outcome.reason;
         finished.warnings = outcome.warnings;
         if (m_onFinished) {

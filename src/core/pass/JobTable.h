@@ -13,7 +13,7 @@ class JobTable : public JobRows {
 public:
     struct Row {
         JobPath cells;
-        int statusText = 0;
+        JobStatus status = JobStatus::kReady;
         Reason reason;
         std::vector<std::string> warnings;
     };

@@ -5,7 +5,7 @@
 namespace tarnex {
 
 std::string Reason::Message() const {
-    return text ? FormatString(text, {detail}) : std::string{};
+    return *this ? FormatString(int(text), {detail}) : std::string{};
 }
 
 }  // namespace tarnex

@@ -21,9 +21,20 @@ Language CurrentLanguage();
 std::string LoadString(int id);
 // The same, in the given language.
 std::string LoadString(int id, Language language);
+// The text a row shows for that status.
+inline std::string LoadString(JobStatus status) {
+    return LoadString(int(status));
+}
+// A reason's text, its "%s" not filled in (see Reason::Message for that).
+inline std::string LoadString(ReasonText text) {
+    return LoadString(int(text));
+}
 
 // The text of that number with each "%s" replaced by the next of `values`, in order.
 std::string FormatString(int id, std::initializer_list<std::string_view> values);
+inline std::string FormatString(ReasonText text, std::initializer_list<std::string_view> values) {
+    return FormatString(int(text), values);
+}
 
 // Host of the remote banner page: the TARNEX_AD_HOST environment variable when it is set and
 // not empty, otherwise the host the program was built with.
