@@ -48,11 +48,11 @@ void ConversionRunner::Start(JobListModel::PassScope scope) {
     }
     m_lastHandedId = 0;
     m_model->BeginPass(scope);
-    m_thread = QThread::create([this] {
+    m_thread.reset(QThread::create([this] {
         m_result = RunConversionPass(m_rows, m_stopRequested);
         HandOver(&m_result);
-    });
-    connect(m_thread, &QThread::finished, this, &ConversionRunner::OnThreadFinished,
+    }));
+    connect(m_thread.get(), &QThread::finished, this, &ConversionRunner::OnThreadFinished,
             Qt::QueuedConnection);
     m_repaintTimer.start();
     m_thread->start();
@@ -84,8 +84,7 @@ void ConversionRunner::OnThreadFinished() {
     }
     m_thread->wait();
     TakeOver(&m_result);
-    delete m_thread;
-    m_thread = nullptr;
+    m_thread.reset();
     // The worker's last news may still be on its way: show it before the pass counts as ended.
     TakeNews();
     m_repaintTimer.stop();

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/pass/ConversionPass.h"
 #include "ui/JobListModel.h"
@@ -48,7 +49,8 @@ private:
     JobListModel* m_model;
     PassChannel m_channel;
     ModelJobRows m_rows;
-    QThread* m_thread = nullptr;
+    // The worker of the running pass; joined before it goes (see StopAndWait).
+    std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stopRequested{false};
     bool m_startPending = false;
     JobListModel::PassScope m_pendingScope = JobListModel::PassScope::UnconvertedRows;

@@ -87,7 +87,6 @@ MainWindow::MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent)
 MainWindow::~MainWindow() {
     // The pass reaches the list through this window: it must be over before anything goes.
     m_runner->StopAndWait();
-    delete m_dropBox;
 }
 
 QPushButton* MainWindow::AddButton(ControlId id, const QString& text, QRect geometry) {
@@ -277,11 +276,11 @@ void MainWindow::SetUp() {
     setWindowIcon(m_icon);
     // A window of its own, not one that this window's dialogs block: whatever is open, the drop
     // box can bring the main window back.
-    m_dropBox = new DropBox(m_dropBoxPosition, nullptr);
+    m_dropBox = std::make_unique<DropBox>(m_dropBoxPosition, nullptr);
     m_dropBox->SetUp();
-    connect(m_dropBox, &DropBox::filesDropped, this, &MainWindow::OnDropBoxFiles);
-    connect(m_dropBox, &DropBox::restoreRequested, this, &MainWindow::BringForward);
-    connect(m_dropBox, &DropBox::quitRequested, this, &MainWindow::OnClose);
+    connect(m_dropBox.get(), &DropBox::filesDropped, this, &MainWindow::OnDropBoxFiles);
+    connect(m_dropBox.get(), &DropBox::restoreRequested, this, &MainWindow::BringForward);
+    connect(m_dropBox.get(), &DropBox::quitRequested, this, &MainWindow::OnClose);
     if (m_files.empty()) {
         m_dropBox->show();
     } else {

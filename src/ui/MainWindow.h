@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ public:
 
     JobListModel* JobModel() const { return m_jobModel; }
     QTreeView* JobList() const { return m_jobList; }
-    DropBox* Box() const { return m_dropBox; }
+    DropBox* Box() const { return m_dropBox.get(); }
     QLabel* FileCountLine() const { return m_fileCountLine; }
     // The selected row's reason or warnings, readable without hovering.
     QLabel* DetailsLine() const { return m_detailsLine; }
@@ -139,7 +140,8 @@ private:
     int m_passRow = -1;
     bool m_passEverRan = false;
     QString m_lastFolder;  // where the Add files and Add folder dialogs start
-    DropBox* m_dropBox = nullptr;
+    // A top-level window of its own (no parent, see SetUp), so owned here.
+    std::unique_ptr<DropBox> m_dropBox;
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;
     int m_exitStatus = 0;
