@@ -58,7 +58,7 @@ int WindowPass(const std::string& folder) {
     Report("window-pass", timer);
     int notDone = 0;
     for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        notDone += dialog.JobModel()->StatusText(row) != JobStatus::kDone;
+        notDone += dialog.JobModel()->RowStatus(row) != JobStatus::kDone;
     }
     std::printf("rows %d not-done %d\n", dialog.JobModel()->rowCount(), notDone);
     return 0;

@@ -129,30 +129,31 @@ std::string JobReport::DescriptorPath(const JobPath& cells) const {
                     DescriptorNameFor(cells.name));
 }
 
-void JobReport::Conversion(const JobTable::Row& row) {
-    const std::string path = JoinPath(row.cells.folder, row.cells.name);
-    const std::string reason = row.reason.Message();
+void JobReport::Conversion(const JobPath& cells, const Outcome& outcome) {
+    const std::string path = JoinPath(cells.folder, cells.name);
+    const std::string reason = outcome.reason.Message();
     ++m_jobs;
-    ++m_statuses[StatusKey(row.status)];
-    m_warnings += int(row.warnings.size());
-    const bool shown = !m_quiet || row.status != JobStatus::kDone;
+    ++m_statuses[StatusKey(outcome.status)];
+    m_warnings += int(outcome.warnings.size());
+    const bool shown = !m_quiet || outcome.status != JobStatus::kDone;
     if (m_json) {
         if (shown) {
-            PrintJson({"conversion", path, StatusKey(row.status), LoadString(row.status), reason,
-                       row.status == JobStatus::kDone ? DescriptorPath(row.cells) : std::string(),
-                       row.warnings, nullptr,
-                       row.status == JobStatus::kDone ? m_signer : std::string{}});
+            PrintJson({"conversion", path, StatusKey(outcome.status), LoadString(outcome.status),
+                       reason,
+                       outcome.status == JobStatus::kDone ? DescriptorPath(cells) : std::string(),
+                       outcome.warnings, nullptr,
+                       outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
     }
     const std::string printable = PrintablePath(path);
     if (shown) {
-        WriteLine(stdout, LoadString(row.status) + "\t" + printable);
+        WriteLine(stdout, LoadString(outcome.status) + "\t" + printable);
     }
     if (!reason.empty()) {
         WriteLine(stderr, FormatString(kTextCliReason, {printable, PrintablePath(reason)}));
     }
-    for (const std::string& warning : row.warnings) {
+    for (const std::string& warning : outcome.warnings) {
         WriteLine(stderr, FormatString(kTextCliWarning, {printable, PrintablePath(warning)}));
     }
 }

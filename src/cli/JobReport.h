@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/descriptor/DescriptorCheck.h"
-#include "core/pass/JobTable.h"
+#include "core/descriptor/Outcome.h"
+#include "core/files/Paths.h"
 
 namespace tarnex::cli {
 
@@ -20,7 +21,7 @@ public:
     JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {},
               std::string signer = {});
 
-    void Conversion(const JobTable::Row& row);
+    void Conversion(const JobPath& cells, const Outcome& outcome);
     void Check(const std::string& path, const DescriptorCheck& check);
     // A folder that could not be searched for archives; `error` is its errno.
     void UnreadableFolder(const std::string& path, int error);

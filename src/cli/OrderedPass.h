@@ -2,18 +2,26 @@
 
 #include <functional>
 
+#include "cli/RunItems.h"
 #include "core/descriptor/DescriptorWriter.h"
-#include "core/pass/JobTable.h"
+#include "core/descriptor/Outcome.h"
 
 namespace tarnex::cli {
 
-// Converts every row of the table on `workers` threads at once. The rows get their outcomes on
-// the calling thread in list order, each as soon as every row before it has its own. Archives
-// whose descriptors are the same file are converted one after another, in list order, so the
-// result is the one a single worker gives. `idle` is called before the calling thread waits for
-// a worker (to let buffered lines out). A later archive never overwrites the descriptor an
-// earlier one of the run wrote.
-void ConvertInOrder(JobTable& jobs, unsigned workers, const DescriptorOptions& options,
-                    const std::function<void()>& idle);
+// Calls its argument once for each item of the run, in order (see ListItems).
+using ItemSource = std::function<void(const std::function<void(RunItem)>&)>;
+// Told of each item in order: an archive with its outcome, or an unreadable folder (no outcome).
+using ItemHandler = std::function<void(const RunItem&, const Outcome*)>;
+
+// Converts the archives `source` hands over, while it goes on finding more, on `workers`
+// threads at once. `finished` is called on the calling thread in the order of the items, each as
+// soon as every item before it is told. Archives whose descriptors have the same path are
+// converted by one worker, one after another, in list order, so the result is the one a single
+// worker gives and a later archive never overwrites the descriptor an earlier one of the run
+// wrote. Only a bounded window of items is held at any time: memory stays flat however many
+// archives the source finds. `idle` is called before the calling thread waits for a worker (to
+// let buffered lines out).
+void ConvertInOrder(const ItemSource& source, unsigned workers, const DescriptorOptions& options,
+                    const ItemHandler& finished, const std::function<void()>& idle);
 
 }  // namespace tarnex::cli

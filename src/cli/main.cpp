@@ -13,12 +13,11 @@
 #include "cli/Options.h"
 #include "cli/OrderedPass.h"
 #include "cli/PathList.h"
+#include "cli/RunItems.h"
 #include "cli/SigningSetup.h"
 #include "cli/StandardOutput.h"
 #include "core/descriptor/DescriptorCheck.h"
-#include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
-#include "core/pass/JobTable.h"
 #include "core/text/StringTable.h"
 #include "core/text/UserLanguage.h"
 
@@ -73,10 +72,6 @@ int FolderError(const std::string& path) {
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-bool IsFolder(const std::string& path) {
-    return FolderError(path) == 0;
-}
-
 // The folder for descriptors as an absolute path without a closing "/"; the failure's message
 // when it is no folder, found before any archive is read.
 std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
@@ -91,65 +86,54 @@ std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
     return {};
 }
 
-// A folder is searched as "add folder" searches it; anything else is one job. A folder that
-// cannot be read is reported and makes the run fail.
-void AddJobs(tarnex::JobTable& jobs, const std::string& argument, JobReport& report,
-             bool& allRead) {
-    const std::string path = tarnex::MakeAbsolute(argument);
-    if (!IsFolder(path)) {
-        jobs.AddJob(path);
-        return;
+// Reports an item that is no archive: a folder that could not be read, which makes the run fail.
+bool TellUnreadable(const tarnex::cli::RunItem& item, JobReport& report) {
+    if (item.IsArchive()) {
+        return false;
     }
-    std::string folder = path;
-    if (folder.ends_with('/')) {
-        folder.pop_back();
-    }
-    tarnex::ScanFolder(
-        folder, [&jobs](const std::string& found) { jobs.AddJob(found); },
-        [&](const std::string& unreadable, int error) {
-            allRead = false;
-            report.UnreadableFolder(unreadable, error);
-        });
-}
-
-// Every job the paths name, in order; false when a folder could not be read.
-bool CollectJobs(tarnex::JobTable& jobs, const std::vector<std::string>& paths, JobReport& report) {
-    bool allRead = true;
-    for (const std::string& path : paths) {
-        AddJobs(jobs, path, report, allRead);
-    }
-    return allRead;
+    report.UnreadableFolder(item.unreadableFolder, item.error);
+    return true;
 }
 
 int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptions& descriptors,
             unsigned workers, JobReport& report) {
     bool allDone = true;
-    tarnex::JobTable jobs([&](const tarnex::JobTable::Row& row) {
-        allDone = allDone && row.status == tarnex::JobStatus::kDone;
-        report.Conversion(row);
-    });
-    const bool allRead = CollectJobs(jobs, paths, report);
+    bool allRead = true;
     if (workers == 0) {
         workers = std::max(1u, std::thread::hardware_concurrency());
     }
-    // Lines go out in batches: while the workers are busy, and at the end.
-    tarnex::cli::ConvertInOrder(jobs, workers, descriptors, tarnex::cli::FlushLines);
+    // The archives are converted while the folders are still being searched; lines go out in
+    // batches, while the workers are busy and at the end.
+    tarnex::cli::ConvertInOrder(
+        [&paths](const auto& take) { tarnex::cli::ListItems(paths, take); }, workers, descriptors,
+        [&](const tarnex::cli::RunItem& item, const tarnex::Outcome* outcome) {
+            if (TellUnreadable(item, report)) {
+                allRead = false;
+                return;
+            }
+            allDone = allDone && outcome->status == tarnex::JobStatus::kDone;
+            report.Conversion(item.cells, *outcome);
+        },
+        tarnex::cli::FlushLines);
     tarnex::cli::FlushLines();
     return allDone && allRead ? 0 : 1;
 }
 
 int Check(const std::vector<std::string>& paths, const std::string& descriptorFolder,
           JobReport& report) {
-    tarnex::JobTable jobs;
-    const bool allRead = CollectJobs(jobs, paths, report);
     bool allConsistent = true;
-    for (const tarnex::JobTable::Row& row : jobs.Rows()) {
+    bool allRead = true;
+    tarnex::cli::ListItems(paths, [&](const tarnex::cli::RunItem& item) {
+        if (TellUnreadable(item, report)) {
+            allRead = false;
+            return;
+        }
         const tarnex::DescriptorCheck check =
-            tarnex::CheckDescriptor(row.cells.name, row.cells.folder, descriptorFolder);
+            tarnex::CheckDescriptor(item.cells.name, item.cells.folder, descriptorFolder);
         allConsistent =
             allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
-        report.Check(tarnex::JoinPath(row.cells.folder, row.cells.name), check);
-    }
+        report.Check(tarnex::JoinPath(item.cells.folder, item.cells.name), check);
+    });
     return allConsistent && allRead ? 0 : 1;
 }
 

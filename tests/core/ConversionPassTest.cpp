@@ -4,12 +4,65 @@
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/files/Paths.h"
 #include "core/pass/ConversionPass.h"
-#include "core/pass/JobTable.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {
+
+// A job list held in memory: rows of name, folder and outcome, only ever appended, so the
+// pass's place is two plain indices.
+class JobTable : public JobRows {
+public:
+    struct Row {
+        JobPath cells;
+        JobStatus status = JobStatus::kReady;
+        Reason reason;
+        std::vector<std::string> warnings;
+    };
+    using FinishedHandler = std::function<void(const Row&)>;
+
+    explicit JobTable(FinishedHandler onFinished = {}) : m_onFinished(std::move(onFinished)) {}
+
+    void AddJob(const std::string& path) {
+        m_rows.push_back({SplitJobPath(path), JobStatus::kReady, {}, {}});
+    }
+    const std::vector<Row>& Rows() const { return m_rows; }
+
+    void StartPass() override {
+        m_next = 0;
+        m_current = -1;
+    }
+    std::optional<JobPath> BeginNextRow() override {
+        if (m_next >= m_rows.size()) {
+            m_current = -1;
+            return std::nullopt;
+        }
+        m_current = int(m_next);
+        Row& row = m_rows[m_next++];
+        row.status = JobStatus::kConverting;
+        return row.cells;
+    }
+    void FinishRow(const Outcome& outcome) override {
+        if (m_current >= 0) {
+            Row& finished = m_rows[std::size_t(m_current)];
+            finished.status = outcome.status;
+            finished.reason = outcome.reason;
+            finished.warnings = outcome.warnings;
+            if (m_onFinished) {
+                m_onFinished(finished);
+            }
+        }
+        m_current = -1;
+    }
+
+private:
+    std::vector<Row> m_rows;
+    std::size_t m_next = 0;
+    int m_current = -1;
+    FinishedHandler m_onFinished;
+};
 
 using testing::TempHome;
 

@@ -1,0 +1,39 @@
+#include "cli/RunItems.h"
+
+#include <sys/stat.h>
+
+#include "core/files/FolderScan.h"
+
+namespace tarnex::cli {
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+void ListItems(const std::vector<std::string>& paths, const std::function<void(RunItem)>& take) {
+    for (const std::string& argument : paths) {
+        const std::string path = MakeAbsolute(argument);
+        if (!IsFolder(path)) {
+            take({SplitJobPath(path), {}, 0});
+            continue;
+        }
+        std::string folder = path;
+        if (folder.ends_with('/')) {
+            folder.pop_back();
+        }
+        ScanFolder(
+            folder,
+            [&take](const std::string& found) {
+                take({SplitJobPath(found), {}, 0});
+            },
+            [&take](const std::string& unreadable, int error) {
+                take({{}, unreadable, error});
+            });
+    }
+}
+
+}  // namespace tarnex::cli
