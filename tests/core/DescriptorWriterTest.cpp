@@ -12,9 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempHome.h"
-#include "ZipBuilder.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "ConversionFixture.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"
@@ -24,18 +22,12 @@ namespace {
 
 using testing::BuildMidletSuite;
 using testing::ReadFile;
-using testing::TempHome;
 namespace fs = std::filesystem;
 
 const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\nEnd: no break";
 
-class DescriptorWriterTest : public ::testing::Test {
+class DescriptorWriterTest : public ConversionFixture {
 protected:
-    TempHome home;
-    std::string jars = home.MakeFolder("jars");
-    std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
-
-    Outcome Convert(const std::string& name) { return ConvertArchive(name, jars, buffer); }
     std::string Jad(const std::string& name) { return ReadFile(jars + "/" + name); }
     static std::string Header(std::uintmax_t size, const std::string& name) {
         return "MIDlet-Jar-Size: " + std::to_string(size) + "\r\nMIDlet-Jar-URL: " + name + "\r\n";
@@ -266,7 +258,7 @@ TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {
 TEST_F(DescriptorWriterTest, stopRequest_endsTheConversionWithoutDescriptor) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
     const std::atomic<bool> stop{true};
-    EXPECT_EQ(ConvertArchive("game.jar", jars, buffer, &stop), kInvalid);
+    EXPECT_EQ(Convert("game.jar", &stop), kInvalid);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 

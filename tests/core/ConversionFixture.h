@@ -1,0 +1,51 @@
+#pragma once
+
+// What the conversion tests start from: a temporary home with a folder of archives, one manifest
+// buffer, and the conversion of an archive in that folder. Small MIDlet suites to build there.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+#include "ZipBuilder.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/DirectConversion.h"
+
+namespace tarnex {
+
+using testing::BuildZip;
+using testing::TempHome;
+using testing::ZipEntrySpec;
+
+inline const std::string kCleanManifest =
+    "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0.2\r\nMIDlet-Vendor: Us\r\n"
+    "MIDlet-1: Hello, /icons/h.png, hello.Main\r\nMicroEdition-Profile: MIDP-2.0\r\n"
+    "MicroEdition-Configuration: CLDC-1.1\r\n";
+
+inline std::vector<ZipEntrySpec> Suite(const std::string& manifest) {
+    return {
+        {"META-INF/MANIFEST.MF", manifest}, {"hello/Main.class", "code"}, {"icons/h.png", "png"}};
+}
+
+// A home of its own for as long as the object lives, with the folder `jars` for the archives.
+struct ConversionFolder {
+    TempHome home;
+    std::string jars = home.MakeFolder("jars");
+    std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
+
+    // Converts `jars`/`name` through the extraction folder.
+    Outcome Convert(const std::string& name, const std::atomic<bool>* stopRequested = nullptr) {
+        return ConvertArchive(name, jars, buffer, stopRequested);
+    }
+    // Converts `jars`/`name` reading the manifest straight from the archive where it can.
+    Outcome ConvertDirectly(const std::string& name) {
+        return ConvertArchiveDirectly(name, jars, buffer);
+    }
+};
+
+// The fixture of the conversion tests: each test has a fresh ConversionFolder.
+class ConversionFixture : public ::testing::Test, protected ConversionFolder {};
+
+}  // namespace tarnex
