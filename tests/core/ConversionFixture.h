@@ -12,6 +12,8 @@
 #include "ZipBuilder.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
+#include "core/files/ExtractionLock.h"
+#include "core/files/FixedPaths.h"
 
 namespace tarnex {
 
@@ -34,14 +36,22 @@ struct ConversionFolder {
     TempHome home;
     std::string jars = home.MakeFolder("jars");
     std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
+    // The extraction folder held across the conversions, as a pass holds it.
+    ExtractionSite site{ExtractionFolder()};
 
     // Converts `jars`/`name` through the extraction folder.
     Outcome Convert(const std::string& name, const std::atomic<bool>* stopRequested = nullptr) {
-        return ConvertArchive(name, jars, buffer, stopRequested);
+        return ConvertArchive(name, jars, buffer, site, stopRequested);
+    }
+    // Converts `jars`/`name` as a run of this one archive does: through the extraction folder
+    // that the environment names now, held for this conversion alone and let go after it.
+    Outcome ConvertAlone(const std::string& name) {
+        ExtractionSite own{ExtractionFolder()};
+        return ConvertArchive(name, jars, buffer, own);
     }
     // Converts `jars`/`name` reading the manifest straight from the archive where it can.
     Outcome ConvertDirectly(const std::string& name) {
-        return ConvertArchiveDirectly(name, jars, buffer);
+        return ConvertArchiveDirectly(name, jars, buffer, site);
     }
 };
 

@@ -104,7 +104,7 @@ TEST_F(DescriptorWriterTest, archivesThatCannotBeOpened_give301AndTouchNothing) 
     for (const std::string name : {"missing.jar", "folder.jar"}) {
         EXPECT_EQ(Convert(name), kCannotOpen) << name;
     }
-    EXPECT_EQ(ConvertArchive("", "", buffer), kCannotOpen);  // a path that was never split
+    EXPECT_EQ(ConvertArchive("", "", buffer, site), kCannotOpen);  // a path that was never split
     EXPECT_FALSE(fs::exists(ExtractionFolder()));
     EXPECT_FALSE(fs::exists(jars + "/missing.jad"));
 }
@@ -213,7 +213,7 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     fs::remove_all(folder);
     fs::create_directory_symlink(elsewhere, folder);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(ConvertAlone("game.jar"), kDone);
     EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::is_symlink(folder));
@@ -228,7 +228,7 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     ASSERT_TRUE(testing::WriteFile(folder + "/theirs", "x"));
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(ConvertAlone("game.jar"), kDone);
     EXPECT_TRUE(fs::exists(jars + "/game.jad"));
     EXPECT_TRUE(fs::exists(folder + "/theirs"));
     EXPECT_FALSE(fs::exists(folder + "/.tarnex.lock"));
@@ -240,7 +240,7 @@ TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReaso
     ASSERT_TRUE(testing::WriteFile(home / "file", "x"));
     setenv("XDG_CACHE_HOME", (home / "file").c_str(), 1);
     const testing::TemporaryFilesIn inTemporary(home / "file");
-    const Outcome outcome = Convert("game.jar");
+    const Outcome outcome = ConvertAlone("game.jar");
     EXPECT_EQ(outcome, kInvalid);
     EXPECT_EQ(outcome.reason.text, ReasonText::kFolderRefused);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
@@ -351,7 +351,8 @@ TEST(ExtractionLockTest, heldLockKeepsOtherConversionsOut) {
         return other && ::flock(other.Get(), LOCK_EX | LOCK_NB) == 0;
     };
     {
-        const ExtractionLock lock(folder);
+        ExtractionSite site(folder);
+        const ExtractionLock lock(site);
         ASSERT_TRUE(lock);
         EXPECT_FALSE(otherCanLock());
     }
