@@ -14,6 +14,7 @@ inline constexpr const char* kCompleteManifest =
     "MIDlet-1: G, , hello.Hello\r\nMicroEdition-Profile: MIDP-2.0\r\n"
     "MicroEdition-Configuration: CLDC-1.1\r\n";
 
+// What a run of tarnex-cli left: its exit status, standard output and standard error.
 using CliRun = ProgramRun;
 
 // The tests compare the program's output with the catalogue's English, the language of a
