@@ -1,9 +1,7 @@
 // The texts the programs ask for, by number, in every language they speak.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "core/text/CatalogueData.h"
@@ -53,18 +52,6 @@ std::vector<std::string> Placeholders(const std::string& text) {
         marks.push_back(it->str());
     }
     return marks;
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char block[4096];
-    while (size_t count = fread(block, 1, sizeof block, pipe)) {
-        out.append(block, count);
-    }
-    const int ended = pclose(pipe);
-    *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
-    return out;
 }
 
 std::uint32_t Word(const std::string& bytes, std::size_t at) {
@@ -118,10 +105,8 @@ TEST(CatalogueTest, compiledTexts_areWhatGettextReadsFromTheCatalogues) {
     for (const LanguageCatalogue& language : kLanguages) {
         const std::string po = kSourceDir + "/res/po/" + language.file;
         const std::string mo = home / "texts.mo";
-        int status = -1;
-        const std::string problems =
-            RunCommand("msgfmt --check -o '" + mo + "' '" + po + "' 2>&1", &status);
-        ASSERT_EQ(status, 0) << problems;
+        const testing::ProgramRun msgfmt = testing::RunProgram({"msgfmt", "--check", "-o", mo, po});
+        ASSERT_EQ(msgfmt.status, 0) << msgfmt.out << msgfmt.err;
         const std::map<int, std::string> expected = ReadMo(mo);
         EXPECT_EQ(expected.size(), language.texts.count) << po;
         for (const auto& [id, text] : expected) {

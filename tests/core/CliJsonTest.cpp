@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "CliRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
@@ -21,15 +19,7 @@ using testing::TempHome;
 std::string Base64(const TempHome& home, const std::string& bytes) {
     const std::string file = home / "bytes.bin";
     testing::WriteFile(file, bytes);
-    const std::string command = "base64 -w0 '" + file + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string encoded;
-    char block[1024];
-    while (const size_t count = fread(block, 1, sizeof block, pipe)) {
-        encoded.append(block, count);
-    }
-    pclose(pipe);
-    return encoded;
+    return testing::RunProgram({"base64", "-w0", file}).out;
 }
 
 std::string Quoted(const std::string& text) {

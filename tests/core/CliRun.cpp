@@ -1,23 +1,16 @@
 #include "CliRun.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
-#include "ZipBuilder.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::testing {
 namespace {
-
-int ExitStatus(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // In the child, between fork and exec: standard output as `output` breaks it.
 void BreakStandardOutput(BrokenOutput output) {
@@ -50,18 +43,8 @@ class EnglishTexts : public ::testing::Environment {
 
 }  // namespace
 
-CliRun RunShell(const TempHome& home, const std::string& folder, const std::string& command) {
-    const std::string errFile = home / "stderr.txt";
-    const std::string line = "cd '" + folder + "' && " + command + " 2>'" + errFile + "'";
-    CliRun run;
-    FILE* pipe = popen(line.c_str(), "r");
-    char block[4096];
-    while (size_t count = fread(block, 1, sizeof block, pipe)) {
-        run.out.append(block, count);
-    }
-    run.status = ExitStatus(pclose(pipe));
-    run.err = ReadFile(errFile);
-    return run;
+CliRun RunShell(const TempHome& /*home*/, const std::string& folder, const std::string& command) {
+    return RunProgram(ShellCommand(command), InFolder(folder));
 }
 
 CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
@@ -71,33 +54,14 @@ CliRun RunCli(const TempHome& home, const std::string& folder, const std::string
         before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " + arguments);
 }
 
-CliRun RunCliBroken(const TempHome& home, const std::string& folder,
+CliRun RunCliBroken(const TempHome& /*home*/, const std::string& folder,
                     const std::vector<std::string>& arguments, BrokenOutput output) {
-    const std::string errFile = home / "stderr.txt";
-    std::vector<const char*> argv = {TARNEX_CLI_PATH};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(err, STDERR_FILENO);
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(127);
-        }
-        BreakStandardOutput(output);
-        ::unsetenv("LANGUAGE");
-        ::setenv("LC_ALL", "C", 1);
-        ::execv(argv[0], const_cast<char* const*>(argv.data()));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    CliRun run;
-    run.status = ExitStatus(status);
-    run.err = ReadFile(errFile);
-    return run;
+    std::vector<std::string> command = {TARNEX_CLI_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProgramOptions options = InFolder(folder);
+    options.environment = {"LANGUAGE", "LC_ALL=C"};
+    options.beforeExec = [output] { BreakStandardOutput(output); };
+    return RunProgram(command, options);
 }
 
 }  // namespace tarnex::testing

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "TempHome.h"
 
 namespace tarnex::testing {
@@ -13,11 +14,8 @@ inline constexpr const char* kCompleteManifest =
     "MIDlet-1: G, , hello.Hello\r\nMicroEdition-Profile: MIDP-2.0\r\n"
     "MicroEdition-Configuration: CLDC-1.1\r\n";
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+// What a run of tarnex-cli left: its exit status, standard output and standard error.
+using CliRun = ProgramRun;
 
 // The tests compare the program's output with the catalogue's English, the language of a
 // build machine's C locale, in which RunCli starts it unless told otherwise.

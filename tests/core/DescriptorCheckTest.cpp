@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "SuiteFolderTest.h"
+#include "ConversionFixture.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DescriptorCheckTest : public SuiteFolderTest {};
+class DescriptorCheckTest : public ConversionFixture {};
 
 TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
     ASSERT_TRUE(BuildZip(jars + "/game.jar", Suite(kCleanManifest)));

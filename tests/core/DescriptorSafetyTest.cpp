@@ -11,9 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "TempHome.h"
-#include "ZipBuilder.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "ConversionFixture.h"
 #include "core/files/PrivateFolder.h"
 #include "core/text/StringTable.h"
 
@@ -22,18 +20,12 @@ namespace {
 
 using testing::BuildMidletSuite;
 using testing::ReadFile;
-using testing::TempHome;
 namespace fs = std::filesystem;
 
 const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Safe\r\n";
 
-class DescriptorSafetyTest : public ::testing::Test {
+class DescriptorSafetyTest : public ConversionFixture {
 protected:
-    TempHome home;
-    std::string jars = home.MakeFolder("jars");
-    std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
-
-    Outcome Convert(const std::string& name) { return ConvertArchive(name, jars, buffer); }
     static struct stat Lstat(const std::string& path) {
         struct stat info {};
         EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;

@@ -12,9 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempHome.h"
-#include "ZipBuilder.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "ConversionFixture.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"
@@ -24,18 +22,12 @@ namespace {
 
 using testing::BuildMidletSuite;
 using testing::ReadFile;
-using testing::TempHome;
 namespace fs = std::filesystem;
 
 const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\nEnd: no break";
 
-class DescriptorWriterTest : public ::testing::Test {
+class DescriptorWriterTest : public ConversionFixture {
 protected:
-    TempHome home;
-    std::string jars = home.MakeFolder("jars");
-    std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
-
-    Outcome Convert(const std::string& name) { return ConvertArchive(name, jars, buffer); }
     std::string Jad(const std::string& name) { return ReadFile(jars + "/" + name); }
     static std::string Header(std::uintmax_t size, const std::string& name) {
         return "MIDlet-Jar-Size: " + std::to_string(size) + "\r\nMIDlet-Jar-URL: " + name + "\r\n";
@@ -112,7 +104,7 @@ TEST_F(DescriptorWriterTest, archivesThatCannotBeOpened_give301AndTouchNothing) 
     for (const std::string name : {"missing.jar", "folder.jar"}) {
         EXPECT_EQ(Convert(name), kCannotOpen) << name;
     }
-    EXPECT_EQ(ConvertArchive("", "", buffer), kCannotOpen);  // a path that was never split
+    EXPECT_EQ(ConvertArchive("", "", buffer, site), kCannotOpen);  // a path that was never split
     EXPECT_FALSE(fs::exists(ExtractionFolder()));
     EXPECT_FALSE(fs::exists(jars + "/missing.jad"));
 }
@@ -221,7 +213,7 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     fs::remove_all(folder);
     fs::create_directory_symlink(elsewhere, folder);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(ConvertAlone("game.jar"), kDone);
     EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::is_symlink(folder));
@@ -236,7 +228,7 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     ASSERT_TRUE(testing::WriteFile(folder + "/theirs", "x"));
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(ConvertAlone("game.jar"), kDone);
     EXPECT_TRUE(fs::exists(jars + "/game.jad"));
     EXPECT_TRUE(fs::exists(folder + "/theirs"));
     EXPECT_FALSE(fs::exists(folder + "/.tarnex.lock"));
@@ -248,7 +240,7 @@ TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReaso
     ASSERT_TRUE(testing::WriteFile(home / "file", "x"));
     setenv("XDG_CACHE_HOME", (home / "file").c_str(), 1);
     const testing::TemporaryFilesIn inTemporary(home / "file");
-    const Outcome outcome = Convert("game.jar");
+    const Outcome outcome = ConvertAlone("game.jar");
     EXPECT_EQ(outcome, kInvalid);
     EXPECT_EQ(outcome.reason.text, ReasonText::kFolderRefused);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
@@ -266,7 +258,7 @@ TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {
 TEST_F(DescriptorWriterTest, stopRequest_endsTheConversionWithoutDescriptor) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
     const std::atomic<bool> stop{true};
-    EXPECT_EQ(ConvertArchive("game.jar", jars, buffer, &stop), kInvalid);
+    EXPECT_EQ(Convert("game.jar", &stop), kInvalid);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 
@@ -359,7 +351,8 @@ TEST(ExtractionLockTest, heldLockKeepsOtherConversionsOut) {
         return other && ::flock(other.Get(), LOCK_EX | LOCK_NB) == 0;
     };
     {
-        const ExtractionLock lock(folder);
+        ExtractionSite site(folder);
+        const ExtractionLock lock(site);
         ASSERT_TRUE(lock);
         EXPECT_FALSE(otherCanLock());
     }

@@ -6,22 +6,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "TempHome.h"
-#include "ZipBuilder.h"
+#include "ConversionFixture.h"
 #include "core/archive/JarReader.h"
-#include "core/descriptor/DescriptorWriter.h"
-#include "core/descriptor/DirectConversion.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {
 
-using testing::BuildZip;
 using testing::RawManifestEntry;
 using testing::ReadFile;
-using testing::TempHome;
-using testing::ZipEntrySpec;
 namespace fs = std::filesystem;
 
 const std::string kManifest =
@@ -37,19 +31,18 @@ struct Conversion {
     bool extractionFolderUsed = false;
 };
 
-using Converter = std::function<Outcome(const std::string&, const std::string&)>;
-
-// Converts a copy of the archive in a fresh home with the given converter.
-Conversion ConvertCopy(const std::string& archive, const Converter& convert) {
-    TempHome home;
-    const std::string folder = home.MakeFolder("jars");
+// Converts a copy of the archive in a fresh home, through the extraction folder or directly.
+Conversion ConvertCopy(const std::string& archive, bool directly) {
+    ConversionFolder place;
+    const std::string& folder = place.jars;
     fs::copy_file(archive, folder + "/game.jar");
     Conversion result;
-    result.outcome = convert("game.jar", folder);
+    result.outcome = directly ? place.ConvertDirectly("game.jar") : place.Convert("game.jar");
     // Each conversion has a home of its own: a path in a reason is compared without it.
     std::string& detail = result.outcome.reason.detail;
-    if (const auto at = detail.find(home.Path()); at != std::string::npos) {
-        detail.replace(at, home.Path().size(), "HOME");
+    const std::string& home = place.home.Path();
+    if (const auto at = detail.find(home); at != std::string::npos) {
+        detail.replace(at, home.size(), "HOME");
     }
     result.warnings = result.outcome.warnings;
     result.descriptor =
@@ -219,17 +212,10 @@ std::vector<Case> OddArchives() {
 TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
     TempHome fixtures;
     const std::string archive = fixtures / "fixture.jar";
-    std::vector<char> buffer(kManifestBufferSize);
-    const Converter throughFolder = [&](const std::string& name, const std::string& folder) {
-        return ConvertArchive(name, folder, buffer);
-    };
-    const Converter directly = [&](const std::string& name, const std::string& folder) {
-        return ConvertArchiveDirectly(name, folder, buffer);
-    };
     for (const Case& c : OddArchives()) {
         ASSERT_TRUE(c.build(archive)) << c.what;
-        const Conversion expected = ConvertCopy(archive, throughFolder);
-        const Conversion got = ConvertCopy(archive, directly);
+        const Conversion expected = ConvertCopy(archive, false);
+        const Conversion got = ConvertCopy(archive, true);
         EXPECT_EQ(got.outcome.status, expected.outcome.status) << c.what;
         EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
         EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "SuiteFolderTest.h"
+#include "ConversionFixture.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FailureReasonTest : public SuiteFolderTest {};
+class FailureReasonTest : public ConversionFixture {};
 
 TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
     const std::string manifest = "Manifest-Version: 1.0\r\n";

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "SuiteFolderTest.h"
+#include "ConversionFixture.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ManifestWarningsTest : public SuiteFolderTest {};
+class ManifestWarningsTest : public ConversionFixture {};
 
 TEST_F(ManifestWarningsTest, warningsFollowMidpRulesAndNeverChangeTheOutcome) {
     auto without = [](std::string text, const std::string& line) {

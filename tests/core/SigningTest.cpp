@@ -363,7 +363,7 @@ public class Verify {
 )";
 
 TEST(SigningTest, javaSecurityVerifiesWhatIsSigned) {
-    if (std::system("command -v java >/dev/null 2>&1") != 0) {
+    if (testing::RunProgram(testing::ShellCommand("command -v java")).status != 0) {
         GTEST_SKIP() << "no Java runtime";
     }
     SigningHome s;

@@ -12,6 +12,7 @@
 #include "ZipBuilder.h"
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
+#include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 
 namespace {
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<tarnex::testing::TempHome> g_home;
 std::string g_jars;
+// The extraction folder held across all inputs, as a pass holds it across its archives.
+std::unique_ptr<tarnex::ExtractionSite> g_site;
 
 struct Result {
     tarnex::Outcome outcome;
@@ -64,7 +67,11 @@ void Compare(const Result& folder, const Result& direct) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_home = std::make_unique<tarnex::testing::TempHome>();
     g_jars = g_home->MakeFolder("jars");
-    std::atexit([] { g_home.reset(); });
+    g_site = std::make_unique<tarnex::ExtractionSite>(tarnex::ExtractionFolder());
+    std::atexit([] {
+        g_site.reset();
+        g_home.reset();
+    });
     return 0;
 }
 
@@ -72,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::vector<char> buffer(tarnex::kManifestBufferSize);
     tarnex::testing::WriteFile(g_jars + "/fuzz.jar",
                                std::string(reinterpret_cast<const char*>(data), size));
-    const Result folder = Run([] { return tarnex::ConvertArchive("fuzz.jar", g_jars, buffer); });
+    const Result folder =
+        Run([] { return tarnex::ConvertArchive("fuzz.jar", g_jars, buffer, *g_site); });
     const Result direct =
-        Run([] { return tarnex::ConvertArchiveDirectly("fuzz.jar", g_jars, buffer); });
+        Run([] { return tarnex::ConvertArchiveDirectly("fuzz.jar", g_jars, buffer, *g_site); });
     Compare(folder, direct);
     return 0;
 }

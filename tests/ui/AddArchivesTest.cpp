@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include "ui/UiText.h"
 
 using namespace tarnex;
+using tarnex::testing::DropUrls;
 using tarnex::testing::FileCountText;
 using tarnex::testing::TempHome;
 
@@ -163,15 +163,9 @@ private slots:
         for (const QString& path : dropped) {
             urls.append(QUrl::fromLocalFile(path));
         }
-        QMimeData mime;
-        mime.setUrls(urls);
         MainWindow dialog(position);
         dialog.SetUp();
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&dialog, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&dialog, &drop);
+        QVERIFY(DropUrls(&dialog, urls, QPoint(50, 50)));
         // The folder stands for the archives below it, as the Add folder button finds them.
         QCOMPARE(Paths(dialog), (QStringList{Path("b.jar"), Path("readme.txt"),
                                              Path("suites/deep/in.jar"), Path("a.jar")}));
@@ -208,14 +202,10 @@ private slots:
         dialog.OnAddFolder();
         takeRow();
         // A drop: the URL carries the bytes percent-encoded.
-        QMimeData mime;
-        mime.setUrls({QUrl::fromEncoded("file://" +
-                                        QByteArray::fromStdString(path).toPercentEncoding("/"))});
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&dialog, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(&dialog, &drop);
+        QVERIFY(DropUrls(
+            &dialog,
+            {QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))},
+            QPoint(50, 50)));
 
         QCOMPARE(dialog.JobModel()->rowCount(), 1);
         QCOMPARE(dialog.JobModel()->Path(0), path);

@@ -2,13 +2,13 @@
 // platform.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <filesystem>
 
+#include "ProgramRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "app/Application.h"
@@ -23,22 +23,16 @@ using testing::TempHome;
 // goes to `err` when given.
 int RunApp(const std::string& folder, const std::string& arguments, std::string* out = nullptr,
            const std::string& environment = "", std::string* err = nullptr) {
-    const std::string errFile = folder + "/stderr.txt";
-    const std::string command = "cd '" + folder + "' && " + environment + "timeout 60 '" +
-                                TARNEX_APP_PATH + "' " + arguments + " 2>'" + errFile + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    char block[1024];
-    while (size_t count = fread(block, 1, sizeof block, pipe)) {
-        if (out) {
-            out->append(block, count);
-        }
+    const std::string command = environment + "timeout 60 '" + TARNEX_APP_PATH + "' " + arguments;
+    const testing::ProgramRun run =
+        testing::RunProgram(testing::ShellCommand(command), testing::InFolder(folder));
+    if (out) {
+        *out = run.out;
     }
-    const int status = pclose(pipe);
     if (err) {
-        *err = testing::ReadFile(errFile);
+        *err = run.err;
     }
-    std::filesystem::remove(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run.status;
 }
 
 const std::string kNoDisplay = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ";
@@ -89,27 +83,20 @@ TEST(AppProcessTest, terminationSignal_closesAsTheCloseCommandDoes) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TempHome home;
         ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (::chdir(home.Path().c_str()) != 0) {
-                ::_exit(126);
-            }
-            // The window stays open: one of its archives needs attention.
-            ::execl(TARNEX_APP_PATH, "tarnex", "game.jar", "missing.jar", nullptr);
-            ::_exit(127);
-        }
+        // The window stays open: one of its archives needs attention.
+        testing::StartedProgram app({TARNEX_APP_PATH, "game.jar", "missing.jar"},
+                                    testing::InFolder(home.Path()));
+        ASSERT_TRUE(app.Started());
         // Once the first descriptor is written the pass is under way and the window is up.
         for (int i = 0; i < 600 && !std::filesystem::exists(home / "game.jad"); ++i) {
             ::usleep(50 * 1000);
         }
         ::usleep(200 * 1000);
-        ::kill(pid, signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        app.Signal(signal);
+        const int status = app.Wait().status;
+        ASSERT_NE(status, -1) << "ended by signal " << signal;
         // The run needed attention; shutdown saved the drop box's position.
-        EXPECT_EQ(WEXITSTATUS(status), 1) << "signal " << signal;
+        EXPECT_EQ(status, 1) << "signal " << signal;
         EXPECT_TRUE(std::filesystem::exists(home / "config/tarnex/tarnex.dat")) << signal;
     }
 }

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -24,19 +23,9 @@
 #include "ui/UiText.h"
 
 using namespace tarnex;
+using tarnex::testing::DropUrls;
 using tarnex::testing::FileCountText;
 using tarnex::testing::TempHome;
-
-namespace {
-
-void DropOn(QWidget* target, QMimeData& mime) {
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-}
-
-}  // namespace
 
 class DropBoxTest : public QObject {
     Q_OBJECT
@@ -122,14 +111,8 @@ private slots:
             tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
             urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
         }
-        QMimeData mime;
-        mime.setUrls(urls);
         QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(dialog.Box(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(dialog.Box(), &drop);
+        QVERIFY(DropUrls(dialog.Box(), urls));
 
         QCOMPARE(dialog.JobModel()->rowCount(), 4);
         QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("b.jar"));
@@ -167,10 +150,9 @@ private slots:
         ::unlink((*home / "b.jad").c_str());
 
         // A drop of one archive and of a folder: only they are converted; a's edit stays.
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(*home / "c.jar")),
-                      QUrl::fromLocalFile(QString::fromStdString(folder))});
-        DropOn(dialog.Box(), mime);
+        QVERIFY(
+            DropUrls(dialog.Box(), {QUrl::fromLocalFile(QString::fromStdString(*home / "c.jar")),
+                                    QUrl::fromLocalFile(QString::fromStdString(folder))}));
         QCOMPARE(dialog.JobModel()->rowCount(), 4);
         QCOMPARE(dialog.JobModel()->Path(3), folder + "/d.jar");
         QTRY_COMPARE(ended.count(), 2);
@@ -180,9 +162,8 @@ private slots:
         QVERIFY(std::filesystem::exists(folder + "/d.jad"));
 
         // Dropped again, a listed archive is not listed twice but is converted again.
-        QMimeData again;
-        again.setUrls({QUrl::fromLocalFile(QString::fromStdString(*home / "b.jar"))});
-        DropOn(dialog.Box(), again);
+        QVERIFY(
+            DropUrls(dialog.Box(), {QUrl::fromLocalFile(QString::fromStdString(*home / "b.jar"))}));
         QCOMPARE(dialog.JobModel()->rowCount(), 4);
         QTRY_COMPARE(ended.count(), 3);
         QVERIFY(std::filesystem::exists(*home / "b.jad"));

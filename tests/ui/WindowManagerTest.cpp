@@ -2,7 +2,6 @@
 // run-with-wm.sh), driven as a user drives them: minimize, close and double-click go through the
 // window manager with xdotool and wmctrl.
 #include <QApplication>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -10,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "ProgramRun.h"
 #include "TempHome.h"
 #include "app/AppIdentity.h"
 #include "ui/DropBox.h"
@@ -22,8 +22,16 @@ namespace {
 
 constexpr int kPatienceMs = 5000;
 
+testing::ProgramRun RunTool(const QString& program, const QStringList& arguments) {
+    std::vector<std::string> command = {program.toStdString()};
+    for (const QString& argument : arguments) {
+        command.push_back(argument.toStdString());
+    }
+    return testing::RunProgram(command);
+}
+
 bool Run(const QString& program, const QStringList& arguments) {
-    return QProcess::execute(program, arguments) == 0;
+    return RunTool(program, arguments).status == 0;
 }
 
 QString WindowId(const QWidget* widget) {
@@ -113,12 +121,12 @@ private slots:
     void windowClass_matchesTheDesktopEntry() {
         const auto dialog = ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
+        const testing::ProgramRun xprop =
+            RunTool(QStringLiteral("xprop"),
                     {QStringLiteral("-id"), WindowId(dialog.get()), QStringLiteral("WM_CLASS")});
-        QVERIFY(xprop.waitForFinished(kPatienceMs));
+        QCOMPARE(xprop.status, 0);
         // WM_CLASS(STRING) = "instance", "class": docks match the class to StartupWMClass.
-        const QString answer = QString::fromUtf8(xprop.readAllStandardOutput());
+        const QString answer = QString::fromStdString(xprop.out);
         const QString wanted = DesktopEntryValue(QStringLiteral("StartupWMClass"));
         QVERIFY(!wanted.isEmpty());
         QVERIFY2(answer.trimmed().endsWith(u'"' + wanted + u'"'), qPrintable(answer));

@@ -88,8 +88,8 @@ std::optional<std::string> AttributeTheSignerAdds(std::string_view manifest,
 }  // namespace
 
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
-                       std::span<char> manifestBuffer, const std::atomic<bool>* stopRequested,
-                       ExtractionSite* site, const DescriptorOptions& options) {
+                       std::span<char> manifestBuffer, ExtractionSite& site,
+                       const std::atomic<bool>* stopRequested, const DescriptorOptions& options) {
     const std::string archivePath = JoinPath(folder, name);
     const std::string descriptorPath =
         JoinPath(options.folder.empty() ? folder : options.folder, DescriptorNameFor(name));
@@ -114,8 +114,7 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     ExtractionReport report;
     {
         // The lock also empties the folder: this archive's manifest or none at all.
-        const ExtractionLock lock =
-            site ? ExtractionLock(*site) : ExtractionLock(ExtractionFolder());
+        const ExtractionLock lock(site);
         const std::string& extractionFolder = lock.Folder();
         if (!lock) {
             return Failed(JobStatus::kInvalidJar, true, ReasonText::kFolderRefused,

@@ -24,15 +24,15 @@ struct DescriptorOptions {
 
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,
-// byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. A set `stopRequested`
-// cuts the extraction short (203 with attention, no descriptor). `site` is the extraction folder
-// as a pass holds it across conversions; without one, the conversion opens the folder itself.
+// byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. `site` is the extraction
+// folder as the caller holds it across its conversions (see ExtractionSite). A set
+// `stopRequested` cuts the extraction short (203 with attention, no descriptor).
 // `options.folder`, when not empty, receives the descriptor in place of the archive's folder; its
 // URL line still names the archive alone. With `options.signer`, the descriptor ends with its
 // signature lines (see DescriptorSigner.h).
 Outcome ConvertArchive(const std::string& name, const std::string& folder,
-                       std::span<char> manifestBuffer,
+                       std::span<char> manifestBuffer, ExtractionSite& site,
                        const std::atomic<bool>* stopRequested = nullptr,
-                       ExtractionSite* site = nullptr, const DescriptorOptions& options = {});
+                       const DescriptorOptions& options = {});
 
 }  // namespace tarnex

@@ -20,10 +20,10 @@ Outcome Failed(bool needsAttention, Reason why) {
 }  // namespace
 
 Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folder,
-                               std::span<char> manifestBuffer, ExtractionSite* site,
+                               std::span<char> manifestBuffer, ExtractionSite& site,
                                const DescriptorOptions& options) {
     const auto throughExtraction = [&] {
-        return ConvertArchive(name, folder, manifestBuffer, nullptr, site, options);
+        return ConvertArchive(name, folder, manifestBuffer, site, nullptr, options);
     };
     // Signing reads the whole archive anyway; one way of signing serves both readers.
     if (options.signer) {

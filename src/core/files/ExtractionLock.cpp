@@ -91,9 +91,6 @@ void ExtractionSite::Unlock() {
 
 ExtractionLock::ExtractionLock(ExtractionSite& site) : m_site(site), m_locked(site.Lock()) {}
 
-ExtractionLock::ExtractionLock(const std::string& folder)
-    : m_ownSite(std::in_place, folder), m_site(*m_ownSite), m_locked(m_site.Lock()) {}
-
 ExtractionLock::~ExtractionLock() {
     if (m_locked) {
         m_site.Unlock();

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 
 #include "core/files/TemporaryFolder.h"
@@ -49,8 +48,6 @@ class ExtractionLock {
 public:
     // Over a site that a pass keeps for all its conversions.
     explicit ExtractionLock(ExtractionSite& site);
-    // Over a site of its own, for one conversion.
-    explicit ExtractionLock(const std::string& folder);
     ~ExtractionLock();
     ExtractionLock(const ExtractionLock&) = delete;
     ExtractionLock& operator=(const ExtractionLock&) = delete;
@@ -59,7 +56,6 @@ public:
     const std::string& Folder() const { return m_site.Folder(); }
 
 private:
-    std::optional<ExtractionSite> m_ownSite;
     ExtractionSite& m_site;
     bool m_locked = false;
 };

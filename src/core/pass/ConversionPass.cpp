@@ -29,8 +29,8 @@ Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
         return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
     }
     Outcome outcome =
-        inMemory ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, &site, options)
-                 : ConvertArchive(cells.name, cells.folder, manifestBuffer, &stopRequested, &site,
+        inMemory ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, site, options)
+                 : ConvertArchive(cells.name, cells.folder, manifestBuffer, site, &stopRequested,
                                   options);
     if (outcome.status == JobStatus::kDone) {
         ledger.Record(archivePath, descriptorPath);

@@ -1,0 +1,155 @@
+#include "ProgramRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
+
+namespace tarnex::testing {
+namespace {
+
+// This process's environment with `changes` made: built before forking, as the child may only
+// make async-signal-safe calls.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    for (const std::string& change : changes) {
+        const std::string prefix = change.substr(0, change.find('=')) + "=";
+        std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
+        if (change.find('=') != std::string::npos) {
+            entries.push_back(change);
+        }
+    }
+    return entries;
+}
+
+// The null-ended array of C strings that exec takes; the strings stay `texts`'s.
+std::vector<char*> CStrings(std::vector<std::string>& texts) {
+    std::vector<char*> strings;
+    for (std::string& text : texts) {
+        strings.push_back(text.data());
+    }
+    strings.push_back(nullptr);
+    return strings;
+}
+
+void CloseBoth(int ends[2]) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// Reads both descriptors to their end, whichever has something, so that neither pipe fills
+// while the other is read.
+void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* into[2] = {&out, &err};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            char block[4096];
+            const ssize_t count = ::read(fds[i].fd, block, sizeof block);
+            if (count > 0) {
+                into[i]->append(block, std::size_t(count));
+            } else if (count == 0 || errno != EINTR) {
+                fds[i].fd = -1;  // poll passes over a negative descriptor
+                --open;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ShellCommand(const std::string& command) {
+    return {"/bin/sh", "-c", command};
+}
+
+StartedProgram::StartedProgram(const std::vector<std::string>& arguments,
+                               const ProgramOptions& options) {
+    std::vector<std::string> argumentTexts = arguments;
+    std::vector<std::string> environmentTexts = ChangedEnvironment(options.environment);
+    const std::vector<char*> argv = CStrings(argumentTexts);
+    const std::vector<char*> envp = CStrings(environmentTexts);
+    int out[2];
+    int err[2];
+    if (arguments.empty() || ::pipe2(out, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        CloseBoth(out);
+        return;
+    }
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // The copies on 1 and 2 survive the exec; the pipes' own descriptors close with it.
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        if (options.beforeExec) {
+            options.beforeExec();
+        }
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    if (m_pid < 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        return;
+    }
+    m_out = out[0];
+    m_err = err[0];
+}
+
+StartedProgram::~StartedProgram() {
+    if (Started()) {
+        Signal(SIGKILL);
+        Wait();
+    }
+}
+
+bool StartedProgram::Signal(int signal) const {
+    return Started() && ::kill(m_pid, signal) == 0;
+}
+
+ProgramRun StartedProgram::Wait() {
+    ProgramRun run;
+    if (!Started()) {
+        return run;
+    }
+    ReadBoth(m_out, m_err, run.out, run.err);
+    ::close(m_out);
+    ::close(m_err);
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const ProgramOptions& options) {
+    return StartedProgram(arguments, options).Wait();
+}
+
+}  // namespace tarnex::testing

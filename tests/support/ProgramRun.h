@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnex::testing {
+
+// What a finished program left: its exit status and what it wrote on its standard output and
+// standard error.
+struct ProgramRun {
+    int status = -1;  // -1: it never started, or a signal ended it
+    std::string out;
+    std::string err;
+};
+
+// How a program starts, besides its arguments.
+struct ProgramOptions {
+    std::string folder;  // its working folder; empty: this process's
+    // What changes in the environment it inherits: "NAME=value" sets, a bare "NAME" unsets.
+    std::vector<std::string> environment;
+    // Runs in the child just before the program takes its place, for what the options cannot
+    // say (standard output broken, say). Only async-signal-safe calls belong there.
+    std::function<void()> beforeExec;
+};
+
+// The options of a run in `folder`, with nothing else changed.
+inline ProgramOptions InFolder(std::string folder) {
+    ProgramOptions options;
+    options.folder = std::move(folder);
+    return options;
+}
+
+// The arguments that run `command` as a shell command line (its words, pipes and redirections).
+std::vector<std::string> ShellCommand(const std::string& command);
+
+// A program started with `arguments` (the first one names it, looked up in PATH when it has no
+// slash), its standard output and standard error going into pipes that Wait reads. Whatever it
+// writes past a pipe's capacity waits for Wait. A program nobody waited for is killed when the
+// object goes.
+class StartedProgram {
+public:
+    explicit StartedProgram(const std::vector<std::string>& arguments,
+                            const ProgramOptions& options = {});
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Sends `signal` to the program; false when it could not be sent.
+    bool Signal(int signal) const;
+    // Reads both outputs to their end and waits for the program to end.
+    ProgramRun Wait();
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+};
+
+// Starts the program and waits for it to end.
+ProgramRun RunProgram(const std::vector<std::string>& arguments,
+                      const ProgramOptions& options = {});
+
+}  // namespace tarnex::testing
