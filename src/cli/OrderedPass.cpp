@@ -20,8 +20,16 @@ namespace tarnex::cli {
 namespace {
 
 // Items found but not yet told: enough that the workers never wait for the teller, few enough
-// that a run over a million archives holds a few hundred kilobytes of them.
+// that a run over a million archives holds a few hundred kilobytes of them. A full window lets
+// the source go on once half of it is told, not after every item.
 constexpr std::size_t kWindow = 1024;
+constexpr std::size_t kResumeAt = kWindow / 2;
+// The workers do not wake the teller for every archive, which would cost a switch of threads
+// an archive on cores the workers keep busy: only once this many items in a row are ready to
+// be told, or the source has ended.
+constexpr std::uint64_t kTellBatch = 64;
+// How long ready items and lines may wait while fewer than a batch are ready.
+constexpr auto kTellAfter = std::chrono::milliseconds(50);
 
 // Where the source, the workers and the teller meet. Items enter in order at the back of the
 // window and leave from its front once told; each archive also waits in the queue of the
@@ -31,10 +39,12 @@ class ItemWindow {
 public:
     explicit ItemWindow(unsigned workers) : m_queues(workers), m_workAdded(workers) {}
 
-    // Source side: waits while the window is full.
+    // Source side: waits, once the window is full, until half of it is told.
     void Add(RunItem item, const DescriptorOptions& options) {
         std::unique_lock lock(m_mutex);
-        m_spaceFreed.wait(lock, [&] { return m_slots.size() < kWindow; });
+        if (m_slots.size() >= kWindow) {
+            m_spaceFreed.wait(lock, [&] { return m_slots.size() <= kResumeAt; });
+        }
         const std::uint64_t sequence = m_firstSequence + m_slots.size();
         const bool archive = item.IsArchive();
         std::size_t worker = 0;
@@ -47,8 +57,13 @@ public:
             m_queues[worker].push_back(sequence);
         }
         m_slots.push_back({std::move(item), std::nullopt});
+        if (!archive) {
+            AdvanceReady();
+        }
         lock.unlock();
-        (archive ? m_workAdded[worker] : m_told).notify_one();
+        if (archive) {
+            m_workAdded[worker].notify_one();
+        }
     }
     void End() {
         {
@@ -75,39 +90,46 @@ public:
         return std::pair{sequence, SlotOf(sequence).item.cells};
     }
     void PutOutcome(std::uint64_t sequence, Outcome outcome) {
-        bool first = false;
+        bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
             SlotOf(sequence).outcome = std::move(outcome);
-            first = sequence == m_firstSequence;
+            AdvanceReady();
+            wake = m_ended || m_readyEnd - m_firstSequence >= kTellBatch;
         }
-        if (first) {
+        if (wake) {
             m_told.notify_one();
         }
     }
 
     // Teller side: tells the items at the front whose turn has come, in order, and gives false
-    // once all are told. `idle` goes first when nothing is ready within a moment, so that lines
-    // are let out in batches while workers are busy, yet never held back long.
+    // once all are told. Waits for a batch of ready items, or a while; `idle` is called after a
+    // while without a batch, so that lines are let out in batches yet never held back long.
     bool TellReady(const ItemHandler& finished, const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
-        const auto ready = [&] { return FrontReady() || (m_ended && m_slots.empty()); };
-        if (!m_told.wait_for(lock, std::chrono::milliseconds(50), ready)) {
-            lock.unlock();
-            idle();
-            lock.lock();
-            m_told.wait(lock, ready);
-        }
+        const auto batch = [&] {
+            const std::uint64_t ready = m_readyEnd - m_firstSequence;
+            return ready >= kTellBatch || (m_ended && (ready > 0 || m_slots.empty()));
+        };
+        const bool full = m_told.wait_for(lock, kTellAfter, batch);
         while (FrontReady()) {
             Slot slot = std::move(m_slots.front());
             m_slots.pop_front();
             ++m_firstSequence;
+            const bool resume = m_slots.size() == kResumeAt;
             lock.unlock();
-            m_spaceFreed.notify_one();
+            if (resume) {
+                m_spaceFreed.notify_one();
+            }
             finished(slot.item, slot.outcome ? &*slot.outcome : nullptr);
             lock.lock();
         }
-        return !(m_ended && m_slots.empty());
+        const bool more = !(m_ended && m_slots.empty());
+        lock.unlock();
+        if (!full) {
+            idle();  // a while without a batch: let out what was told
+        }
+        return more;
     }
 
 private:
@@ -118,8 +140,13 @@ private:
     Slot& SlotOf(std::uint64_t sequence) {
         return m_slots[std::size_t(sequence - m_firstSequence)];
     }
-    bool FrontReady() const {
-        return !m_slots.empty() && (!m_slots.front().item.IsArchive() || m_slots.front().outcome);
+    static bool SlotReady(const Slot& slot) { return !slot.item.IsArchive() || slot.outcome; }
+    bool FrontReady() const { return !m_slots.empty() && SlotReady(m_slots.front()); }
+    // Moves the end of the ready run at the front past every item now ready.
+    void AdvanceReady() {
+        while (m_readyEnd < m_firstSequence + m_slots.size() && SlotReady(SlotOf(m_readyEnd))) {
+            ++m_readyEnd;
+        }
     }
 
     std::mutex m_mutex;
@@ -127,6 +154,7 @@ private:
     std::condition_variable m_told;
     std::deque<Slot> m_slots;  // the window, in order; the front is the next to tell
     std::uint64_t m_firstSequence = 0;
+    std::uint64_t m_readyEnd = 0;                     // every item before it is ready to be told
     std::vector<std::deque<std::uint64_t>> m_queues;  // per worker, the archives it converts
     std::vector<std::condition_variable> m_workAdded;
     bool m_ended = false;
