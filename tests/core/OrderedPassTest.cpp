@@ -1,11 +1,13 @@
 // tarnex-cli's pass over the items of a run, driven in this process: conversions start while the
-// scan goes on, and come out in the order of the items, on any number of workers.
+// search goes on, and are told in the order of the items, on any number of workers.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "TempHome.h"
@@ -18,21 +20,12 @@ namespace {
 
 using testing::TempHome;
 
-// What the pass told, as the source can see it from its own thread.
+// What the pass told, in order.
 class Told {
 public:
     void Add(std::string line) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_lines.push_back(std::move(line));
-        }
-        m_changed.notify_all();
-    }
-    // Waits, a while at most, until `count` items have been told.
-    bool WaitFor(std::size_t count) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20),
-                                  [&] { return m_lines.size() >= count; });
+        const std::lock_guard lock(m_mutex);
+        m_lines.push_back(std::move(line));
     }
     std::size_t Count() {
         const std::lock_guard lock(m_mutex);
@@ -45,11 +38,18 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::vector<std::string> m_lines;
 };
 
-TEST(OrderedPassTest, eachArchiveToldBeforeTheSourceGoesOn_inOrder_inAWindow) {
+// Waits, a while at most, until the file is there.
+bool Appears(const std::string& path) {
+    for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(path);
+}
+
+TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindow) {
     TempHome home;
     const std::string jars = home.MakeFolder("jars");
     for (const char* name : {"a.jar", "b.jar", "a.v2.jar"}) {
@@ -58,14 +58,21 @@ TEST(OrderedPassTest, eachArchiveToldBeforeTheSourceGoesOn_inOrder_inAWindow) {
     // Many more items than the pass holds at once: folders that could not be read.
     constexpr std::size_t kFolders = 5000;
     for (const unsigned workers : {1u, 2u, 3u}) {
+        std::filesystem::remove(jars + "/a.jad");
+        std::filesystem::remove(jars + "/b.jad");
         Told told;
-        std::vector<bool> toldInTime;
+        std::vector<bool> convertedAtOnce;
         std::size_t handed = 0;
         std::size_t mostHeld = 0;
         const ItemSource source = [&](const std::function<void(RunItem)>& take) {
             for (const char* name : {"a.jar", "missing.jar", "b.jar", "a.v2.jar"}) {
                 take({SplitJobPath(jars + "/" + name), {}, 0});
-                toldInTime.push_back(told.WaitFor(++handed));
+                ++handed;
+                // The search goes on only once the archive's descriptor is written.
+                const std::string descriptor = jars + "/" + DescriptorNameFor(name);
+                if (std::string_view(name) == "a.jar" || std::string_view(name) == "b.jar") {
+                    convertedAtOnce.push_back(Appears(descriptor));
+                }
             }
             for (std::size_t i = 0; i < kFolders; ++i) {
                 mostHeld = std::max(mostHeld, ++handed - told.Count());
@@ -78,7 +85,7 @@ TEST(OrderedPassTest, eachArchiveToldBeforeTheSourceGoesOn_inOrder_inAWindow) {
         };
         ConvertInOrder(source, workers, {}, finished, [] {});
 
-        EXPECT_EQ(toldInTime, std::vector<bool>(4, true)) << workers;
+        EXPECT_EQ(convertedAtOnce, std::vector<bool>(2, true)) << workers;
         std::vector<std::string> expected = {"a.jar 202", "missing.jar 301", "b.jar 202",
                                              "a.v2.jar 203"};  // a.jad is a.jar's in this run
         expected.resize(4 + kFolders, "folder 13");
