@@ -160,20 +160,32 @@ private:
     bool m_ended = false;
 };
 
-void Work(ItemWindow& window, std::size_t worker, const DescriptorOptions& options) {
-    const std::atomic<bool> neverStop{false};
-    std::vector<char> manifestBuffer;
-    // Each worker has its own hold on the extraction folder, for the archives that need it.
-    ExtractionSite site(ExtractionFolder());
-    // All archives naming one descriptor path come to one worker, in list order: its ledger
-    // sees every one of them.
-    DescriptorLedger ledger;
-    while (auto work = window.TakeWork(worker)) {
-        if (manifestBuffer.empty()) {
-            manifestBuffer.resize(kManifestBufferSize);  // a worker given nothing needs none
+// What one worker converts with: its buffer, its own hold on the extraction folder (for the
+// archives that need it), and its ledger, which sees every archive naming one of its
+// descriptor paths, in list order.
+class Converter {
+public:
+    explicit Converter(const DescriptorOptions& options) : m_options(options) {}
+
+    Outcome Convert(const JobPath& cells) {
+        if (m_manifestBuffer.empty()) {
+            m_manifestBuffer.resize(kManifestBufferSize);  // a worker given nothing needs none
         }
-        window.PutOutcome(work->first, ConvertJob(work->second, manifestBuffer, neverStop, site,
-                                                  ledger, options, true));
+        return ConvertJob(cells, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options, true);
+    }
+
+private:
+    const DescriptorOptions& m_options;
+    const std::atomic<bool> m_neverStop{false};
+    std::vector<char> m_manifestBuffer;
+    ExtractionSite m_site{ExtractionFolder()};
+    DescriptorLedger m_ledger;
+};
+
+void Work(ItemWindow& window, std::size_t worker, const DescriptorOptions& options) {
+    Converter converter(options);
+    while (auto work = window.TakeWork(worker)) {
+        window.PutOutcome(work->first, converter.Convert(work->second));
     }
 }
 
@@ -182,18 +194,14 @@ void Work(ItemWindow& window, std::size_t worker, const DescriptorOptions& optio
 // lets them out when it would wait.
 void ConvertOneByOne(const ItemSource& source, const DescriptorOptions& options,
                      const ItemHandler& finished, const std::function<void()>& idle) {
-    const std::atomic<bool> neverStop{false};
-    std::vector<char> manifestBuffer(kManifestBufferSize);
-    ExtractionSite site(ExtractionFolder());
-    DescriptorLedger ledger;
+    Converter converter(options);
     constexpr auto kIdleEvery = std::chrono::milliseconds(50);
     auto lastIdle = std::chrono::steady_clock::now();
     source([&](RunItem item) {
         if (!item.IsArchive()) {
             finished(item, nullptr);
         } else {
-            const Outcome outcome =
-                ConvertJob(item.cells, manifestBuffer, neverStop, site, ledger, options, true);
+            const Outcome outcome = converter.Convert(item.cells);
             finished(item, &outcome);
         }
         if (const auto now = std::chrono::steady_clock::now(); now - lastIdle >= kIdleEvery) {

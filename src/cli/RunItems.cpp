@@ -2,22 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "core/files/FolderScan.h"
 
 namespace tarnex::cli {
-namespace {
 
-bool IsFolder(const std::string& path) {
+int FolderError(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
-
-}  // namespace
 
 void ListItems(const std::vector<std::string>& paths, const std::function<void(RunItem)>& take) {
     for (const std::string& argument : paths) {
         const std::string path = MakeAbsolute(argument);
-        if (!IsFolder(path)) {
+        if (FolderError(path) != 0) {
             take({SplitJobPath(path), {}, 0});
             continue;
         }

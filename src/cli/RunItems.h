@@ -18,6 +18,9 @@ struct RunItem {
     bool IsArchive() const { return unreadableFolder.empty(); }
 };
 
+// 0 when the path leads to a folder, else the error that says why it does not.
+int FolderError(const std::string& path);
+
 // Hands each item the paths name to `take`, in order, as it is found: a folder is searched as
 // "add folder" searches it (see ScanFolder), anything else is one archive. Nothing is collected,
 // so a tree of any size is listed in flat memory.

@@ -1,6 +1,5 @@
 // tarnex-cli: converts archives, and folders of archives, without a window, or checks the
 // descriptors beside them. One line (or one JSON record) a job on standard output.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,20 +62,11 @@ std::string ReadPathLists(const Options& options, std::vector<std::string>& path
     return {};
 }
 
-// 0 when the path leads to a folder, else the error that says why it does not.
-int FolderError(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return errno;
-    }
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
 // The folder for descriptors as an absolute path without a closing "/"; the failure's message
 // when it is no folder, found before any archive is read.
 std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
     folder = tarnex::MakeAbsolute(given);
-    if (const int error = given.empty() ? ENOTDIR : FolderError(folder); error != 0) {
+    if (const int error = given.empty() ? ENOTDIR : tarnex::cli::FolderError(folder); error != 0) {
         return tarnex::FormatString(tarnex::kTextCliOutputFolder,
                                     {tarnex::PrintablePath(given), std::strerror(error)});
     }

@@ -61,12 +61,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Name: game\r\n"));
     ASSERT_TRUE(testing::WriteFile(home / "plain-file", "x"));
     const bool root = geteuid() == 0;
-    if (root) {
-        // The unprivileged user reaches the work and temporary folders, and nothing else here.
-        ASSERT_EQ(chmod(home.Path().c_str(), 0711), 0);
-        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_TRUE(testing::HandToNobody(home, {work, temporary}));
     struct Case {
         std::string what;
         std::string home;
@@ -74,10 +69,8 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
     };
     const std::vector<Case> cases = {
         {"HOME is a file", home / "plain-file", ""},
-        {"as nobody, HOME missing", "/nonexistent",
-         "setpriv --reuid=nobody --regid=nogroup --clear-groups"},
-        {"as nobody, HOME somebody else's", home.Path(),
-         "setpriv --reuid=nobody --regid=nogroup --clear-groups"},
+        {"as nobody, HOME missing", "/nonexistent", testing::kAsNobody},
+        {"as nobody, HOME somebody else's", home.Path(), testing::kAsNobody},
     };
     for (const Case& c : cases) {
         if (!c.launcher.empty() && !root) {

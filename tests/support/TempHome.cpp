@@ -1,5 +1,8 @@
 #include "TempHome.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -52,6 +55,19 @@ TemporaryFilesIn::~TemporaryFilesIn() {
     } else {
         unsetenv("TMPDIR");
     }
+}
+
+bool HandToNobody(const TempHome& home, const std::vector<std::string>& folders) {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    bool handed = ::chmod(home.Path().c_str(), 0711) == 0;
+    for (const std::string& folder : folders) {
+        handed = handed && ::chown(folder.c_str(), kNobody, kNoGroup) == 0;
+    }
+    return handed;
 }
 
 }  // namespace tarnex::testing

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnex::testing {
 
@@ -23,6 +24,14 @@ public:
 private:
     std::string m_path;
 };
+
+// Runs a command as the unprivileged user, when put before it (only root may).
+inline constexpr const char* kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
+
+// Under root, hands the folders inside `home` to the unprivileged user and lets it through the
+// home to them and to nothing else there; false when that failed. Does nothing for any other
+// user, who cannot.
+bool HandToNobody(const TempHome& home, const std::vector<std::string>& folders);
 
 // Points TMPDIR at `folder` for as long as the object lives, so that what a run leaves among
 // temporary files shows, or so that none can be made.

@@ -111,17 +111,13 @@ TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Manifest-Version: 1.0\r\n"));
     ASSERT_TRUE(testing::WriteFile(home / "plain-file", "x"));
     const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chmod(home.Path().c_str(), 0711), 0);
-        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_TRUE(testing::HandToNobody(home, {work, temporary}));
     const std::string environment = "env -u XDG_CACHE_HOME TMPDIR='" + temporary + "' HOME=";
     // As nobody the banner's web engine starts (it never does as root), and a sanitizer build
     // then finds the engine's own allocations for the life of the process: not what this test
     // is about, and the suppression file may not be readable by nobody.
     const std::string asNobody =
-        "setpriv --reuid=nobody --regid=nogroup --clear-groups env ASAN_OPTIONS=detect_leaks=0 ";
+        std::string(testing::kAsNobody) + " env ASAN_OPTIONS=detect_leaks=0 ";
     const std::vector<std::pair<std::string, bool>> cases = {
         {environment + "'" + home / "plain-file" + "' ", false},
         {asNobody + environment + "/nonexistent ", true},

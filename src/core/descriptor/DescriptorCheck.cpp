@@ -144,12 +144,12 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
                          result.descriptorPath + ": " + descriptorRead.ErrorText()};
         return result;
     }
-    const std::string* descriptorBytes = &descriptorRead.bytes;
+    const std::string& descriptorBytes = descriptorRead.bytes;
     const ParsedManifest descriptor =
-        ParseManifest(std::string_view(*descriptorBytes).substr(0, kMaxDescriptorBytes), false,
+        ParseManifest(std::string_view(descriptorBytes).substr(0, kMaxDescriptorBytes), false,
                       kCheckedAttributes);
     Checker checker(result, descriptor, name);
-    if (descriptorBytes->size() > kMaxDescriptorBytes) {
+    if (descriptorBytes.size() > kMaxDescriptorBytes) {
         // What stands past the limit was never seen: the pair cannot be called consistent.
         checker.Find(kFindDescriptorTooLarge, {std::to_string(kMaxDescriptorBytes)});
     }
