@@ -1,7 +1,6 @@
 #include "ui/ConversionRunner.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QMetaObject>
 #include <QThread>
 
 #include "ui/JobListModel.h"
@@ -10,8 +9,6 @@
 namespace tarnex {
 namespace {
 
-// Posted by the worker when it has news and the last such event was taken.
-const QEvent::Type kNewsEvent = QEvent::Type(QEvent::registerEventType());
 // Rows the worker gets at once: enough that it rarely waits, few enough that a row deleted
 // after being handed over is seldom one the channel has to drop.
 constexpr std::size_t kRowsPerBatch = 256;
@@ -23,7 +20,11 @@ constexpr int kRepaintMs = 30;
 ConversionRunner::ConversionRunner(JobListModel* model, QObject* parent)
     : QObject(parent),
       m_model(model),
-      m_channel([this] { QCoreApplication::postEvent(this, new QEvent(kNewsEvent)); }),
+      // Queued by the worker when it has news and the last such call was taken. The news itself
+      // crosses under the channel's lock, so a queued call is all the UI thread needs.
+      m_channel([this] {
+          QMetaObject::invokeMethod(this, &ConversionRunner::TakeNews, Qt::QueuedConnection);
+      }),
       m_rows(m_channel) {
     m_repaintTimer.setInterval(kRepaintMs);
     connect(&m_repaintTimer, &QTimer::timeout, m_model, &JobListModel::FlushRowChanges);
@@ -56,14 +57,6 @@ void ConversionRunner::Start(JobListModel::PassScope scope) {
             Qt::QueuedConnection);
     m_repaintTimer.start();
     m_thread->start();
-}
-
-bool ConversionRunner::event(QEvent* event) {
-    if (event->type() != kNewsEvent) {
-        return QObject::event(event);
-    }
-    TakeNews();
-    return true;
 }
 
 void ConversionRunner::TakeNews() {

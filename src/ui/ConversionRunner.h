@@ -40,8 +40,6 @@ signals:
     void threadEnded();
 
 protected:
-    bool event(QEvent* event) override;
-
 private:
     void TakeNews();
     void OnThreadFinished();
