@@ -42,8 +42,8 @@ public:
     // Source side: waits, once the window is full, until half of it is told.
     void Add(RunItem item, const DescriptorOptions& options) {
         std::unique_lock lock(m_mutex);
-        if (m_slots.size() >= kWindow) {
-            m_spaceFreed.wait(lock, [&] { return m_slots.size() <= kResumeAt; });
+        if (Held() >= kWindow) {
+            m_spaceFreed.wait(lock, [&] { return Held() <= kResumeAt; });
         }
         const std::uint64_t sequence = m_firstSequence + m_slots.size();
         const bool archive = item.IsArchive();
@@ -95,7 +95,7 @@ public:
             const std::lock_guard lock(m_mutex);
             SlotOf(sequence).outcome = std::move(outcome);
             AdvanceReady();
-            wake = m_ended || m_readyEnd - m_firstSequence >= kTellBatch;
+            wake = BatchReady();
         }
         if (wake) {
             m_told.notify_one();
@@ -104,28 +104,29 @@ public:
 
     // Teller side: tells the items at the front whose turn has come, in order, and gives false
     // once all are told. Waits for a batch of ready items, or a while; `idle` is called after a
-    // while without a batch, so that lines are let out in batches yet never held back long.
+    // while without a batch, so that lines are let out in batches yet never held back long. The
+    // ready items leave the window together and are told outside the lock, which the workers
+    // then never wait for while a line is made.
     bool TellReady(const ItemHandler& finished, const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
-        const auto batch = [&] {
-            const std::uint64_t ready = m_readyEnd - m_firstSequence;
-            return ready >= kTellBatch || (m_ended && (ready > 0 || m_slots.empty()));
-        };
-        const bool full = m_told.wait_for(lock, kTellAfter, batch);
+        const bool full = m_told.wait_for(lock, kTellAfter, [this] { return BatchReady(); });
         while (FrontReady()) {
-            Slot slot = std::move(m_slots.front());
+            m_telling.push_back(std::move(m_slots.front()));
             m_slots.pop_front();
             ++m_firstSequence;
-            const bool resume = m_slots.size() == kResumeAt;
-            lock.unlock();
-            if (resume) {
-                m_spaceFreed.notify_one();
-            }
-            finished(slot.item, slot.outcome ? &*slot.outcome : nullptr);
-            lock.lock();
         }
+        lock.unlock();
+        for (const Slot& slot : m_telling) {
+            finished(slot.item, slot.outcome ? &*slot.outcome : nullptr);
+        }
+        lock.lock();
+        m_telling.clear();
+        const bool resume = Held() <= kResumeAt;
         const bool more = !(m_ended && m_slots.empty());
         lock.unlock();
+        if (resume) {
+            m_spaceFreed.notify_one();
+        }
         if (!full) {
             idle();  // a while without a batch: let out what was told
         }
@@ -141,6 +142,15 @@ private:
         return m_slots[std::size_t(sequence - m_firstSequence)];
     }
     static bool SlotReady(const Slot& slot) { return !slot.item.IsArchive() || slot.outcome; }
+    // Whether the teller has a batch to tell: enough ready items in a row, or, once the source
+    // has ended, every item left. (Waking it for each archive of the last window would cost a
+    // switch of threads an archive again.)
+    bool BatchReady() const {
+        return m_readyEnd - m_firstSequence >= kTellBatch ||
+               (m_ended && m_readyEnd == m_firstSequence + m_slots.size());
+    }
+    // Items found and not yet told, those being told included.
+    std::size_t Held() const { return m_slots.size() + m_telling.size(); }
     bool FrontReady() const { return !m_slots.empty() && SlotReady(m_slots.front()); }
     // Moves the end of the ready run at the front past every item now ready.
     void AdvanceReady() {
@@ -152,7 +162,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_spaceFreed;
     std::condition_variable m_told;
-    std::deque<Slot> m_slots;  // the window, in order; the front is the next to tell
+    std::deque<Slot> m_slots;     // the window, in order; the front is the next to tell
+    std::vector<Slot> m_telling;  // taken from the front, being told; filled and emptied by the
+                                  // teller under the lock
     std::uint64_t m_firstSequence = 0;
     std::uint64_t m_readyEnd = 0;                     // every item before it is ready to be told
     std::vector<std::deque<std::uint64_t>> m_queues;  // per worker, the archives it converts
