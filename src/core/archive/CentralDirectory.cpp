@@ -1,5 +1,7 @@
 #include "core/archive/CentralDirectory.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -8,8 +10,8 @@
 namespace tarnex {
 namespace {
 
-constexpr std::string_view kEndSignature{"PK\x05\x06", 4};
-constexpr std::string_view kZip64LocatorSignature{"PK\x06\x07", 4};
+constexpr std::uint32_t kEndSignature = 0x06054b50;           // "PK\5\6"
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;  // "PK\6\7"
 constexpr std::uint32_t kRecordSignature = 0x02014b50;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kRecordSize = 46;
@@ -24,6 +26,26 @@ constexpr std::size_t kBlockSize = 1024 * 1024;
 std::string_view SearchWindow(const ArchiveBytes& archive) {
     const std::uint64_t back = std::min(archive.Size(), kSearchBack);
     return archive.Tail().substr(archive.Tail().size() - std::size_t(back));
+}
+
+// Where `signature` last starts in `window`, as rfind gives it. Every archive without a ZIP64
+// end record is searched through to its start for one, so this goes by the C library's
+// vectorised search for the first byte rather than a comparison at every position.
+std::size_t LastSignature(std::string_view window, std::uint32_t signature) {
+    std::size_t end = window.size() < 4 ? 0 : window.size() - 3;
+    const char first = char(signature & 0xFF);
+    while (end > 0) {
+        const void* hit = ::memrchr(window.data(), first, end);
+        if (hit == nullptr) {
+            break;
+        }
+        const std::size_t at = std::size_t(static_cast<const char*>(hit) - window.data());
+        if (Le32(window, at) == signature) {
+            return at;
+        }
+        end = at;
+    }
+    return std::string_view::npos;
 }
 
 bool HasPlainExtraFields(std::string_view extra) {
@@ -114,13 +136,13 @@ std::string CentralRecord::Name() const {
 std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
     const std::string_view window = SearchWindow(archive);
     // The ZIP64 end record, when its locator is there, is the one that counts.
-    if (const std::size_t locator = window.rfind(kZip64LocatorSignature);
+    if (const std::size_t locator = LastSignature(window, kZip64LocatorSignature);
         locator != std::string_view::npos) {
         return locator == 0 && window.size() == archive.Size()
                    ? std::nullopt
                    : Zip64Layout(archive, window.substr(locator));
     }
-    const std::size_t found = window.rfind(kEndSignature);
+    const std::size_t found = LastSignature(window, kEndSignature);
     if (found == std::string_view::npos) {
         return std::nullopt;
     }
