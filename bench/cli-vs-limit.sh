@@ -6,7 +6,10 @@
 #     suites on disk (BENCH_DISK_DIR, default /var/tmp), tarnex-cli with one worker (-j 1);
 #   - one suite of 1,000,000 entries with the manifest last (ENTRIES), time and peak resident
 #     memory;
-#   - tarnex-cli -j 2 against -j 1 over the suites, wall time.
+#   - tarnex-cli -j 2 against -j 1 over the suites, wall time; beside it, how far this machine's
+#     cores run in parallel at the moment: two limit programs at once, each over its half of
+#     the suites, against the same two one after the other (0.5 on two idle cores; a host that
+#     lends out its cores shows more, and -j 2 cannot do better than that).
 # usage: bench/cli-vs-limit.sh [N] [ENTRIES] [ROUNDS]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -18,16 +21,21 @@ limit=$build/bench/tarnex_limit
 
 disk=$(mktemp -d -p "${BENCH_DISK_DIR:-/var/tmp}")
 trap 'rm -rf "$work" "$disk"' EXIT
-mkdir -p "$work/jars" "$work/big"
+mkdir -p "$work/jars" "$work/big" "$work/half1" "$work/half2"
 "$build/bench/tarnex_bench" make-suites "$work/jars" "$count" 2>/dev/null
+"$build/bench/tarnex_bench" make-suites "$work/half1" "$((count / 2))" 2>/dev/null
+"$build/bench/tarnex_bench" make-suites "$work/half2" "$((count / 2))" 2>/dev/null
 "$build/bench/tarnex_bench" make-big "$work/big/big.jar" "$entries" 2>/dev/null
 cp -r "$work/jars" "$disk/jars"
 
 mem_cli=(); mem_limit=(); disk_cli=(); disk_limit=(); big_cli=(); big_limit=(); two=()
+pair_at_once=(); pair_in_turn=()
 for _ in $(seq "$rounds"); do
     mem_limit+=("$(seconds "$limit" "$work/jars")")
     mem_cli+=("$(seconds "$cli" -j 1 "$work/jars")")
     two+=("$(seconds "$cli" -j 2 "$work/jars")")
+    pair_at_once+=("$(seconds bash -c '"$0" "$1" & "$0" "$2"; wait' "$limit" "$work/half1" "$work/half2")")
+    pair_in_turn+=("$(seconds bash -c '"$0" "$1"; "$0" "$2"; wait' "$limit" "$work/half1" "$work/half2")")
     disk_limit+=("$(seconds "$limit" "$disk/jars")")
     disk_cli+=("$(seconds "$cli" -j 1 "$disk/jars")")
     big_limit+=("$(seconds "$limit" "$work/big")")
@@ -41,6 +49,7 @@ m_cli=$(fastest "${mem_cli[@]}"); m_limit=$(fastest "${mem_limit[@]}")
 d_cli=$(fastest "${disk_cli[@]}"); d_limit=$(fastest "${disk_limit[@]}")
 b_cli=$(fastest "${big_cli[@]}"); b_limit=$(fastest "${big_limit[@]}")
 j2=$(fastest "${two[@]}")
+p_once=$(fastest "${pair_at_once[@]}"); p_turn=$(fastest "${pair_in_turn[@]}")
 printf '%d suites, memory file system: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
     "$count" "$m_limit" "$m_cli" "$(ratio "$m_cli" "$m_limit")"
 printf '%d suites, disk: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
@@ -51,3 +60,5 @@ printf '%d entries: tarnex-cli peak resident memory %d KiB (%.1f MiB), the limit
     "$entries" "$big_rss" "$(ratio "$big_rss" 1024)" "$limit_rss"
 printf '%d suites: tarnex-cli -j 2 %.3f s against -j 1 %.3f s, ratio %.2f (on %d cores, load %s)\n' \
     "$count" "$j2" "$m_cli" "$(ratio "$j2" "$m_cli")" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
+printf 'this machine: two limit programs at once %.3f s against in turn %.3f s, ratio %.2f\n' \
+    "$p_once" "$p_turn" "$(ratio "$p_once" "$p_turn")"
