@@ -180,16 +180,13 @@ public:
     explicit Converter(const DescriptorOptions& options) : m_options(options) {}
 
     Outcome Convert(const JobPath& cells) {
-        if (m_manifestBuffer.empty()) {
-            m_manifestBuffer.resize(kManifestBufferSize);  // a worker given nothing needs none
-        }
         return ConvertJob(cells, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options, true);
     }
 
 private:
     const DescriptorOptions& m_options;
     const std::atomic<bool> m_neverStop{false};
-    std::vector<char> m_manifestBuffer;
+    ManifestBuffer m_manifestBuffer;
     ExtractionSite m_site{ExtractionFolder()};
     DescriptorLedger m_ledger;
 };

@@ -35,7 +35,7 @@ inline std::vector<ZipEntrySpec> Suite(const std::string& manifest) {
 struct ConversionFolder {
     TempHome home;
     std::string jars = home.MakeFolder("jars");
-    std::vector<char> buffer = std::vector<char>(kManifestBufferSize);
+    ManifestBuffer buffer;
     // The extraction folder held across the conversions, as a pass holds it.
     ExtractionSite site{ExtractionFolder()};
 

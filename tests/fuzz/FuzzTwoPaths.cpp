@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::vector<char> buffer(tarnex::kManifestBufferSize);
+    static tarnex::ManifestBuffer buffer;
     tarnex::testing::WriteFile(g_jars + "/fuzz.jar",
                                std::string(reinterpret_cast<const char*>(data), size));
     const Result folder =

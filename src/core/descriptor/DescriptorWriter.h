@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,18 @@ class ExtractionSite;
 
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
 inline constexpr std::size_t kManifestBufferSize = 1024 * 1024;
+
+// A manifest buffer left unfilled, so that the system provides its pages only as manifests
+// reach them. Zeroing it first would fault in all 256 pages, which costs more than converting
+// a hundred small suites.
+class ManifestBuffer {
+public:
+    ManifestBuffer() : m_bytes(new char[kManifestBufferSize]) {}
+    operator std::span<char>() { return {m_bytes.get(), kManifestBufferSize}; }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+};
 
 // Where a conversion puts its descriptor and whether it signs it.
 struct DescriptorOptions {

@@ -1,7 +1,5 @@
 #include "core/pass/ConversionPass.h"
 
-#include <vector>
-
 #include "core/archive/ArchiveFile.h"
 #include "core/descriptor/DescriptorLedger.h"
 #include "core/descriptor/DescriptorWriter.h"
@@ -41,7 +39,7 @@ Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
 PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
                              const DescriptorOptions& options) {
     // One buffer for the whole pass, not one per archive.
-    std::vector<char> manifestBuffer(kManifestBufferSize);
+    ManifestBuffer manifestBuffer;
     // The extraction folder stays open for the whole pass; it is first touched by the first
     // archive that opens.
     ExtractionSite site(ExtractionFolder());
