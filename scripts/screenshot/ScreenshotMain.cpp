@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 
 #include "TempHome.h"
@@ -76,7 +77,11 @@ int main(int argc, char** argv) {
         QTimer::singleShot(500, [&] {
             QWidget* files = QApplication::activeModalWidget();
             if (files) {
-                files->move(dialog.frameGeometry().right() + 20, 40);
+                // Beside the main window, but whole on the screen even where they overlap.
+                const int screenRight = QGuiApplication::primaryScreen()->geometry().right();
+                files->move(std::min(dialog.frameGeometry().right() + 20,
+                                     screenRight - files->frameGeometry().width()),
+                            40);
             }
             QTimer::singleShot(1500, [&, files] {
                 saved = saveScreen(argv[2]) && saved;

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 
 #include <QFileInfo>
@@ -167,18 +168,24 @@ void MainWindow::BuildControls() {
     m_fileCountLine = new QLabel(this);
     m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
     m_fileCountLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_fileCountLine->setGeometry(du.Rect(7, 243, 291, 10));
+    UpdateFileCount();
+    // The lines are as tall as their Chinese text needs: the fonts that draw it are often
+    // taller than the dialog font the units are taken from.
+    const int countHeight = std::max(du.Y(10), m_fileCountLine->sizeHint().height());
+    const int detailsHeight = std::max(
+        du.Y(10), m_fileCountLine->sizeHint().height() - 2 * m_fileCountLine->frameWidth());
+    m_fileCountLine->setGeometry(du.X(7), du.Y(243), du.X(291), countHeight);
 
     m_detailsLine = new QLabel(this);
     m_detailsLine->setObjectName(QStringLiteral("detailsLine"));
     m_detailsLine->setTextFormat(Qt::PlainText);
-    m_detailsLine->setGeometry(du.Rect(7, 255, 291, 10));
-    UpdateFileCount();
+    m_detailsLine->setGeometry(du.X(7), m_fileCountLine->geometry().bottom() + 1 + du.Y(2),
+                               du.X(291), detailsHeight);
 
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_basePlaces.insert(control, control->geometry());
     }
-    m_baseSize = QSize(du.X(305), du.Y(270));
+    m_baseSize = QSize(du.X(305), m_detailsLine->geometry().bottom() + 1 + du.Y(5));
     // Small enough for a small screen at any scale, large enough that the buttons never meet.
     setMinimumSize(du.X(230), du.Y(150));
     resize(m_baseSize);

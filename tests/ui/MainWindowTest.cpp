@@ -118,6 +118,15 @@ private slots:
         QCOMPARE(header->sectionSize(1), 200);
         QVERIFY(header->stretchLastSection());
         QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
+        // The lines hold their Chinese text whole, one below the other, inside the window.
+        const QRect count = dialog.FileCountLine()->geometry();
+        const QRect details = dialog.DetailsLine()->geometry();
+        QVERIFY(count.height() >= dialog.FileCountLine()->sizeHint().height());
+        dialog.DetailsLine()->setText(FileCountText(0));
+        QVERIFY(details.height() >= dialog.DetailsLine()->sizeHint().height());
+        QVERIFY(count.top() > dialog.Button(MainWindow::kAddFilesButton)->geometry().bottom());
+        QVERIFY(details.top() > count.bottom());
+        QVERIFY(details.bottom() < dialog.height());
         QVERIFY(dialog.Button(MainWindow::kStartButton)->isVisible());
         QVERIFY(!dialog.Button(MainWindow::kStopButton)->isVisible());
         QCOMPARE(dialog.windowTitle(), Text(kTextMainTitle));
