@@ -22,8 +22,11 @@ namespace {
 
 constexpr int kPatienceMs = 5000;
 
+// Runs an X tool, ended after the same patience as the waits here: one that hangs on the
+// display fails its test instead of holding up the whole run.
 testing::ProgramRun RunTool(const QString& program, const QStringList& arguments) {
-    std::vector<std::string> command = {program.toStdString()};
+    std::vector<std::string> command = {"timeout", std::to_string(kPatienceMs / 1000),
+                                        program.toStdString()};
     for (const QString& argument : arguments) {
         command.push_back(argument.toStdString());
     }
