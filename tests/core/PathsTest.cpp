@@ -28,6 +28,12 @@ TEST(PathsTest, splitJobPath_cases) {
     }
 }
 
+TEST(PathsTest, joinPath_rootAsEmptyOrSlash) {
+    EXPECT_EQ(JoinPath("", "game.jad"), "/game.jad");
+    EXPECT_EQ(JoinPath("/", "game.jad"), "/game.jad");
+    EXPECT_EQ(JoinPath("/jads", "game.jad"), "/jads/game.jad");
+}
+
 TEST(PathsTest, makeAbsolute_foldsRelativeParts) {
     const std::string cwd = std::filesystem::current_path().string();
     EXPECT_EQ(MakeAbsolute("a/./b/../game.jar"), cwd + "/a/game.jar");

@@ -18,7 +18,12 @@ JobPath SplitJobPath(std::string_view path) {
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string joined;
     joined.reserve(folder.size() + 1 + name.size());
-    joined.append(folder).append("/").append(name);
+    joined.append(folder);
+    // The root named as "/" (tarnex-cli -d /) rather than as the empty folder of a job path.
+    if (!folder.ends_with('/')) {
+        joined.append("/");
+    }
+    joined.append(name);
     return joined;
 }
 

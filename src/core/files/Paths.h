@@ -15,7 +15,8 @@ struct JobPath {
 // the root gives the folder "" ("/game.jar" -> "game.jar", "").
 JobPath SplitJobPath(std::string_view path);
 
-// Folder and name joined with one "/": the inverse of SplitJobPath for every split path.
+// Folder and name joined with one "/" (none added after a folder that ends with one, the root
+// given as "/"): the inverse of SplitJobPath for every split path.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
 // The path made absolute against the current folder, with "." and ".." folded away; empty when
