@@ -82,7 +82,6 @@ enum TextId : int {
     kFindSignerNotYetValid = 3326,
     kTextAppUsage = 2000,
     kTextAppUnknownOption = 2001,
-    kTextAppTooManyPaths = 2002,
     kTextAppVersion = 2003,
     kTextAppNothingToShow = 2004,
 };
