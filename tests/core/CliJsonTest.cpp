@@ -32,7 +32,7 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/\xD3\xCE.v21.jar", "MIDlet-Name: Y\r\n"));
     const std::string missingPath = "/nonexist";
     const CliRun run =
-        RunCli(home, work, "--json " + missingPath + " \"$(printf '\\323\\316.v21.jar')\"");
+        RunCli(work, "--json " + missingPath + " \"$(printf '\\323\\316.v21.jar')\"");
     EXPECT_EQ(run.status, 1) << run.err;
     // The two paths differ in length by 4 bytes: their base64 end in different paddings.
     const std::string path = work + "/\xD3\xCE.v21.jar";
@@ -65,7 +65,7 @@ TEST(CliJsonTest, textNotUtf8_writtenAsBytesInItsArray) {
     const std::string manifest =
         std::string(testing::kCompleteManifest) + "MIDlet-Icon: \xFF.png\r\n";
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", manifest));
-    const CliRun run = RunCli(home, work, "--json a.jar");
+    const CliRun run = RunCli(work, "--json a.jar");
     const std::string warnings = "\"warnings\":[{\"bytes\":\"" +
                                  Base64(home, FormatString(kWarnIconMissing, {"\xFF.png"})) +
                                  "\"}," + Quoted(LoadString(kWarnNotUtf8)) + "]";
@@ -77,8 +77,8 @@ TEST(CliJsonTest, checks_verdictFindingsAndDescriptorOnlyWhereCompared) {
     const std::string work = home.MakeFolder("work");
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", testing::kCompleteManifest));
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/b.jar", "MIDlet-Name: B\r\n"));
-    ASSERT_EQ(RunCli(home, work, "a.jar").status, 0);
-    const CliRun run = RunCli(home, work, "--check --json --quiet a.jar b.jar");
+    ASSERT_EQ(RunCli(work, "a.jar").status, 0);
+    const CliRun run = RunCli(work, "--check --json --quiet a.jar b.jar");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "{\"type\":\"check\",\"path\":\"" + work +
                            "/b.jar\",\"status\":\"missing\",\"statusText\":" +
@@ -99,7 +99,7 @@ TEST(CliJsonTest, unreadableFolder_errorRecordCounted) {
     const std::string work = home.MakeFolder("work");
     home.MakeFolder("work/locked");
     chmod((work + "/locked").c_str(), 0);
-    const CliRun run = RunCli(home, work, "--json .");
+    const CliRun run = RunCli(work, "--json .");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":\"" + work +

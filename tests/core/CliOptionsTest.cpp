@@ -37,7 +37,7 @@ TEST(CliOptionsTest, refusedOptions_oneLineAndWhereHelpIs) {
         {"", LoadString(kTextCliNoPath) + "\n" + LoadString(kTextCliTryHelp) + "\n"},
     };
     for (const auto& [arguments, err] : cases) {
-        const CliRun run = RunCli(home, home.Path(), arguments);
+        const CliRun run = RunCli(home.Path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
         EXPECT_EQ(run.err, err) << arguments;
@@ -53,7 +53,7 @@ TEST(CliOptionsTest, helpAndVersion_shortLongAndAbbreviated) {
         {"-V", version}, {"--vers", version}, {"-qV x.jar", version}, {"--version --frob", version},
     };
     for (const auto& [arguments, out] : cases) {
-        const CliRun run = RunCli(home, home.Path(), arguments);
+        const CliRun run = RunCli(home.Path(), arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
         EXPECT_EQ(run.out, out) << arguments;
     }
@@ -71,7 +71,7 @@ std::size_t Columns(const std::string& line) {
 
 TEST(CliOptionsTest, help_fitsEightyColumns) {
     TempHome home;
-    const CliRun run = RunCli(home, home.Path(), "--help");
+    const CliRun run = RunCli(home.Path(), "--help");
     ASSERT_FALSE(run.out.empty());
     std::size_t start = 0;
     for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -123,7 +123,7 @@ TEST(CliOptionsTest, filesFrom_namesKeptByteForByteInOrder) {
         {"--files-from - </dev/null", 0, ""},  // nothing found is nothing to do
     };
     for (const Case& c : cases) {
-        const CliRun run = RunCli(s.home, s.work, c.arguments);
+        const CliRun run = RunCli(s.work, c.arguments);
         EXPECT_EQ(run.out, c.out) << c.arguments;
         EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.err;
     }
@@ -133,7 +133,7 @@ TEST(CliOptionsTest, filesFromUnreadable_usageFailureBeforeAnyJob) {
     Suites s;
     ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/a.jar", "Name: a\r\n"));
     for (const std::string list : {"missing.txt", "."}) {
-        const CliRun run = RunCli(s.home, s.work, "a.jar --files-from " + list);
+        const CliRun run = RunCli(s.work, "a.jar --files-from " + list);
         EXPECT_EQ(run.status, 2) << list;
         EXPECT_EQ(run.out, "") << list;
         EXPECT_TRUE(run.err.starts_with(FormatString(kTextCliPathList, {list, ""})))
@@ -163,12 +163,12 @@ TEST(CliOptionsTest, quietAndStrict_lineAndExitStatus) {
         {"--check -q good.jar missing.jar", 1, s.Line(kCheckCannotOpen, "missing.jar")},
     };
     for (const Case& c : cases) {
-        const CliRun run = RunCli(s.home, s.work, c.arguments);
+        const CliRun run = RunCli(s.work, c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.arguments;
     }
     // Quiet keeps the reasons and warnings: a strict failure says why.
-    const CliRun run = RunCli(s.home, s.work, "-q --strict plain.jar");
+    const CliRun run = RunCli(s.work, "-q --strict plain.jar");
     EXPECT_NE(run.err.find(FormatString(kTextCliWarning,
                                         {s.work + "/plain.jar", LoadString(kWarnNoMidlet1)})),
               std::string::npos)
@@ -185,7 +185,7 @@ TEST(CliOptionsTest, outputDir_descriptorsThereUrlUnchanged) {
          {std::string("-d ../out sub"), "--output-dir=" + out + "/ sub/a.v1.jar",
           std::string("--out ../out sub")}) {
         fs::remove(out + "/a.jad");
-        const CliRun run = RunCli(s.home, s.work, arguments);
+        const CliRun run = RunCli(s.work, arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
         EXPECT_EQ(run.out, s.Line(JobStatus::kDone, "sub/a.v1.jar")) << arguments;
         EXPECT_EQ(testing::ReadFile(out + "/a.jad"), "MIDlet-Jar-Size: " + size +
@@ -194,15 +194,15 @@ TEST(CliOptionsTest, outputDir_descriptorsThereUrlUnchanged) {
             << arguments;
         EXPECT_FALSE(fs::exists(s.work + "/sub/a.jad")) << arguments;
     }
-    EXPECT_EQ(RunCli(s.home, s.work, "--check -d ../out sub").status, 0);
-    EXPECT_EQ(RunCli(s.home, s.work, "--check sub").status, 1);  // none beside the archive
+    EXPECT_EQ(RunCli(s.work, "--check -d ../out sub").status, 0);
+    EXPECT_EQ(RunCli(s.work, "--check sub").status, 1);  // none beside the archive
 }
 
 TEST(CliOptionsTest, outputDirNotAFolder_usageFailureBeforeAnyJob) {
     Suites s;
     ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/a.jar", "Name: a\r\n"));
     for (const std::string folder : {"missing", "a.jar", "''"}) {
-        const CliRun run = RunCli(s.home, s.work, "-d " + folder + " a.jar");
+        const CliRun run = RunCli(s.work, "-d " + folder + " a.jar");
         EXPECT_EQ(run.status, 2) << folder;
         EXPECT_EQ(run.out, "") << folder;
         EXPECT_FALSE(run.err.empty()) << folder;

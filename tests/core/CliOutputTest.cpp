@@ -41,7 +41,7 @@ TEST(CliOutputTest, lostOutput_exitsOneWithTheReason) {
     };
     for (const Case& c : cases) {
         const std::string name = c.arguments.front() + " " + std::to_string(int(c.output));
-        const CliRun run = RunCliBroken(home, work, c.arguments, c.output);
+        const CliRun run = RunCliBroken(work, c.arguments, c.output);
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_TRUE(("\n" + run.err).ends_with("\n" + writeError + c.reason + "\n"))
             << name << run.err;

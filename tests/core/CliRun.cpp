@@ -43,19 +43,18 @@ class EnglishTexts : public ::testing::Environment {
 
 }  // namespace
 
-CliRun RunShell(const TempHome& /*home*/, const std::string& folder, const std::string& command) {
+CliRun RunShell(const std::string& folder, const std::string& command) {
     return RunProgram(ShellCommand(command), InFolder(folder));
 }
 
-CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
-              const std::string& before, const std::string& locale, const std::string& launcher) {
+CliRun RunCli(const std::string& folder, const std::string& arguments, const std::string& before,
+              const std::string& locale, const std::string& launcher) {
     return RunShell(
-        home, folder,
-        before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " + arguments);
+        folder, before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " + arguments);
 }
 
-CliRun RunCliBroken(const TempHome& /*home*/, const std::string& folder,
-                    const std::vector<std::string>& arguments, BrokenOutput output) {
+CliRun RunCliBroken(const std::string& folder, const std::vector<std::string>& arguments,
+                    BrokenOutput output) {
     std::vector<std::string> command = {TARNEX_CLI_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ProgramOptions options = InFolder(folder);

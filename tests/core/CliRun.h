@@ -21,15 +21,17 @@ using CliRun = ProgramRun;
 // build machine's C locale, in which RunCli starts it unless told otherwise.
 inline const std::string kCLocale = "LANGUAGE= LC_ALL=C";
 
+// Each run inherits this process's environment, and so the home a TempHome has set up.
+
 // Runs tarnex-cli in `folder` through the shell with the arguments (the shell's words and
 // redirections), after the shell commands in `before` (limits, for instance), with the locale
 // variables of `locale`, through `launcher` when given (a command that runs it as another user).
-CliRun RunCli(const TempHome& home, const std::string& folder, const std::string& arguments,
+CliRun RunCli(const std::string& folder, const std::string& arguments,
               const std::string& before = "true", const std::string& locale = kCLocale,
               const std::string& launcher = "");
 
 // Runs a shell command in `folder`, standard error kept apart from standard output.
-CliRun RunShell(const TempHome& home, const std::string& folder, const std::string& command);
+CliRun RunShell(const std::string& folder, const std::string& command);
 
 // Where a run's standard output goes when it cannot take what is written.
 enum class BrokenOutput { Full, Closed, PipeWithoutReader };
@@ -37,7 +39,7 @@ enum class BrokenOutput { Full, Closed, PipeWithoutReader };
 // Runs tarnex-cli in `folder` with the arguments, its standard output broken as `output` says
 // (a pipe without a reader with SIGPIPE ignored, as some pipelines and services run programs).
 // `out` stays empty.
-CliRun RunCliBroken(const TempHome& home, const std::string& folder,
-                    const std::vector<std::string>& arguments, BrokenOutput output);
+CliRun RunCliBroken(const std::string& folder, const std::vector<std::string>& arguments,
+                    BrokenOutput output);
 
 }  // namespace tarnex::testing

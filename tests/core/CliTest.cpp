@@ -29,7 +29,7 @@ TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/suite/b.jar", "Name: b\r\n"));
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/suite/sub/a.jar", "Name: a\r\n"));
 
-    const CliRun run = RunCli(home, work, "one.jar suite/");
+    const CliRun run = RunCli(work, "one.jar suite/");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/one.jar\n" +
                            LoadString(JobStatus::kDone) + "\t" + work + "/suite/b.jar\n" +
@@ -44,7 +44,7 @@ TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
     const std::string work = home.MakeFolder("work");
     ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
-    const CliRun run = RunCli(home, work, "missing.jar bad.jar -- good.jar");
+    const CliRun run = RunCli(work, "missing.jar bad.jar -- good.jar");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, LoadString(JobStatus::kCannotOpen) + "\t" + work + "/missing.jar\n" +
                            LoadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
@@ -79,7 +79,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
         fs::remove(work + "/game.jad");
         const std::string before =
             "unset XDG_CACHE_HOME && export HOME='" + c.home + "' TMPDIR='" + temporary + "'";
-        const CliRun run = RunCli(home, work, "game.jar", before, testing::kCLocale, c.launcher);
+        const CliRun run = RunCli(work, "game.jar", before, testing::kCLocale, c.launcher);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
         EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/game.jar\n") << c.what;
         EXPECT_TRUE(fs::exists(work + "/game.jad")) << c.what;
@@ -110,11 +110,11 @@ TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.v1.jar", "Name: v1\r\n"));
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.v2.jar", "Name: v2\r\n"));
 
-    const CliRun one = RunCli(home, work, "-j 1 " + arguments);
+    const CliRun one = RunCli(work, "-j 1 " + arguments);
     const std::string oneDescriptor = testing::ReadFile(work + "/a.jad");
     fs::remove(work + "/a.jad");
     for (const char* jobs : {"-j 4", "--jobs=3", "-j2"}) {
-        const CliRun several = RunCli(home, work, std::string(jobs) + " " + arguments);
+        const CliRun several = RunCli(work, std::string(jobs) + " " + arguments);
         EXPECT_EQ(several.status, one.status) << jobs;
         EXPECT_EQ(several.out, one.out) << jobs;
         EXPECT_EQ(several.err, one.err) << jobs;
@@ -140,12 +140,12 @@ TEST(CliTest, workerCountsThatAreNoCount_usageError) {
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/one.jar", "Name: one\r\n"));
     for (const char* arguments : {"-j 0 one.jar", "-j x one.jar", "--jobs= one.jar", "one.jar -j",
                                   "-j 3x one.jar", "--jobs=-1 one.jar"}) {
-        const CliRun run = RunCli(home, work, arguments);
+        const CliRun run = RunCli(work, arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.out.empty()) << arguments;
         EXPECT_FALSE(fs::exists(work + "/one.jad")) << arguments;
     }
-    EXPECT_EQ(RunCli(home, work, "-- -j").status, 1);  // after "--", a path like any other
+    EXPECT_EQ(RunCli(work, "-- -j").status, 1);  // after "--", a path like any other
 }
 
 TEST(CliTest, usageErrorsAndInformation) {
@@ -165,7 +165,7 @@ TEST(CliTest, usageErrorsAndInformation) {
         {"--help", 0, "Usage: tarnex-cli", false},
     };
     for (const Case& c : cases) {
-        const CliRun run = RunCli(home, home.Path(), c.arguments);
+        const CliRun run = RunCli(home.Path(), c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_TRUE(run.out.starts_with(c.outStart)) << c.arguments << ": " << run.out;
         EXPECT_EQ(!run.err.empty(), c.errSaysSomething) << c.arguments;
@@ -177,7 +177,7 @@ TEST(CliTest, reasonsAndWarningsOnStandardError) {
     const std::string work = home.MakeFolder("work");
     ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/plain.jar", "Manifest-Version: 1.0\r\n"));
-    const CliRun run = RunCli(home, work, "bad.jar plain.jar");
+    const CliRun run = RunCli(work, "bad.jar plain.jar");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, LoadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
                            LoadString(JobStatus::kDone) + "\t" + work + "/plain.jar\n");
@@ -196,13 +196,13 @@ TEST(CliTest, check_writesNothingAndExitsByVerdict) {
     const std::string work = home.MakeFolder("work");
     ASSERT_TRUE(testing::BuildMidletSuite(
         work + "/a.jar", "MIDlet-Name: A\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"));
-    EXPECT_EQ(RunCli(home, work, "--check a.jar").status, 1);  // no descriptor yet
+    EXPECT_EQ(RunCli(work, "--check a.jar").status, 1);  // no descriptor yet
     EXPECT_FALSE(fs::exists(work + "/a.jad"));
-    EXPECT_EQ(RunCli(home, work, "a.jar").status, 0);
-    const CliRun run = RunCli(home, work, "--check a.jar");
+    EXPECT_EQ(RunCli(work, "a.jar").status, 0);
+    const CliRun run = RunCli(work, "--check a.jar");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, LoadString(kCheckConsistent) + "\t" + work + "/a.jar\n");
-    EXPECT_EQ(RunCli(home, work, "--check").status, 2);
+    EXPECT_EQ(RunCli(work, "--check").status, 2);
 }
 
 TEST(CliTest, controlCharactersInPaths_printedEscaped) {
@@ -210,7 +210,7 @@ TEST(CliTest, controlCharactersInPaths_printedEscaped) {
     const std::string work = home.MakeFolder("work");
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/two\nlines.jar", "Name: x\r\n"));
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
-    const CliRun run = RunCli(home, work, ".");
+    const CliRun run = RunCli(work, ".");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
                            LoadString(JobStatus::kInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
@@ -228,7 +228,7 @@ TEST(CliTest, namesAndValues_neverForgeALine) {
                                                           "\r\nMIDlet-Jar-URL: nul.jar\r\n"
                                                           "MIDlet-Name: a" +
                                                           std::string(1, '\0') + "b\r\n" + rest));
-    const CliRun run = RunCli(home, work, "--check .");
+    const CliRun run = RunCli(work, "--check .");
     EXPECT_EQ(run.status, 1);
     const std::string shownForged = work + "/z\\n" + LoadString(kCheckConsistent) + "\\tFORGED";
     EXPECT_EQ(run.out, LoadString(kCheckInconsistent) + "\t" + work + "/nul.jar\n  " +
@@ -246,7 +246,7 @@ TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     }
     fs::create_directories(deep);
     ASSERT_TRUE(testing::BuildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
-    const CliRun run = RunCli(home, work, ".", "ulimit -n 24");
+    const CliRun run = RunCli(work, ".", "ulimit -n 24");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + deep + "/deep.jar\n");
 }
@@ -260,7 +260,7 @@ TEST(CliTest, unreadableFolder_reportedAndFails) {
     home.MakeFolder("work/locked");
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/ok.jar", "Name: ok\r\n"));
     chmod((work + "/locked").c_str(), 0);
-    const CliRun run = RunCli(home, work, ".");
+    const CliRun run = RunCli(work, ".");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/ok.jar\n");
@@ -288,7 +288,7 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
         {"LANGUAGE=zh_CN:en LC_ALL=de_DE.UTF-8", chinese},
     };
     for (const auto& [locale, c] : cases) {
-        const CliRun run = RunCli(home, work, "missing.jar bad.jar good.jar", "true", locale);
+        const CliRun run = RunCli(work, "missing.jar bad.jar good.jar", "true", locale);
         EXPECT_EQ(run.out, c.cannotOpen + "\t" + work + "/missing.jar\n" + c.invalid + "\t" + work +
                                "/bad.jar\n" + c.done + "\t" + work + "/good.jar\n")
             << locale;
@@ -296,16 +296,15 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
                   std::string::npos)
             << locale << ": " << run.err;
         // The JSON keys stay; only the text beside them follows the language.
-        EXPECT_NE(RunCli(home, work, "--json bad.jar", "true", locale)
+        EXPECT_NE(RunCli(work, "--json bad.jar", "true", locale)
                       .out.find("\"status\":\"invalid\",\"statusText\":\"" + c.invalid + "\""),
                   std::string::npos)
             << locale;
         EXPECT_EQ(
-            RunCli(home, work, "--check bad.jar", "true", locale).out,
+            RunCli(work, "--check bad.jar", "true", locale).out,
             c.missing + "\t" + work + "/bad.jar\n  " + c.noDescriptor + " " + work + "/bad.jad\n")
             << locale;
-        EXPECT_TRUE(RunCli(home, work, "--help", "true", locale).out.starts_with(c.usage))
-            << locale;
+        EXPECT_TRUE(RunCli(work, "--help", "true", locale).out.starts_with(c.usage)) << locale;
     }
 }
 

@@ -56,20 +56,17 @@ std::string ReplaceLine(const std::string& descriptor, const std::string& name,
 }
 
 // The certificate of a PEM file as base64 of its DER bytes, as OpenSSL writes it.
-std::string CertificateBase64(const TempHome& home, const std::string& folder,
-                              const std::string& pem) {
-    const CliRun run =
-        RunShell(home, folder, "openssl x509 -in " + pem + " -outform DER | base64 -w0");
+std::string CertificateBase64(const std::string& folder, const std::string& pem) {
+    const CliRun run = RunShell(folder, "openssl x509 -in " + pem + " -outform DER | base64 -w0");
     return run.out;
 }
 
 // OpenSSL's own verdict on the archive and the signature the descriptor carries.
-bool OpenSslVerifies(const TempHome& home, const std::string& work, const std::string& jar,
-                     const std::string& descriptor, const std::string& publicKey) {
+bool OpenSslVerifies(const std::string& work, const std::string& jar, const std::string& descriptor,
+                     const std::string& publicKey) {
     testing::WriteFile(work + "/sig.b64", DescriptorValue(descriptor, "MIDlet-Jar-RSA-SHA1"));
-    const CliRun run = RunShell(home, work,
-                                "base64 -d sig.b64 > sig.bin && openssl dgst -sha1 -verify " +
-                                    publicKey + " -signature sig.bin " + jar);
+    const CliRun run = RunShell(work, "base64 -d sig.b64 > sig.bin && openssl dgst -sha1 -verify " +
+                                          publicKey + " -signature sig.bin " + jar);
     return run.status == 0 && run.out == "Verified OK\n";
 }
 
@@ -84,8 +81,7 @@ void ChangeOneByte(const std::string& path, std::streamoff offset) {
 TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    const CliRun run =
-        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar");
+    const CliRun run = RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar");
     ASSERT_EQ(run.status, 0) << run.err;
 
     // The usual descriptor without the manifest's closing blank line, then the signer's
@@ -95,22 +91,22 @@ TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
     const std::string expectedStart =
         "MIDlet-Jar-Size: " + std::to_string(fs::file_size(s.work + "/game.jar")) +
         "\r\nMIDlet-Jar-URL: game.jar\r\n" + manifest.substr(0, manifest.size() - 2) +
-        "MIDlet-Certificate-1-1: " + CertificateBase64(s.home, s.work, "pki/signer.pem") +
-        "\r\nMIDlet-Certificate-1-2: " + CertificateBase64(s.home, s.work, "pki/intermediate.pem") +
+        "MIDlet-Certificate-1-1: " + CertificateBase64(s.work, "pki/signer.pem") +
+        "\r\nMIDlet-Certificate-1-2: " + CertificateBase64(s.work, "pki/intermediate.pem") +
         "\r\nMIDlet-Jar-RSA-SHA1: ";
     EXPECT_TRUE(descriptor.starts_with(expectedStart)) << descriptor;
     EXPECT_TRUE(descriptor.ends_with("\r\n"));
     EXPECT_EQ(descriptor.find("\r\n\r\n"), std::string::npos);
-    EXPECT_TRUE(OpenSslVerifies(s.home, s.work, "game.jar", descriptor, "pki/signer-public.pem"));
+    EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
 
-    const CliRun check = RunCli(s.home, s.work, "--check game.jar");
+    const CliRun check = RunCli(s.work, "--check game.jar");
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find(kSignerSubject), std::string::npos) << check.out;
 
     // One byte changed, same size: the signature no longer matches.
     ChangeOneByte(s.work + "/game.jar", 10);
-    EXPECT_FALSE(OpenSslVerifies(s.home, s.work, "game.jar", descriptor, "pki/signer-public.pem"));
-    const CliRun tampered = RunCli(s.home, s.work, "--check game.jar");
+    EXPECT_FALSE(OpenSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
+    const CliRun tampered = RunCli(s.work, "--check game.jar");
     EXPECT_EQ(tampered.status, 1);
     EXPECT_TRUE(tampered.out.starts_with(LoadString(kCheckInconsistent))) << tampered.out;
     EXPECT_NE(tampered.out.find("  " + LoadString(kFindSignatureMismatch) + "\n"),
@@ -139,12 +135,11 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
         {"--sign=pki/self.key --certificate pki/self.pem", "CN=Self Signer,O=Tarnex Tests", 1,
          "self-public.pem"},
     };
-    ASSERT_EQ(RunShell(s.home, s.work, "openssl pkey -in pki/self.key -pubout -out self-public.pem")
-                  .status,
+    ASSERT_EQ(RunShell(s.work, "openssl pkey -in pki/self.key -pubout -out self-public.pem").status,
               0);
     for (const Case& c : cases) {
         fs::remove(s.work + "/game.jad");
-        const CliRun run = RunCli(s.home, s.work, "--json " + c.options + " game.jar");
+        const CliRun run = RunCli(s.work, "--json " + c.options + " game.jar");
         EXPECT_EQ(run.status, 0) << c.options << ": " << run.err;
         EXPECT_NE(run.out.find(",\"signer\":\"" + c.subject + "\"}"), std::string::npos)
             << c.options << ": " << run.out;
@@ -154,9 +149,8 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
             EXPECT_EQ(DescriptorValue(descriptor, name).empty(), m > c.certificates)
                 << c.options << ": " << name;
         }
-        EXPECT_TRUE(OpenSslVerifies(s.home, s.work, "game.jar", descriptor, c.publicKey))
-            << c.options;
-        const CliRun check = RunCli(s.home, s.work, "--check --json game.jar");
+        EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, c.publicKey)) << c.options;
+        const CliRun check = RunCli(s.work, "--check --json game.jar");
         EXPECT_EQ(check.status, 0) << c.options << ": " << check.out;
         EXPECT_NE(check.out.find("\"signer\":\"" + c.subject + "\""), std::string::npos)
             << check.out;
@@ -210,14 +204,14 @@ TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
          LoadString(kTextCliSignWithCheck)},
     };
     for (const Case& c : cases) {
-        const CliRun run = RunCli(s.home, s.work, c.options + " game.jar");
+        const CliRun run = RunCli(s.work, c.options + " game.jar");
         EXPECT_EQ(run.status, 2) << c.options;
         EXPECT_EQ(run.out, "") << c.options;
         EXPECT_EQ(run.err, c.message + "\n") << c.options;
         EXPECT_EQ(run.err.find(kPassphrase), std::string::npos) << c.options;
         EXPECT_FALSE(fs::exists(s.work + "/game.jad")) << c.options;
     }
-    const CliRun noValue = RunCli(s.home, s.work, "game.jar --sign");
+    const CliRun noValue = RunCli(s.work, "game.jar --sign");
     EXPECT_EQ(noValue.status, 2);
     EXPECT_TRUE(noValue.err.starts_with(FormatString(kTextCliMissingArgument, {"--sign"}) + "\n"))
         << noValue.err;
@@ -244,7 +238,7 @@ TEST(SigningTest, manifestEndings_noBlankLineBeforeTheSignature) {
         const std::string jar = "s" + std::to_string(i) + ".jar";
         ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/" + jar, cases[i].manifest));
         const CliRun run =
-            RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem " + jar);
+            RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem " + jar);
         EXPECT_EQ(run.status, 0) << i << ": " << run.err;
         const std::string descriptor = ReadFile(s.work + "/s" + std::to_string(i) + ".jad");
         const std::string head = "MIDlet-Jar-URL: " + jar + "\r\n";
@@ -252,7 +246,7 @@ TEST(SigningTest, manifestEndings_noBlankLineBeforeTheSignature) {
         EXPECT_EQ(descriptor.substr(from, descriptor.find("MIDlet-Certificate-1-1: ") - from),
                   cases[i].kept)
             << i;
-        EXPECT_TRUE(OpenSslVerifies(s.home, s.work, jar, descriptor, "pki/signer-public.pem")) << i;
+        EXPECT_TRUE(OpenSslVerifies(s.work, jar, descriptor, "pki/signer-public.pem")) << i;
     }
 }
 
@@ -263,7 +257,7 @@ TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
         ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/own.jar",
                                               "MIDlet-Name: A\r\n" + attribute + ": AAAA\r\n"));
         const CliRun run =
-            RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
+            RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
         EXPECT_EQ(run.status, 1) << attribute;
         EXPECT_TRUE(run.out.starts_with(LoadString(JobStatus::kInvalidJar) + "\t")) << run.out;
         EXPECT_NE(run.err.find(FormatString(ReasonText::kSignManifestHasSignature, {attribute})),
@@ -276,11 +270,10 @@ TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
 TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(
-        RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar").status,
-        0);
+    ASSERT_EQ(RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar").status,
+              0);
     const std::string good = ReadFile(s.work + "/game.jad");
-    const std::string root = CertificateBase64(s.home, s.work, "pki/root.pem");
+    const std::string root = CertificateBase64(s.work, "pki/root.pem");
     const std::string signerCertificate = DescriptorValue(good, "MIDlet-Certificate-1-1");
     const std::string certificate1 = "MIDlet-Certificate-1-1";
     const std::string certificate2 = "MIDlet-Certificate-1-2";
@@ -307,7 +300,7 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(testing::WriteFile(s.work + "/game.jad", c.descriptor));
-        const CliRun run = RunCli(s.home, s.work, "--check game.jar");
+        const CliRun run = RunCli(s.work, "--check game.jar");
         EXPECT_EQ(run.status, 1) << c.finding;
         EXPECT_TRUE(run.out.starts_with(LoadString(kCheckInconsistent) + "\t")) << run.out;
         EXPECT_NE(run.out.find("  " + c.finding + "\n"), std::string::npos) << run.out;
@@ -317,10 +310,9 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
 TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(RunCli(s.home, s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar")
-                  .status,
+    ASSERT_EQ(RunCli(s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar").status,
               0);
-    const CliRun run = RunCli(s.home, s.work, "--check game.jar");
+    const CliRun run = RunCli(s.work, "--check game.jar");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.out.starts_with(LoadString(kCheckConsistent) + "\t")) << run.out;
     EXPECT_NE(run.out.find("CN=Expired Signer,O=Tarnex Tests"), std::string::npos) << run.out;
@@ -369,14 +361,13 @@ TEST(SigningTest, javaSecurityVerifiesWhatIsSigned) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
     ASSERT_TRUE(testing::WriteFile(s.work + "/Verify.java", kJavaVerifier));
-    ASSERT_EQ(RunCli(s.home, s.work,
-                     "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
+    ASSERT_EQ(RunCli(s.work, "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
                   .status,
               0);
-    const CliRun run = RunShell(s.home, s.work, "java Verify.java game.jad game.jar");
+    const CliRun run = RunShell(s.work, "java Verify.java game.jad game.jar");
     EXPECT_EQ(run.out, "verified\n") << run.err;
     ChangeOneByte(s.work + "/game.jar", 10);
-    EXPECT_EQ(RunShell(s.home, s.work, "java Verify.java game.jad game.jar").out, "not verified\n");
+    EXPECT_EQ(RunShell(s.work, "java Verify.java game.jad game.jar").out, "not verified\n");
 }
 
 }  // namespace
