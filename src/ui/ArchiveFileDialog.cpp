@@ -56,8 +56,9 @@ QStringList SplitNames(const QString& text) {
 
 }  // namespace
 
-ArchiveFileDialog::ArchiveFileDialog(QWidget* parent)
-    : QDialog(parent), m_model(new FolderEntryModel(this)) {
+ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
+    : QDialog(parent), m_choice(choice), m_model(new FolderEntryModel(this)) {
+    const bool folder = choice == Choice::Folder;
     setWindowTitle(QtText("Open"));
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
@@ -71,7 +72,8 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent)
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("listView"));
     m_list->setModel(m_model);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionMode(folder ? QAbstractItemView::SingleSelection
+                                    : QAbstractItemView::ExtendedSelection);
     m_list->setFlow(QListView::TopToBottom);
     m_list->setWrapping(true);
     m_list->setResizeMode(QListView::Adjust);
@@ -86,6 +88,9 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent)
     connect(m_types, &QComboBox::currentIndexChanged, this, &ArchiveFileDialog::reload);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    if (folder) {
+        buttons->button(QDialogButtonBox::Open)->setText(QtText("&Choose"));
+    }
     connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveFileDialog::reject);
 
@@ -96,7 +101,7 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent)
     grid->addWidget(m_lookIn, 0, 1);
     grid->addWidget(up, 0, 2);
     grid->addWidget(m_list, 1, 0, 1, 3);
-    auto* nameLabel = new QLabel(QtText("File &name:"), this);
+    auto* nameLabel = new QLabel(folder ? QtText("Directory:") : QtText("File &name:"), this);
     nameLabel->setBuddy(m_name);
     grid->addWidget(nameLabel, 2, 0);
     grid->addWidget(m_name, 2, 1);
@@ -105,6 +110,9 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent)
     typeLabel->setBuddy(m_types);
     grid->addWidget(typeLabel, 3, 0);
     grid->addWidget(m_types, 3, 1);
+    // A folder dialog lists folders alone: no file types to pick.
+    typeLabel->setVisible(!folder);
+    m_types->setVisible(!folder);
     resize(560, 380);
     goTo(NativePathOf(QDir::currentPath()));
     m_name->setFocus();
@@ -146,7 +154,7 @@ void ArchiveFileDialog::goTo(std::string folder) {
     while (folder.ends_with('/')) {
         folder.pop_back();
     }
-    m_model->load(folder, patterns());
+    m_model->load(folder, patterns(), m_choice == Choice::Folder);
     m_lookIn->setText(directory());
 }
 
@@ -164,7 +172,7 @@ void ArchiveFileDialog::goUp() {
 void ArchiveFileDialog::showSelectedNames() {
     QStringList names;
     for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
-        if (!m_model->entry(index.row()).folder) {
+        if (m_model->entry(index.row()).folder == (m_choice == Choice::Folder)) {
             names.append(m_model->entry(index.row()).shown);
         }
     }
@@ -178,6 +186,9 @@ void ArchiveFileDialog::showSelectedNames() {
 void ArchiveFileDialog::open(const QModelIndex& index) {
     if (m_model->entry(index.row()).folder) {
         goTo(JoinPath(m_model->folder(), m_model->entry(index.row()).name));
+        if (m_choice == Choice::Folder) {
+            m_name->clear();  // it named the folder now shown
+        }
     } else {
         accept();
     }
@@ -192,10 +203,26 @@ std::string ArchiveFileDialog::pathOfName(const QString& name) const {
     return NativePathOf(name.startsWith(u'/') ? name : directory() + u'/' + name);
 }
 
-void ArchiveFileDialog::accept() {
+std::vector<std::string> ArchiveFileDialog::namedPaths() const {
     std::vector<std::string> paths;
     for (const QString& name : SplitNames(m_name->text())) {
         paths.push_back(pathOfName(name));
+    }
+    if (paths.empty() && m_choice == Choice::Folder) {
+        paths.push_back(m_model->folder().empty() ? "/" : m_model->folder());
+    }
+    return paths;
+}
+
+void ArchiveFileDialog::accept() {
+    std::vector<std::string> paths = namedPaths();
+    if (m_choice == Choice::Folder) {
+        // The one folder named is the answer; anything else leaves the dialog open.
+        if (paths.size() == 1 && IsFolder(paths.front())) {
+            m_paths = std::move(paths);
+            QDialog::accept();
+        }
+        return;
     }
     // One folder named: go there instead, as Qt's dialog does.
     if (paths.size() == 1 && IsFolder(paths.front())) {

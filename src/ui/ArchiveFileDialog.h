@@ -14,14 +14,18 @@ namespace tarnex {
 
 class FolderEntryModel;
 
-// The Add files dialog. It looks and reads like Qt's own file dialog (its texts come from Qt's
-// catalogue) but lists each folder byte for byte, so that archives whose names are not UTF-8
-// are offered too, shown decoded, and come back as the file system's own paths.
+// The Add files and Add folder dialogs. It looks and reads like Qt's own file dialog (its texts
+// come from Qt's catalogue) but lists each folder byte for byte, so that archives and folders
+// whose names are not UTF-8 are offered too, shown decoded, and come back as the file system's
+// own paths.
 class ArchiveFileDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ArchiveFileDialog(QWidget* parent = nullptr);
+    // What the dialog chooses: existing files, or one folder (the one named, else the one shown).
+    enum class Choice { Files, Folder };
+
+    explicit ArchiveFileDialog(QWidget* parent = nullptr, Choice choice = Choice::Files);
 
     // Filters as "JAR files (*.jar)"; the first is used until the user picks another.
     void setNameFilters(const QStringList& filters);
@@ -31,7 +35,7 @@ public:
     QString directory() const;
     // Puts names in the name field: one name, or several each in quotes.
     void selectFile(const QString& names);
-    // The chosen files, as the file system's paths, once the dialog was accepted.
+    // The chosen files (or the folder), as the file system's paths, once the dialog was accepted.
     const std::vector<std::string>& selectedPaths() const { return m_paths; }
 
 public slots:
@@ -47,8 +51,11 @@ private:
     void showSelectedNames();
     void open(const QModelIndex& index);
     std::string pathOfName(const QString& name) const;
+    // The paths the name field names; with no name, a folder dialog names the folder shown.
+    std::vector<std::string> namedPaths() const;
     QStringList patterns() const;
 
+    Choice m_choice;
     FolderEntryModel* m_model = nullptr;
     QLineEdit* m_lookIn = nullptr;
     QListView* m_list = nullptr;

@@ -26,7 +26,8 @@ bool Matches(const QString& shown, const QStringList& patterns) {
 
 }  // namespace
 
-bool FolderEntryModel::load(const std::string& folder, const QStringList& patterns) {
+bool FolderEntryModel::load(const std::string& folder, const QStringList& patterns,
+                            bool foldersOnly) {
     beginResetModel();
     m_folder = folder;
     m_entries.clear();
@@ -42,7 +43,8 @@ bool FolderEntryModel::load(const std::string& folder, const QStringList& patter
             continue;
         }
         entry.folder = S_ISDIR(info.st_mode);
-        if (entry.folder || (S_ISREG(info.st_mode) && Matches(entry.shown, patterns))) {
+        if (entry.folder ||
+            (!foldersOnly && S_ISREG(info.st_mode) && Matches(entry.shown, patterns))) {
             m_entries.push_back(std::move(entry));
         }
     }

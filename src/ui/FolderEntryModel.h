@@ -11,7 +11,7 @@ namespace tarnex {
 // system model skips every name that is not UTF-8, so an archive named on a Chinese Windows
 // machine (GBK) would never be offered; here each entry keeps its bytes and is shown decoded
 // as the job list shows it. Folders come first; files are kept when their shown name matches
-// one of the patterns ("*.jar").
+// one of the patterns ("*.jar"), or left out for a dialog that chooses a folder.
 class FolderEntryModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -24,8 +24,9 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // Reads `folder` (its bytes); false, and nothing listed, when it cannot be opened.
-    bool load(const std::string& folder, const QStringList& patterns);
+    // Reads `folder` (its bytes); false, and nothing listed, when it cannot be opened. Files are
+    // listed when they match a pattern (any file without patterns), none with `foldersOnly`.
+    bool load(const std::string& folder, const QStringList& patterns, bool foldersOnly = false);
     const std::string& folder() const { return m_folder; }
     const Entry& entry(int row) const { return m_entries[std::size_t(row)]; }
     // The row shown as `shown`, or -1.

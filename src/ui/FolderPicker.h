@@ -1,23 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class QWidget;
 
 namespace tarnex {
 
-// Lets the user choose one folder of the file system.
+// Lets the user choose one folder of the file system, whatever bytes its name is made of.
 class FolderPicker {
 public:
-    FolderPicker() = default;
-    virtual ~FolderPicker() = default;
-
-    // Shows the folder dialog over `owner`; true when a folder was chosen, whose full path is
-    // then in m_path (empty otherwise).
+    // Shows the folder dialog over `owner`; true when a folder was chosen, whose path (the file
+    // system's bytes) is then in m_folder (empty otherwise).
     bool Browse(QWidget* owner);
 
-    QString m_path;           // the chosen folder
-    QString m_initialFolder;  // the folder selected when the dialog opens
+    std::string m_folder;     // the chosen folder
+    QString m_initialFolder;  // the folder shown when the dialog opens, as FromNativePath shows it
     QString m_title;          // the dialog's title; empty: the catalogue's "open" text
 };
 

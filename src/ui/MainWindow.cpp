@@ -435,16 +435,15 @@ void MainWindow::OnAddFolder() {
     FolderPicker picker;
     picker.m_title = Text(kTextFolderPickerTitle);
     picker.m_initialFolder = m_lastFolder;
-    picker.Browse(this);
-    if (picker.m_path.isEmpty()) {
+    if (!picker.Browse(this)) {
         return;
     }
-    m_lastFolder = picker.m_path;
-    SaveSettings();
-    std::string folder = NativePathOf(picker.m_path);
-    if (folder.ends_with('/')) {
+    std::string folder = picker.m_folder;
+    while (folder.ends_with('/')) {
         folder.pop_back();
     }
+    m_lastFolder = folder.empty() ? QStringLiteral("/") : FromNativePath(folder);
+    SaveSettings();
     ScanFolder(folder);
 }
 

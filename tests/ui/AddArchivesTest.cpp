@@ -1,5 +1,6 @@
 // Filling the job list from the main window: the file dialog, the folder scan and drops.
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <set>
 
 #include "TempHome.h"
 #include "WindowTestSupport.h"
@@ -265,6 +267,60 @@ private slots:
         QCOMPARE(dialog.JobModel()->rowCount(), 2);
         QCOMPARE(dialog.JobModel()->Path(0), folder + "/" + rawName);
         QCOMPARE(dialog.JobModel()->Path(1), folder + "/" + gbkName);
+    }
+
+    void addFolder_dialogListsFoldersThatAreNotUtf8AndChoosesOne() {
+        // 中文 and 游戏 as a Chinese Windows machine names them (GBK), and a file beside them.
+        const std::string folder = home->MakeFolder("suites");
+        const std::string chinese = home->MakeFolder("suites/\xD6\xD0\xCE\xC4");
+        home->MakeFolder("suites/\xD6\xD0\xCE\xC4/\xD3\xCE\xCF\xB7");
+        const std::string deep = chinese + "/\xD3\xCE\xCF\xB7/deep.jar";
+        const std::string beside = chinese + "/\xD3\xCE\xCF\xB7.jar";
+        for (const std::string& file : {deep, beside, folder + "/loose.jar"}) {
+            tarnex::testing::WriteFile(file, "x");
+        }
+        MainWindow dialog(position);
+        QStringList listed;
+        QStringList listedInside;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            auto* folders = qobject_cast<ArchiveFileDialog*>(shown);
+            if (!folders && shown) {
+                shown->close();  // some other dialog: the checks below report it
+            }
+            QVERIFY(folders);
+            folders->setDirectory(FromNativePath(folder));
+            auto* list = folders->findChild<QListView*>(QStringLiteral("listView"));
+            auto* name = folders->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(list && name);
+            QVERIFY(!folders->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->isVisible());
+            const auto entries = [list] {
+                QStringList shown;
+                for (int row = 0; row < list->model()->rowCount(); ++row) {
+                    shown.append(list->model()->index(row, 0).data().toString());
+                }
+                return shown;
+            };
+            listed = entries();
+            // Into 中文, then 中文 itself chosen with its name field empty.
+            const QModelIndex entry = list->model()->index(0, 0);
+            list->selectionModel()->select(entry, QItemSelectionModel::Select);
+            QCOMPARE(name->text(), QStringLiteral("中文"));
+            emit list->activated(entry);
+            QCOMPARE(name->text(), QString());
+            listedInside = entries();
+            QTest::keyClick(name, Qt::Key_Return);
+            if (folders->isVisible()) {
+                folders->reject();
+            }
+        });
+        dialog.OnAddFolder();
+        // Folders alone are listed; the chosen one is scanned through its own bytes.
+        QCOMPARE(listed, QStringList{QStringLiteral("中文")});
+        QCOMPARE(listedInside, QStringList{QStringLiteral("游戏")});
+        QCOMPARE(dialog.JobModel()->rowCount(), 2);
+        QCOMPARE(std::set<std::string>({dialog.JobModel()->Path(0), dialog.JobModel()->Path(1)}),
+                 std::set<std::string>({deep, beside}));
     }
 
     void qtDialogs_speakChinese() {
