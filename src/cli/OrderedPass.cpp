@@ -1,5 +1,7 @@
 #include "cli/OrderedPass.h"
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 #include "core/pass/ConversionPass.h"
+#include "core/text/AsciiCase.h"
 
 namespace tarnex::cli {
 namespace {
@@ -31,6 +34,40 @@ constexpr std::uint64_t kTellBatch = 64;
 // How long ready items and lines may wait while fewer than a batch are ready.
 constexpr auto kTellAfter = std::chrono::milliseconds(50);
 
+// Which worker converts an archive: the one its descriptor's file belongs to. A run's ledger
+// refuses a later archive that would overwrite a descriptor written for another, but each worker
+// keeps its own ledger, so every spelling of one descriptor must reach one worker: a folder named
+// through a link as well as by its own path, and a name in other case on a file system that
+// ignores case. The key is therefore the folder's real path and the name in ASCII lower case.
+// The search hands over the archives of one folder together, so the last folder resolved is
+// kept.
+class WorkerChooser {
+public:
+    WorkerChooser(std::size_t workers, const DescriptorOptions& options)
+        : m_workers(workers), m_options(options) {}
+
+    std::size_t WorkerOf(const JobPath& cells) {
+        const std::string& folder = m_options.folder.empty() ? cells.folder : m_options.folder;
+        if (folder != m_folder || m_realFolder.empty()) {
+            m_folder = folder;
+            char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
+            m_realFolder = real ? real : folder;
+            std::free(real);
+        }
+        std::string key = m_realFolder + '/' + DescriptorNameFor(cells.name);
+        for (char& c : key) {
+            c = AsciiLower(c);
+        }
+        return std::hash<std::string>{}(key) % m_workers;
+    }
+
+private:
+    std::size_t m_workers;
+    const DescriptorOptions& m_options;
+    std::string m_folder;
+    std::string m_realFolder;
+};
+
 // Where the source, the workers and the teller meet. Items enter in order at the back of the
 // window and leave from its front once told; each archive also waits in the queue of the
 // worker its descriptor path belongs to. One mutex guards it all: it is taken a few times per
@@ -39,21 +76,16 @@ class ItemWindow {
 public:
     explicit ItemWindow(unsigned workers) : m_queues(workers), m_workAdded(workers) {}
 
-    // Source side: waits, once the window is full, until half of it is told.
-    void Add(RunItem item, const DescriptorOptions& options) {
+    // Source side: waits, once the window is full, until half of it is told. An archive is
+    // converted by `worker`.
+    void Add(RunItem item, std::size_t worker) {
         std::unique_lock lock(m_mutex);
         if (Held() >= kWindow) {
             m_spaceFreed.wait(lock, [&] { return Held() <= kResumeAt; });
         }
         const std::uint64_t sequence = m_firstSequence + m_slots.size();
         const bool archive = item.IsArchive();
-        std::size_t worker = 0;
         if (archive) {
-            const JobPath& cells = item.cells;
-            const std::string descriptor =
-                JoinPath(options.folder.empty() ? cells.folder : options.folder,
-                         DescriptorNameFor(cells.name));
-            worker = std::hash<std::string>{}(descriptor) % m_queues.size();
             m_queues[worker].push_back(sequence);
         }
         m_slots.push_back({std::move(item), std::nullopt});
@@ -234,7 +266,11 @@ void ConvertInOrder(const ItemSource& source, unsigned workers, const Descriptor
         threads.emplace_back([&window, i, &options] { Work(window, i, options); });
     }
     std::jthread finder([&] {
-        source([&](RunItem item) { window.Add(std::move(item), options); });
+        WorkerChooser chooser(workers, options);
+        source([&](RunItem item) {
+            const std::size_t worker = item.IsArchive() ? chooser.WorkerOf(item.cells) : 0;
+            window.Add(std::move(item), worker);
+        });
         window.End();
     });
     while (window.TellReady(finished, idle)) {

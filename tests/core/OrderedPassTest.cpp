@@ -94,5 +94,45 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
     }
 }
 
+TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAnyWorker) {
+    // Each pair names one descriptor: p<i>.jad, once by the folder's own path, once through a
+    // link to it. Whichever worker takes the first, the second must meet its ledger.
+    TempHome home;
+    const std::string jars = home.MakeFolder("jars");
+    const std::string link = home.Path() + "/link";
+    std::filesystem::create_directory_symlink(jars, link);
+    constexpr int kPairs = 8;
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string stem = jars + "/p" + std::to_string(i);
+        ASSERT_TRUE(testing::BuildMidletSuite(stem + ".v1.jar", "Manifest-Version: 1.0\r\n"));
+        ASSERT_TRUE(testing::BuildMidletSuite(stem + ".v2.jar", "Manifest-Version: 1.0\r\n"));
+    }
+    for (const unsigned workers : {2u, 3u}) {
+        for (int i = 0; i < kPairs; ++i) {
+            std::filesystem::remove(jars + "/p" + std::to_string(i) + ".jad");
+        }
+        Told told;
+        const ItemSource source = [&](const std::function<void(RunItem)>& take) {
+            for (int i = 0; i < kPairs; ++i) {
+                const std::string name = "p" + std::to_string(i);
+                take({SplitJobPath(jars + "/" + name + ".v1.jar"), {}, 0});
+                take({SplitJobPath(link + "/" + name + ".v2.jar"), {}, 0});
+            }
+        };
+        ConvertInOrder(
+            source, workers, {},
+            [&](const RunItem& item, const Outcome* outcome) {
+                told.Add(item.cells.name + " " + std::to_string(int(outcome->status)));
+            },
+            [] {});
+        std::vector<std::string> expected;
+        for (int i = 0; i < kPairs; ++i) {
+            expected.push_back("p" + std::to_string(i) + ".v1.jar 202");
+            expected.push_back("p" + std::to_string(i) + ".v2.jar 203");
+        }
+        EXPECT_EQ(told.Lines(), expected) << workers;
+    }
+}
+
 }  // namespace
 }  // namespace tarnex::cli
