@@ -48,13 +48,13 @@ public:
 
     std::size_t WorkerOf(const JobPath& cells) {
         const std::string& folder = m_options.folder.empty() ? cells.folder : m_options.folder;
-        if (folder != m_folder || m_realFolder.empty()) {
+        if (!m_realFolder || folder != m_folder) {
             m_folder = folder;
             char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
             m_realFolder = real ? real : folder;
             std::free(real);
         }
-        std::string key = m_realFolder + '/' + DescriptorNameFor(cells.name);
+        std::string key = *m_realFolder + '/' + DescriptorNameFor(cells.name);
         for (char& c : key) {
             c = AsciiLower(c);
         }
@@ -65,7 +65,7 @@ private:
     std::size_t m_workers;
     const DescriptorOptions& m_options;
     std::string m_folder;
-    std::string m_realFolder;
+    std::optional<std::string> m_realFolder;  // of m_folder, once resolved
 };
 
 // Where the source, the workers and the teller meet. Items enter in order at the back of the

@@ -171,9 +171,9 @@ void MainWindow::BuildControls() {
     UpdateFileCount();
     // The lines are as tall as their Chinese text needs: the fonts that draw it are often
     // taller than the dialog font the units are taken from.
-    const int countHeight = std::max(du.Y(10), m_fileCountLine->sizeHint().height());
-    const int detailsHeight = std::max(
-        du.Y(10), m_fileCountLine->sizeHint().height() - 2 * m_fileCountLine->frameWidth());
+    const int countHint = m_fileCountLine->sizeHint().height();
+    const int countHeight = std::max(du.Y(10), countHint);
+    const int detailsHeight = std::max(du.Y(10), countHint - 2 * m_fileCountLine->frameWidth());
     m_fileCountLine->setGeometry(du.X(7), du.Y(243), du.X(291), countHeight);
 
     m_detailsLine = new QLabel(this);
