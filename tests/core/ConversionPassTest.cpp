@@ -2,6 +2,8 @@
 // row while rows are deleted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "core/files/Paths.h"
@@ -129,6 +131,39 @@ TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly
     later.AddJob(home / "a.v2.jar");
     EXPECT_FALSE(RunConversionPass(later, stop).needsAttention);
     EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v2.jar\r\n"),
+              std::string::npos);
+}
+
+// Other processes replace files while a pass runs: an editor saves a descriptor the pass wrote
+// (a new file renamed over it), another copy of the program renames a file of its own over a
+// name, which hands one descriptor's inode to another name. The pass knows what it wrote by
+// where it is, never by the inode.
+TEST_F(ConversionPassTest, descriptorsReplacedByOthers_knownByWhereTheyAre) {
+    const auto replaceByRename = [this](const std::string& from, const std::string& to) {
+        ASSERT_EQ(std::rename((home / from).c_str(), (home / to).c_str()), 0);
+    };
+    JobTable table([&](const JobTable::Row& row) {
+        if (row.cells.name == "a.v1.jar") {
+            // An editor's save: a copy renamed over the descriptor.
+            testing::WriteFile(home / "edited.tmp", testing::ReadFile(home / "a.jad"));
+            replaceByRename("edited.tmp", "a.jad");
+        } else if (row.cells.name == "b.jar") {
+            // The inode of b.jad passes to c.jad, as a rename by another run would hand it on.
+            replaceByRename("b.jad", "c.jad");
+        }
+    });
+    const std::string first = Archive("a.v1.jar");
+    table.AddJob(first);
+    table.AddJob(Archive("a.v2.jar"));
+    table.AddJob(Archive("b.jar"));
+    table.AddJob(Archive("c.jar"));
+    EXPECT_TRUE(RunConversionPass(table, stop).needsAttention);
+    EXPECT_EQ(Statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar,
+                                                       JobStatus::kDone, JobStatus::kDone}));
+    EXPECT_EQ(table.Rows()[1].reason.detail, first);
+    EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
+              std::string::npos);
+    EXPECT_NE(testing::ReadFile(home / "c.jad").find("MIDlet-Jar-URL: c.jar\r\n"),
               std::string::npos);
 }
 

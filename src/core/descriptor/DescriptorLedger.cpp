@@ -2,40 +2,104 @@
 
 #include <sys/stat.h>
 
+#include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
+namespace {
 
-std::optional<DescriptorLedger::FileId> DescriptorLedger::IdOf(const std::string& path,
-                                                               bool followLink) {
+std::optional<std::pair<dev_t, ino_t>> FileIdOf(const std::string& path) {
     struct stat info {};
-    const int result = followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-    if (result != 0) {
+    if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    return FileId{info.st_dev, info.st_ino};
+    return std::pair{info.st_dev, info.st_ino};
+}
+
+// Whether the two paths reach one file right now: names that differ only in case on a file
+// system that ignores case, or a folder reached through a link.
+bool SameFileNow(const std::string& one, const std::string& other) {
+    const auto oneId = FileIdOf(one);
+    return oneId && oneId == FileIdOf(other);
+}
+
+// A path's folder and name, split at its last "/": "." for a bare name, "/" for the root.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::optional<DescriptorLedger::Location> DescriptorLedger::LocationOf(const std::string& path) {
+    auto [folder, name] = FolderAndName(path);
+    if (!m_lastFolderId || folder != m_lastFolder) {
+        m_lastFolder = folder;
+        m_lastFolderId = FileIdOf(folder);
+    }
+    if (!m_lastFolderId) {
+        return std::nullopt;
+    }
+    return Location{m_lastFolderId->first, m_lastFolderId->second, std::move(name)};
+}
+
+DescriptorLedger::FoldedKey DescriptorLedger::FoldedKeyOf(const Location& location) {
+    std::string folded = location.name;
+    for (char& c : folded) {
+        c = AsciiLower(c);
+    }
+    return {location.device, location.inode, std::move(folded)};
+}
+
+bool DescriptorLedger::IsSameArchive(const Writer& writer, const Location& archive,
+                                     const std::string& archivePath) const {
+    return writer.archive == archive || SameFileNow(writer.archivePath, archivePath);
 }
 
 Reason DescriptorLedger::Refusal(const std::string& archivePath,
-                                 const std::string& descriptorPath) const {
+                                 const std::string& descriptorPath) {
     if (m_written.empty()) {
         return {};
     }
-    // The descriptor as it stands: renamed into place, it is no link.
-    const std::optional<FileId> descriptor = IdOf(descriptorPath, false);
-    const auto found = descriptor ? m_written.find(*descriptor) : m_written.end();
-    if (found == m_written.end() || IdOf(archivePath, true) == found->second.archive) {
+    const std::optional<Location> descriptor = LocationOf(descriptorPath);
+    if (!descriptor) {
         return {};
     }
-    return {ReasonText::kDescriptorTaken, found->second.archivePath};
+    const auto found = m_written.find(FoldedKeyOf(*descriptor));
+    if (found == m_written.end()) {
+        return {};
+    }
+    const std::optional<Location> archive = LocationOf(archivePath);
+    const std::string folder = FolderAndName(descriptorPath).first;
+    for (const Writer& writer : found->second) {
+        const bool sameDescriptor =
+            writer.descriptorName == descriptor->name ||
+            SameFileNow(JoinPath(folder, writer.descriptorName), descriptorPath);
+        if (sameDescriptor && !(archive && IsSameArchive(writer, *archive, archivePath))) {
+            return {ReasonText::kDescriptorTaken, writer.archivePath};
+        }
+    }
+    return {};
 }
 
 void DescriptorLedger::Record(const std::string& archivePath, const std::string& descriptorPath) {
-    const std::optional<FileId> descriptor = IdOf(descriptorPath, false);
-    const std::optional<FileId> archive = IdOf(archivePath, true);
-    if (descriptor && archive) {
-        m_written[*descriptor] = {*archive, archivePath};
+    const std::optional<Location> descriptor = LocationOf(descriptorPath);
+    const std::optional<Location> archive = LocationOf(archivePath);
+    if (!descriptor || !archive) {
+        return;
     }
+    std::vector<Writer>& writers = m_written[FoldedKeyOf(*descriptor)];
+    for (Writer& writer : writers) {
+        if (writer.descriptorName == descriptor->name) {
+            writer = {descriptor->name, *archive, archivePath};
+            return;
+        }
+    }
+    writers.push_back({descriptor->name, *archive, archivePath});
 }
 
 }  // namespace tarnex
