@@ -2,6 +2,7 @@
 // temporary files, rewrite bytes that would not change, or name the wrong error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,18 +115,23 @@ TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {
     EXPECT_NE(ReadFile(jad), bytes);
 }
 
-TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedOthersKept) {
+// A temporary sibling lives while its owner holds its lock, whatever process id its name holds:
+// ids repeat across PID namespaces, so a run in a container names ids nobody here has.
+TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedByTheirLockOthersKept) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    const std::string ended = ".tarnex-" + std::to_string(EndedProcessId()) + "-7.tmp";
-    const std::string running = ".tarnex-" + std::to_string(::getppid()) + "-7.tmp";
-    const std::vector<std::string> kept = {running, ".tarnex-x-1.tmp", ".tarnex-12.tmp",
+    const std::string endedButRunning = ".tarnex-" + std::to_string(::getppid()) + "-7.tmp";
+    const std::string heldInContainer = ".tarnex-" + std::to_string(EndedProcessId()) + "-7.tmp";
+    const std::vector<std::string> kept = {heldInContainer, ".tarnex-x-1.tmp", ".tarnex-12.tmp",
                                            "other.tmp"};
     for (const std::string& name : kept) {
         ASSERT_TRUE(testing::WriteFile(jars + "/" + name, ""));
     }
-    ASSERT_TRUE(testing::WriteFile(jars + "/" + ended, ""));
+    ASSERT_TRUE(testing::WriteFile(jars + "/" + endedButRunning, ""));
+    const UniqueFd held(::open((jars + "/" + heldInContainer).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+
     EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
-    EXPECT_FALSE(fs::exists(jars + "/" + ended));
+    EXPECT_FALSE(fs::exists(jars + "/" + endedButRunning));
     for (const std::string& name : kept) {
         EXPECT_TRUE(fs::exists(jars + "/" + name)) << name;
     }

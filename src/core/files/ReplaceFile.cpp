@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -16,6 +15,7 @@
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
 #include "core/files/FolderListing.h"
+#include "core/files/OwnerLock.h"
 #include "core/files/Paths.h"
 
 namespace tarnex {
@@ -24,30 +24,24 @@ namespace {
 constexpr std::string_view kSiblingPrefix = ".tarnex-";
 constexpr std::string_view kSiblingSuffix = ".tmp";
 
-// The process id in a temporary sibling's name (".tarnex-PID-N.tmp"); 0 for any other name.
-pid_t SiblingOwner(std::string_view name) {
+// Whether a name is one of the temporary siblings (".tarnex-PID-N.tmp"). The id in it only keeps
+// names of running copies apart; whether one is abandoned is told by its lock (see OwnerLock.h).
+bool IsSiblingName(std::string_view name) {
     if (!name.starts_with(kSiblingPrefix) || !name.ends_with(kSiblingSuffix)) {
-        return 0;
+        return false;
     }
     name = name.substr(kSiblingPrefix.size(),
                        name.size() - kSiblingPrefix.size() - kSiblingSuffix.size());
     const auto dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
-        name.find_first_not_of("0123456789") != dash || dash + 1 == name.size() ||
-        name.find_first_not_of("0123456789", dash + 1) != std::string_view::npos) {
-        return 0;
-    }
-    pid_t pid = 0;
-    for (const char digit : name.substr(0, dash)) {
-        pid = pid * 10 + (digit - '0');
-    }
-    return pid;
+    return dash != 0 && dash != std::string_view::npos &&
+           name.find_first_not_of("0123456789") == dash && dash + 1 != name.size() &&
+           name.find_first_not_of("0123456789", dash + 1) == std::string_view::npos;
 }
 
-// Removes the temporary siblings that a process which no longer exists left in the folder (a
-// run killed between creating one and renaming it). Each folder is looked at once a process,
-// so that a folder of many archives is not listed once per archive.
-void RemoveStaleSiblings(const std::string& folder) {
+// Removes the temporary siblings that runs killed between creating one and renaming it left in
+// the folder. Each folder is looked at once a process, so that a folder of many archives is not
+// listed once per archive.
+void RemoveAbandonedSiblings(const std::string& folder) {
     static std::mutex mutex;
     static std::set<std::string> cleaned;
     {
@@ -58,15 +52,15 @@ void RemoveStaleSiblings(const std::string& folder) {
     }
     FolderListing listing(folder);
     while (const dirent* entry = listing.Next()) {
-        const pid_t owner = SiblingOwner(entry->d_name);
-        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) {
+        if (IsSiblingName(entry->d_name) && TakeAbandoned(listing.Fd(), entry->d_name, false)) {
             ::unlinkat(listing.Fd(), entry->d_name, 0);
         }
     }
 }
 
-// A hidden sibling that no other writer, thread or process, picks as well. Its name is short
-// and not made from the target's, so any name the folder can hold can be replaced.
+// A hidden sibling that no other writer, thread or process, picks as well, locked for as long as
+// it lives. Its name is short and not made from the target's, so any name the folder can hold
+// can be replaced.
 UniqueFd CreateSibling(const std::string& folder, std::string& siblingPath, int& error) {
     static std::atomic<unsigned> counter{0};
     static const std::string pid = std::to_string(::getpid());
@@ -75,7 +69,10 @@ UniqueFd CreateSibling(const std::string& folder, std::string& siblingPath, int&
                                            std::to_string(counter++) + std::string(kSiblingSuffix));
         UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         error = fd ? 0 : errno;
-        if (fd || error != EEXIST) {
+        if (fd && LockAsOwner(fd.Get(), siblingPath)) {
+            return fd;
+        }
+        if (!fd && error != EEXIST) {
             return fd;
         }
     }
@@ -115,6 +112,19 @@ mode_t KeptMode(mode_t old, mode_t created) {
     return (old & 0777 & ~kOthersWrite) | (old & created & kOthersWrite);
 }
 
+// The new file keeps the old one's owner and group, as an editor's save does: root writing a
+// user's mode-600 descriptor must not leave the user a file they cannot read. Only root may give
+// a file away; anybody else's new file stays theirs, as it always was.
+bool KeepOwner(int fd, const struct stat& old, const struct stat& created) {
+    if (old.st_uid == created.st_uid && old.st_gid == created.st_gid) {
+        return true;
+    }
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+        return true;
+    }
+    return errno == EPERM;
+}
+
 }  // namespace
 
 ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
@@ -125,15 +135,16 @@ ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::st
     if (exists && !plainFile && !S_ISLNK(existing.st_mode)) {
         return {ReplaceStatus::CannotCreate, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
     }
-    if (plainFile && !(existing.st_mode & S_IWUSR)) {
-        return {ReplaceStatus::ReadOnly, EACCES};
-    }
+    // A file that already holds these bytes needs no writing, read-only or not.
     if (plainFile && HoldsExactly(path, existing, parts)) {
         return {ReplaceStatus::Unchanged, 0};
     }
+    if (plainFile && !(existing.st_mode & S_IWUSR)) {
+        return {ReplaceStatus::ReadOnly, EACCES};
+    }
     const JobPath split = SplitJobPath(path);
     const std::string folder = split.name.empty() && split.folder.empty() ? "." : split.folder;
-    RemoveStaleSiblings(folder.empty() ? "/" : folder);
+    RemoveAbandonedSiblings(folder.empty() ? "/" : folder);
     std::string siblingPath;
     int error = 0;
     UniqueFd file = CreateSibling(folder, siblingPath, error);
@@ -142,8 +153,9 @@ ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::st
     }
     struct stat created {};
     bool written = true;
-    if (plainFile && (::fstat(file.Get(), &created) != 0 ||
-                      ::fchmod(file.Get(), KeptMode(existing.st_mode, created.st_mode)) != 0)) {
+    if (plainFile &&
+        (::fstat(file.Get(), &created) != 0 || !KeepOwner(file.Get(), existing, created) ||
+         ::fchmod(file.Get(), KeptMode(existing.st_mode, created.st_mode)) != 0)) {
         written = false;
         error = errno;
     }
@@ -151,6 +163,9 @@ ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::st
         written = false;
         error = errno;
     }
+    // The lock lives on in a second descriptor until the rename: closing the first one is where a
+    // late write error shows, and the sibling must stay locked until it is no sibling any more.
+    const UniqueFd lockHolder(::dup(file.Get()));
     if (!file.Close() && written) {
         written = false;
         error = errno;

@@ -1,14 +1,54 @@
 #include "core/files/TemporaryFolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
+#include "core/files/FolderListing.h"
+#include "core/files/OwnerLock.h"
 #include "core/files/PrivateFolder.h"
-#include "core/files/UniqueFd.h"
 
 namespace tarnex {
+namespace {
+
+constexpr std::string_view kUniqueSuffix = "XXXXXX";
+
+// Whether the entry looks like a folder this program's mkdtemp made with `prefix`, and is the
+// user's own: nobody else's folder is ever emptied.
+bool IsOwnTemporaryFolder(int parentFd, std::string_view name, const std::string& prefix) {
+    struct stat info {};
+    return name.size() == prefix.size() + kUniqueSuffix.size() && name.starts_with(prefix) &&
+           ::fstatat(parentFd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// Removes the folders with `prefix` that killed runs left in `parent`, once a process.
+void RemoveAbandonedFolders(const std::string& parent, const std::string& prefix) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleaned.insert(parent + '\0' + prefix).second) {
+            return;
+        }
+    }
+    FolderListing listing(parent);
+    while (const dirent* entry = listing.Next()) {
+        if (!IsOwnTemporaryFolder(listing.Fd(), entry->d_name, prefix)) {
+            continue;
+        }
+        const UniqueFd abandoned = TakeAbandoned(listing.Fd(), entry->d_name, true);
+        if (abandoned && EmptyFolder(abandoned.Get(), {})) {
+            ::unlinkat(listing.Fd(), entry->d_name, AT_REMOVEDIR);
+        }
+    }
+}
+
+}  // namespace
 
 std::string TemporaryFilesFolder() {
     const char* value = std::getenv("TMPDIR");
@@ -17,25 +57,35 @@ std::string TemporaryFilesFolder() {
 
 bool TemporaryFolder::Create(const std::string& prefix) {
     std::string folder = TemporaryFilesFolder();
+    RemoveAbandonedFolders(folder, prefix);
     if (!folder.ends_with('/')) {
         folder += '/';
     }
-    // mkdtemp makes the folder with mode 0700 under a fresh name, so nobody else can have
-    // planted anything in it or under its name.
-    std::string pattern = folder + prefix + "XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // mkdtemp makes the folder with mode 0700 under a fresh name, so nobody else can have
+        // planted anything in it or under its name.
+        std::string pattern = folder + prefix + std::string(kUniqueSuffix);
+        if (!::mkdtemp(pattern.data())) {
+            return false;
+        }
+        UniqueFd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (lock && LockAsOwner(lock.Get(), pattern)) {
+            m_path = std::move(pattern);
+            m_ownerLock = std::move(lock);
+            return true;
+        }
+        // Another run took it for abandoned before the lock: it is gone or going. Should the
+        // lock fail for any other reason, the empty folder goes now.
+        ::rmdir(pattern.c_str());
     }
-    m_path = std::move(pattern);
-    return true;
+    return false;
 }
 
 TemporaryFolder::~TemporaryFolder() {
     if (m_path.empty()) {
         return;
     }
-    const UniqueFd folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder && EmptyFolder(folder.Get(), {})) {
+    if (m_ownerLock && EmptyFolder(m_ownerLock.Get(), {})) {
         ::rmdir(m_path.c_str());
     }
 }

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "core/files/UniqueFd.h"
+
 namespace tarnex {
 
 // A folder of this process's own under TMPDIR (default /tmp): a name nobody can guess, mode 0700,
-// owned by the user. It goes, with all it holds, when the object goes.
+// owned by the user, locked for as long as it lives (see OwnerLock.h). It goes, with all it
+// holds, when the object goes; one that a killed run left is removed by the next run that makes
+// one with the same prefix.
 class TemporaryFolder {
 public:
     TemporaryFolder() = default;
@@ -20,6 +24,7 @@ public:
 
 private:
     std::string m_path;
+    UniqueFd m_ownerLock;  // the folder itself, open and locked
 };
 
 // The folder temporary files go into: $TMPDIR when it holds an absolute path, else /tmp.

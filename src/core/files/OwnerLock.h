@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "core/files/UniqueFd.h"
+
+namespace tarnex {
+
+// Files and folders that a run makes for a while (a descriptor's temporary sibling, a private
+// extraction folder) live as long as their owner holds an advisory lock on them. A run killed
+// halfway leaves them unlocked, and whoever finds one unlocked may remove it. Life is never
+// judged by a process id in a name: ids repeat across PID namespaces (a run in a container sees
+// none of the host's processes), so a live run's file would look abandoned.
+
+// Takes the owner's lock on the freshly made `fd`, then checks that `path` still names it: a
+// cleaner may have taken the file for abandoned between its making and the lock. False when it
+// did (make another) or the lock cannot be had.
+bool LockAsOwner(int fd, const std::string& path);
+
+// Opens the entry `name` of the open folder without following a link and takes its lock without
+// waiting. Gives the descriptor, lock held, when nobody holds it and the name still names that
+// entry: the entry was left by a run that ended before removing it, and may be removed while
+// the descriptor is held. No descriptor when the entry is in use or gone.
+UniqueFd TakeAbandoned(int folderFd, const char* name, bool isFolder);
+
+}  // namespace tarnex
