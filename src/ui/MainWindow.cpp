@@ -245,6 +245,9 @@ void MainWindow::RestoreSettings() {
 }
 
 void MainWindow::SaveSettings() const {
+    if (LiesInMissingHome(PositionFilePath())) {
+        return;  // QSettings would make the missing home to hold its file
+    }
     QSettings settings = WindowSettings();
     settings.setValue(QStringLiteral("window/size"), size());
     QList<QVariant> widths;
@@ -460,6 +463,11 @@ void MainWindow::OnDropBoxFiles(const std::vector<std::string>& paths) {
 
 void MainWindow::OnPassEnded(bool needsAttention) {
     const bool commandLineRun = !m_files.empty();
+    if (commandLineRun && m_exitStatus != 0 && !needsAttention) {
+        // An earlier pass of this run needed attention and the window stayed for it: a drop
+        // converted cleanly since neither closes the window nor forgets that.
+        return;
+    }
     if (commandLineRun && needsAttention) {
         // Closing the window later still tells the caller the run did not go cleanly.
         m_exitStatus = 1;

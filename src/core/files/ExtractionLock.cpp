@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "core/files/FixedPaths.h"
 #include "core/files/PrivateFolder.h"
 
 namespace tarnex {
@@ -43,6 +44,10 @@ bool ExtractionSite::HoldsFolderAtPath() const {
 
 bool ExtractionSite::Open() {
     m_lockFile.Reset();
+    if (LiesInMissingHome(Folder())) {
+        m_folderFd.Reset();
+        return false;
+    }
     m_folderFd = OpenPrivateFolder(Folder());
     struct stat held {};
     if (m_folderFd && ::fstat(m_folderFd.Get(), &held) == 0) {

@@ -1,6 +1,7 @@
 #include "core/files/FixedPaths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,6 +28,18 @@ std::string HomeFolder() {
         return entry->pw_dir;
     }
     return "/";
+}
+
+bool LiesInMissingHome(const std::string& path) {
+    std::string home = HomeFolder();
+    while (home.ends_with('/')) {
+        home.pop_back();
+    }
+    if (home.empty() || !path.starts_with(home + '/')) {
+        return false;
+    }
+    struct stat info {};
+    return ::stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
 std::string PositionFilePath() {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/files/FileReadWrite.h"
+#include "core/files/FixedPaths.h"
 #include "core/files/FolderTree.h"
 #include "core/files/ReplaceFile.h"
 
@@ -44,7 +45,8 @@ bool SavePosition(const std::string& path, DropBoxPosition position) {
         held && held.bytes == wanted) {
         return true;
     }
-    return CreateParentFolders(path) && ReplaceFile(path, {wanted}).Written();
+    return !LiesInMissingHome(path) && CreateParentFolders(path) &&
+           ReplaceFile(path, {wanted}).Written();
 }
 
 }  // namespace tarnex
