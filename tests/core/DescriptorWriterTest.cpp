@@ -93,10 +93,37 @@ TEST_F(DescriptorWriterTest, existingDescriptor_replacedUnlessReadOnly) {
     EXPECT_EQ(fs::status(jars + "/game.jad").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
+    // Read-only and already right: nothing to write, so the job is done.
+    const std::string right = Jad("game.jad");
+    ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0444), 0);
+    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(Jad("game.jad"), right);
+
+    ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0644), 0);
     ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", "kept"));
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0444), 0);
     EXPECT_EQ(Convert("game.jar"), kInvalidQuiet);
     EXPECT_EQ(Jad("game.jad"), "kept");
+}
+
+// Root converting a user's archive leaves the user a descriptor they own, as an editor's save
+// would, even one only its owner may read.
+TEST_F(DescriptorWriterTest, descriptorOfAnotherOwner_keepsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can replace a file for another owner";
+    }
+    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string jad = jars + "/game.jad";
+    ASSERT_TRUE(testing::WriteFile(jad, "old"));
+    ASSERT_EQ(::chown(jad.c_str(), 65534, 65533), 0);
+    ASSERT_EQ(chmod(jad.c_str(), 0600), 0);
+    EXPECT_EQ(Convert("game.jar"), kDone);
+    struct stat info {};
+    ASSERT_EQ(::lstat(jad.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65533u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_NE(Jad("game.jad"), "old");
 }
 
 TEST_F(DescriptorWriterTest, archivesThatCannotBeOpened_give301AndTouchNothing) {

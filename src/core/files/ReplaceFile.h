@@ -27,7 +27,8 @@ struct ReplaceResult {
 // Writes `parts` one after another as the whole new content of `path`. The bytes go to a fresh
 // file beside it that is renamed over the old one, so a failure at any point leaves the old file
 // as it was. A file that already holds these bytes is not touched at all (same inode, same time).
-// A read-only file is refused, as is a folder. A plain file keeps its mode, except write access
+// A read-only file that would change is refused, as is a folder. A plain file keeps its owner and
+// group where the caller may give them (root), and its mode, except write access
 // for group or others that the umask would not give; a link at the path is replaced by a plain
 // file and lends nothing. Temporary files that a killed run of the program left in the folder are
 // removed on the way.
