@@ -47,8 +47,12 @@ void ConversionRunner::Start(JobListModel::PassScope scope) {
         }
         return;
     }
+    StartPass(scope, false);
+}
+
+void ConversionRunner::StartPass(JobListModel::PassScope scope, bool continuing) {
     m_lastHandedId = 0;
-    m_model->BeginPass(scope);
+    m_model->BeginPass(scope, continuing);
     m_thread.reset(QThread::create([this] {
         m_result = RunConversionPass(m_rows, m_stopRequested);
         HandOver(&m_result);
@@ -87,12 +91,15 @@ void ConversionRunner::OnThreadFinished() {
     if (m_stopRequested) {
         return;
     }
+    const bool needsAttention = m_earlierPassNeedsAttention || m_result.needsAttention;
     if (std::exchange(m_startPending, false)) {
-        // The next pass takes what the requests asked for; its own end decides for both.
-        Start(m_pendingScope);
+        // The next pass takes what the requests asked for; the end of both decides for both.
+        m_earlierPassNeedsAttention = needsAttention;
+        StartPass(m_pendingScope, true);
         return;
     }
-    emit passEnded(m_result.needsAttention);
+    m_earlierPassNeedsAttention = false;
+    emit passEnded(needsAttention);
 }
 
 void ConversionRunner::StopAndWait() {

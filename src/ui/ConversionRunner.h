@@ -34,13 +34,17 @@ public:
     void StopAndWait();
 
 signals:
-    // A pass ran to its end and no further pass was asked for.
+    // A pass ran to its end and no further pass was asked for. Passes that ran one after the
+    // other because a request came in meanwhile end as one: any of them needing attention is
+    // enough.
     void passEnded(bool needsAttention);
     // The worker thread has ended (whatever the reason).
     void threadEnded();
 
 protected:
 private:
+    // `continuing`: the pass serves a request made while the last one ran, and both count as one.
+    void StartPass(JobListModel::PassScope scope, bool continuing);
     void TakeNews();
     void OnThreadFinished();
 
@@ -53,6 +57,7 @@ private:
     bool m_startPending = false;
     JobListModel::PassScope m_pendingScope = JobListModel::PassScope::UnconvertedRows;
     PassResult m_result;
+    bool m_earlierPassNeedsAttention = false;  // of the passes that ran back to back so far
     std::uint64_t m_lastHandedId = 0;
     QTimer m_repaintTimer;
 };

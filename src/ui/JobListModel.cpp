@@ -59,20 +59,32 @@ bool JobListModel::HasWarnings(int row) const {
     return r.converted && r.status == JobStatus::kDone && !r.explanation.empty();
 }
 
-void JobListModel::BeginPass(PassScope scope) {
+void JobListModel::BeginPass(PassScope scope, bool continuing) {
     m_scope = scope;
     m_passRunning = true;
-    m_progress = {};
+    if (!continuing) {
+        m_progress = {};
+    }
     int first = -1;
     int last = -1;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
-        row.inPass = scope == PassScope::AllRows || !row.converted;
+        const bool entering = scope == PassScope::AllRows || !row.converted;
+        if (continuing && !entering) {
+            continue;  // what the last pass counted for it stays counted
+        }
+        if (continuing && row.inPass && row.doneInPass) {
+            // Counted by the last pass, counted again once this one converts it.
+            --m_progress.finished;
+            m_progress.failed -= row.status != JobStatus::kDone ? 1 : 0;
+        } else if (entering) {
+            ++m_progress.total;
+        }
+        row.inPass = entering;
         row.doneInPass = false;
         if (!row.inPass) {
             continue;
         }
-        ++m_progress.total;
         if (row.status != JobStatus::kReady || !row.explanation.empty()) {
             row.status = JobStatus::kReady;
             row.explanation.clear();

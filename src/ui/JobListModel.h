@@ -46,8 +46,10 @@ public:
     // they were added (a drop), so that descriptors of other rows are left as they are.
     enum class PassScope { AllRows, UnconvertedRows };
     // Prepares a pass: every row it will convert shows "ready" again, so that no row shows the
-    // outcome of an earlier pass for a descriptor that may no longer be there.
-    void BeginPass(PassScope scope);
+    // outcome of an earlier pass for a descriptor that may no longer be there. A `continuing`
+    // pass follows the last one at once, to serve a request made while it ran: its progress
+    // goes on from the last one's, so the summary counts the rows both converted.
+    void BeginPass(PassScope scope, bool continuing = false);
     // Where the pass stands: rows finished, rows it takes in all, and how many of the finished
     // ones failed. Rows added during a pass belong to it.
     struct PassProgress {

@@ -476,6 +476,30 @@ private slots:
         ExpectEveryRowDone(dialog);
     }
 
+    // A drop on the drop box while a command-line run converts joins its pass and asks for one
+    // more; the run still needs attention for the archive that failed, and the summary counts
+    // the rows of both passes.
+    void commandLineRunJoinedByDrop_attentionAndSummaryCoverBothPasses() {
+        MainWindow dialog(position);
+        for (int i = 0; i < 30; ++i) {
+            dialog.m_files.push_back(MakeArchive(*home, "c" + std::to_string(i) + ".jar"));
+        }
+        dialog.m_files.push_back(*home / "missing.jar");
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.SetUp();
+        dialog.show();
+        QVERIFY(dialog.Runner()->IsRunning());
+        emit dialog.Box()->filesDropped({MakeArchive(*home, "dropped.jar")});
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(dialog.ExitStatus(), 1);
+        QVERIFY2(dialog.FileCountLine()->text().contains(
+                     QString::fromStdString(FormatString(kTextPassSummary, {"31", "1"}))),
+                 qPrintable(dialog.FileCountLine()->text()));
+    }
+
     void deleteDuringPass_remainingRowsAllConverted() {
         MainWindow dialog(position);
         dialog.SetUp();
