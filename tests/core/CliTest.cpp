@@ -71,6 +71,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
         {"HOME is a file", home / "plain-file", ""},
         {"as nobody, HOME missing", "/nonexistent", testing::kAsNobody},
         {"as nobody, HOME somebody else's", home.Path(), testing::kAsNobody},
+        {"HOME missing", home / "missing-home", ""},
     };
     for (const Case& c : cases) {
         if (!c.launcher.empty() && !root) {
@@ -86,6 +87,30 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
         EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
     }
     EXPECT_FALSE(fs::exists(home / ".cache")) << "nothing made in somebody else's HOME";
+    EXPECT_FALSE(fs::exists(home / "missing-home")) << "a missing HOME is never made";
+}
+
+// Two copies of the program on one folder at once, as two build jobs may run: each replaces
+// descriptors the other just wrote, which frees inodes for reuse. Neither may take that for a
+// descriptor it wrote itself for another archive.
+TEST(CliTest, twoCopiesAtOnce_bothCleanEveryDescriptorRight) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    const std::vector<std::string> names = testing::BuildSuiteFolder(work, 400);
+    ASSERT_FALSE(names.empty());
+    for (int round = 0; round < 3; ++round) {
+        // Descriptors of other bytes, so that both copies replace every one.
+        for (const std::string& name : names) {
+            testing::WriteFile(work + "/" + name.substr(0, name.find('.')) + ".jad", "old");
+        }
+        testing::StartedProgram other({TARNEX_CLI_PATH, "-q", "-j", "2", work},
+                                      testing::InFolder(work));
+        const CliRun run = RunCli(work, "-q -j 2 .");
+        const CliRun otherRun = other.Wait();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(otherRun.status, 0) << otherRun.err;
+        EXPECT_EQ(testing::WrongDescriptors(work, names), std::vector<std::string>{});
+    }
 }
 
 TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {

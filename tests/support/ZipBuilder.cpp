@@ -231,4 +231,38 @@ int PatchFile(const std::string& path, const std::string& from, const std::strin
     return replaced;
 }
 
+namespace {
+
+std::string SuiteManifest(const std::string& name) {
+    return "Manifest-Version: 1.0\r\nMIDlet-Name: " + name + "\r\n";
+}
+
+}  // namespace
+
+std::vector<std::string> BuildSuiteFolder(const std::string& folder, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("s" + std::to_string(i) + ".jar");
+        if (!BuildMidletSuite(folder + "/" + names.back(), SuiteManifest(names.back()))) {
+            return {};
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> WrongDescriptors(const std::string& folder,
+                                          const std::vector<std::string>& names) {
+    std::vector<std::string> wrong;
+    for (const std::string& name : names) {
+        const std::string archive = ReadFile(folder + "/" + name);
+        const std::string expected = "MIDlet-Jar-Size: " + std::to_string(archive.size()) +
+                                     "\r\nMIDlet-Jar-URL: " + name + "\r\n" + SuiteManifest(name);
+        const std::string stem = name.substr(0, name.find('.'));
+        if (archive.empty() || ReadFile(folder + "/" + stem + ".jad") != expected) {
+            wrong.push_back(name);
+        }
+    }
+    return wrong;
+}
+
 }  // namespace tarnex::testing

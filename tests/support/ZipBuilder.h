@@ -52,6 +52,13 @@ bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
 // A small MIDlet suite: a class file, then META-INF/MANIFEST.MF holding `manifest`.
 bool BuildMidletSuite(const std::string& path, const std::string& manifest);
 
+// `count` suites "s0.jar" ... in `folder`, each with a manifest of its own; gives their names.
+std::vector<std::string> BuildSuiteFolder(const std::string& folder, int count);
+// The names among `names` whose descriptor in `folder` is not exactly what the suite made by
+// BuildSuiteFolder must give (missing, or other bytes).
+std::vector<std::string> WrongDescriptors(const std::string& folder,
+                                          const std::vector<std::string>& names);
+
 // Whole-file helpers for checking and patching fixtures.
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <memory>
 
 #include "ProgramRun.h"
 #include "TempHome.h"
@@ -18,6 +19,7 @@ namespace tarnex {
 namespace {
 
 using testing::TempHome;
+namespace fs = std::filesystem;
 
 // Runs tarnex in `folder`; `environment` may prefix the command (an env(1) call). Standard error
 // goes to `err` when given.
@@ -66,6 +68,92 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     err.clear();
     EXPECT_EQ(RunApp(home.Path(), "", nullptr, kNoDisplay, &err), 2);
     EXPECT_EQ(err, LoadString(kTextAppNothingToShow) + "\n");
+}
+
+// The window program and tarnex-cli on one folder at once: both replace the same descriptors,
+// and neither takes the other's work for its own.
+TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    const std::vector<std::string> names = testing::BuildSuiteFolder(work, 300);
+    ASSERT_FALSE(names.empty());
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& name : names) {
+            testing::WriteFile(work + "/" + name.substr(0, name.find('.')) + ".jad", "old");
+        }
+        testing::StartedProgram cli({TARNEX_CLI_PATH, "-q", work}, testing::InFolder(work));
+        std::string err;
+        EXPECT_EQ(RunApp(work, "'" + work + "'", nullptr, kNoDisplay, &err), 0) << err;
+        const testing::ProgramRun cliRun = cli.Wait();
+        EXPECT_EQ(cliRun.status, 0) << cliRun.err;
+        EXPECT_EQ(testing::WrongDescriptors(work, names), std::vector<std::string>{});
+    }
+}
+
+// Whether a temporary descriptor or a private extraction folder belongs to a live run is told
+// by the lock its owner holds, never by the process id in a name: a run in a container (a PID
+// namespace of its own) has ids that mean nothing here. The owner here is a second process
+// holding the locks as a run would; once it has ended, the next run clears what it left.
+TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
+    const bool namespacesWork =
+        testing::RunProgram({"unshare", "--pid", "--fork", "true"}).status == 0;
+    const std::vector<std::vector<std::string>> launchers = {
+        {}, {"unshare", "--pid", "--fork", "--kill-child"}};
+    for (const std::vector<std::string>& launcher : launchers) {
+        if (!launcher.empty() && !namespacesWork) {
+            std::fprintf(stderr, "no new PID namespace can be made here: that case is skipped\n");
+            continue;
+        }
+        TempHome home;
+        const std::string work = home.MakeFolder("work");
+        const std::string temporary = home.MakeFolder("tmp");
+        ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Name: game\r\n"));
+        // An id above the kernel's largest: no process here has it.
+        const std::string sibling = work + "/.tarnex-4194305-0.tmp";
+        const std::string liveFolder = temporary + "/tarnex-Live00";
+        const std::string deadFolder = temporary + "/tarnex-Dead00";
+        ASSERT_TRUE(testing::WriteFile(sibling, "partial"));
+        ASSERT_TRUE(fs::create_directory(liveFolder) && fs::create_directory(deadFolder));
+        ASSERT_TRUE(testing::WriteFile(deadFolder + "/MANIFEST.MF", "left"));
+        fs::permissions(liveFolder, fs::perms::owner_all);
+        fs::permissions(deadFolder, fs::perms::owner_all);
+
+        // One process holds both locks, as one run would, and ends with them.
+        std::vector<std::string> owner = launcher;
+        for (const std::string& word :
+             testing::ShellCommand("exec 3<'" + sibling + "' 4<'" + liveFolder +
+                                   "' && flock 3 && flock 4 && exec sleep 60")) {
+            owner.push_back(word);
+        }
+        auto holder = std::make_unique<testing::StartedProgram>(owner);
+        ASSERT_TRUE(holder->Started());
+        const auto held = [](const std::string& path) {
+            return testing::RunProgram({"flock", "-n", path, "true"}).status != 0;
+        };
+        for (int wait = 0; wait < 500 && !(held(sibling) && held(liveFolder)); ++wait) {
+            ::usleep(20 * 1000);
+        }
+        ASSERT_TRUE(held(sibling) && held(liveFolder));
+
+        // The window program extracts the manifest; with HOME missing, into a private folder
+        // under TMPDIR, which is when leftovers there are looked at.
+        const std::string environment = kNoDisplay + "-u XDG_CACHE_HOME HOME='" +
+                                        home / "missing-home" + "' TMPDIR='" + temporary + "' ";
+        std::string err;
+        EXPECT_EQ(RunApp(work, "game.jar", nullptr, environment, &err), 0) << err;
+        EXPECT_TRUE(fs::exists(sibling)) << "a live run's descriptor-to-be was taken";
+        EXPECT_TRUE(fs::exists(liveFolder)) << "a live run's extraction folder was taken";
+        EXPECT_FALSE(fs::exists(deadFolder)) << "a killed run's extraction folder stayed";
+
+        holder->Signal(SIGKILL);
+        holder->Wait();
+        holder.reset();
+        fs::remove(work + "/game.jad");
+        EXPECT_EQ(RunApp(work, "game.jar", nullptr, environment, &err), 0) << err;
+        EXPECT_FALSE(fs::exists(sibling));
+        EXPECT_FALSE(fs::exists(liveFolder));
+        EXPECT_FALSE(fs::exists(home / "missing-home")) << "a missing HOME is never made";
+    }
 }
 
 TEST(AppProcessTest, severalArchives_convertedInOneRunThatCloses) {
