@@ -84,7 +84,8 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
                                "MIDlet-Version: 1.1\r\nMIDlet-Vendor: Us\r\n"));
     const DescriptorCheck old = CheckDescriptor("old.jar", jars);
     EXPECT_EQ(old.verdict, V::Consistent);
-    EXPECT_EQ(old.findings, std::vector<std::string>{
+    EXPECT_EQ(old.findings, std::vector<std::string>{});
+    EXPECT_EQ(old.warnings, std::vector<std::string>{
                                 FormatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
     const DescriptorCheck missing = CheckDescriptor("missing.jar", jars);
     EXPECT_EQ(missing.verdict, V::CannotOpen);

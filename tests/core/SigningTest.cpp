@@ -99,9 +99,12 @@ TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
     EXPECT_EQ(descriptor.find("\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
 
-    const CliRun check = RunCli(s.work, "--check game.jar");
+    // Who signed is told, and is no finding: a strict check passes.
+    const CliRun check = RunCli(s.work, "--check --strict game.jar");
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find(kSignerSubject), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("\n  signer: " + std::string(kSignerSubject) + ", valid from "),
+              std::string::npos)
+        << check.out;
 
     // One byte changed, same size: the signature no longer matches.
     ChangeOneByte(s.work + "/game.jar", 10);
@@ -318,6 +321,13 @@ TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     EXPECT_NE(run.out.find("CN=Expired Signer,O=Tarnex Tests"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  " + LoadString(kFindSignerExpired).substr(0, 20)), std::string::npos)
         << run.out;
+    // A warning, not a finding, in JSON too; it fails a strict run.
+    const CliRun json = RunCli(s.work, "--check --json --strict game.jar");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"warnings\":[\"" + LoadString(kFindSignerExpired).substr(0, 20)),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"findings\":[]"), std::string::npos) << json.out;
 }
 
 // A verifier that only a Java runtime's java.security takes part in: the chain of

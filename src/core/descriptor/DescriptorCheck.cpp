@@ -76,11 +76,12 @@ public:
     }
 
     void Signature(SignatureCheck signature) {
-        for (SignatureFinding& finding : signature.findings) {
-            m_result.findings.push_back(std::move(finding.text));
-            if (finding.breaksPair) {
-                m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
-            }
+        for (std::string& finding : signature.findings) {
+            m_result.findings.push_back(std::move(finding));
+            m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
+        }
+        for (std::string& warning : signature.warnings) {
+            m_result.warnings.push_back(std::move(warning));
         }
         m_result.signer = std::move(signature.signer);
     }
@@ -92,7 +93,7 @@ public:
 
 private:
     void Warn(int text, std::initializer_list<std::string_view> values) {
-        m_result.findings.push_back(FormatString(text, values));
+        m_result.warnings.push_back(FormatString(text, values));
     }
 
     DescriptorCheck& m_result;

@@ -15,7 +15,8 @@ struct DescriptorCheck {
     Verdict verdict = Verdict::Consistent;
     std::string descriptorPath;
     Reason reason;                       // with CannotOpen: why the archive could not be read
-    std::vector<std::string> findings;   // what does not match; warnings among them say so
+    std::vector<std::string> findings;   // what does not match: each one makes it inconsistent
+    std::vector<std::string> warnings;   // what is doubtful but leaves the verdict as it is
     std::optional<SignerReport> signer;  // for a signed descriptor
 };
 

@@ -70,11 +70,10 @@ public:
         X509* signer = m_chain.front().get();
         SignerReport report{SubjectText(signer), DateText(X509_get0_notBefore(signer)),
                             DateText(X509_get0_notAfter(signer)), false};
-        Note(FormatString(kFindSigner, {report.subject, report.notBefore, report.notAfter}));
         if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
-            Note(FormatString(kFindSignerNotYetValid, {report.notBefore}));
+            Warn(FormatString(kFindSignerNotYetValid, {report.notBefore}));
         } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
-            Note(FormatString(kFindSignerExpired, {report.notAfter}));
+            Warn(FormatString(kFindSignerExpired, {report.notAfter}));
         }
         m_result.signer = std::move(report);
     }
@@ -101,10 +100,10 @@ public:
     }
 
     bool HasSigner() const { return !m_chain.empty(); }
-    void Find(std::string text) { m_result.findings.push_back({std::move(text), true}); }
+    void Find(std::string text) { m_result.findings.push_back(std::move(text)); }
 
 private:
-    void Note(std::string text) { m_result.findings.push_back({std::move(text), false}); }
+    void Warn(std::string text) { m_result.warnings.push_back(std::move(text)); }
 
     const ParsedManifest& m_descriptor;
     SignatureCheck& m_result;

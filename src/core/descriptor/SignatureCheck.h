@@ -17,19 +17,16 @@ struct SignerReport {
     bool verified = false;  // the signature matches the archive and each certificate its issuer
 };
 
-struct SignatureFinding {
-    std::string text;
-    bool breaksPair = false;  // false: a note or a warning, which leaves the verdict as it is
-};
-
 struct SignatureCheck {
     std::optional<SignerReport> signer;  // when the first certificate could be read
-    std::vector<SignatureFinding> findings;
+    std::vector<std::string> findings;   // what breaks the signature: the pair is inconsistent
+    std::vector<std::string> warnings;   // what is doubtful but leaves the signature whole
 };
 
 // Checks the signature a descriptor carries against the first `size` bytes of the open
 // archive, and each certificate of chain 1 against the one after it. A descriptor without
-// signature attributes gives nothing. Malformed values are findings.
+// signature attributes gives nothing. Malformed values are findings; who signed is told by
+// `signer`, not as a finding.
 SignatureCheck CheckSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
                                    std::uint64_t size);
 
