@@ -74,11 +74,18 @@ struct JsonFields {
     const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
 };
 
+const char* JsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
 std::string SignerJson(const SignerReport& signer) {
     return ",\"signer\":" + JsonString(signer.subject) +
            ",\"notBefore\":" + JsonString(signer.notBefore) +
            ",\"notAfter\":" + JsonString(signer.notAfter) +
-           ",\"verified\":" + (signer.verified ? "true" : "false");
+           ",\"signatureMatches\":" + JsonBool(signer.signatureMatches) +
+           ",\"chainHolds\":" + JsonBool(signer.chainHolds) +
+           ",\"trusted\":" + JsonBool(signer.trusted) +
+           ",\"verified\":" + JsonBool(signer.Verified());
 }
 
 void PrintJson(const JsonFields& fields) {

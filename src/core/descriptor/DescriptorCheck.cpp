@@ -120,7 +120,7 @@ std::string LastUrlSegment(std::string_view url) {
 }
 
 DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder) {
+                                const std::string& descriptorFolder, const TrustedRoots* roots) {
     DescriptorCheck result;
     const std::string archivePath = JoinPath(folder, name);
     result.descriptorPath =
@@ -156,7 +156,7 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
     }
     checker.JarAttributes(archiveSize);
     // Through the descriptor that measured the archive, before the reader takes it over.
-    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize));
+    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize, roots));
 
     JarReader reader;
     std::string manifestBytes;

@@ -20,9 +20,11 @@ struct DescriptorCheck {
     std::optional<SignerReport> signer;  // for a signed descriptor
 };
 
-// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`.
+// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`. A
+// signed descriptor's chain is trusted when it ends at one of `roots` (null: the system's).
 DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder = {});
+                                const std::string& descriptorFolder = {},
+                                const TrustedRoots* roots = nullptr);
 
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
 std::string LastUrlSegment(std::string_view url);
