@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
 #include "core/descriptor/Manifest.h"
+#include "core/descriptor/ManifestWarnings.h"
 #include "core/files/CaseInsensitiveNames.h"
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
@@ -59,18 +60,30 @@ public:
     }
 
     // Name, version and vendor must agree with the manifest; where the manifest declares
-    // MIDP-1.0 alone the descriptor's value wins, and a difference is only a warning.
+    // MIDP-1.0 alone the descriptor's value wins, and a difference is only a warning. An
+    // attribute that the manifest lacks too is no difference: the conversion had none to write.
+    // What the manifest lacks of MIDP 2.0's required attributes is warned of, as the conversion
+    // warns of it, so that a descriptor just written is consistent and a strict check fails
+    // where a strict conversion does.
     void SuiteAttributes(const ParsedManifest& manifest) {
         const bool midp1 = IsMidp1Only(manifest);
         for (const char* attribute : {"MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor"}) {
             const std::string* ours = m_descriptor.Value(attribute);
             const std::string* theirs = manifest.Value(attribute);
+            if (!ours && !theirs) {
+                continue;
+            }
             if (!ours) {
                 midp1 ? Warn(kFindMidp1Missing, {attribute})
                       : Find(kFindAttributeMissing, {attribute});
             } else if (theirs && *ours != *theirs) {
                 midp1 ? Warn(kFindMidp1Differs, {attribute, *ours, *theirs})
                       : Find(kFindAttributeDiffers, {attribute, *ours, *theirs});
+            }
+        }
+        for (const std::string_view attribute : kRequiredManifestAttributes) {
+            if (!manifest.Value(attribute)) {
+                Warn(kFindManifestLacks, {attribute});
             }
         }
     }

@@ -84,6 +84,7 @@ enum TextId : int {
     kFindSignerNotYetValid = 3326,
     kFindSignerUntrusted = 3327,
     kFindSignerNotAccepted = 3328,
+    kFindManifestLacks = 3329,
     kTextAppUsage = 2000,
     kTextAppUnknownOption = 2001,
     kTextAppVersion = 2003,
