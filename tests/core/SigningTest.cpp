@@ -417,6 +417,41 @@ TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     EXPECT_NE(json.out.find("\"findings\":[]"), std::string::npos) << json.out;
 }
 
+// A signer's certificate outside its dates, or a short key, warns on every suite it signs; the
+// descriptors are written all the same, and only a strict run fails.
+TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    const auto start = [](int text) {
+        const std::string whole = LoadString(text);
+        return whole.substr(0, whole.find("%s"));
+    };
+    struct Case {
+        std::string options;
+        std::string warning;  // the start of the one warning; none: no warning
+    };
+    const std::vector<Case> cases = {
+        {"--sign pki/signer.key --certificate pki/chain.pem", ""},
+        {"--sign pki/signer.key --certificate pki/expired.pem", start(kWarnSignerExpired)},
+        {"--sign pki/signer.key --certificate pki/future.pem", start(kWarnSignerNotYetValid)},
+        {"--sign pki/short.key --certificate pki/short.pem", FormatString(kWarnShortKey, {"1024"})},
+    };
+    for (const Case& c : cases) {
+        fs::remove(s.work + "/game.jad");
+        const CliRun run = RunCli(s.work, "--strict " + c.options + " game.jar");
+        EXPECT_EQ(run.status, c.warning.empty() ? 0 : 1) << c.options << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(LoadString(JobStatus::kDone) + "\t")) << run.out;
+        // One warning line, or none.
+        const std::string line =
+            c.warning.empty() ? ""
+                              : FormatString(kTextCliWarning, {s.work + "/game.jar", c.warning});
+        EXPECT_TRUE(run.err.starts_with(line)) << c.options << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), c.warning.empty() ? std::string::npos : run.err.size() - 1)
+            << c.options << ": " << run.err;
+        EXPECT_TRUE(fs::exists(s.work + "/game.jad")) << c.options;
+    }
+}
+
 // A verifier that only a Java runtime's java.security takes part in: the chain of
 // MIDlet-Certificate-1-<m> and MIDlet-Jar-RSA-SHA1 over the archive, as a device checks them.
 constexpr const char* kJavaVerifier = R"(
