@@ -74,11 +74,18 @@ struct JsonFields {
     const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
 };
 
+const char* JsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
 std::string SignerJson(const SignerReport& signer) {
     return ",\"signer\":" + JsonString(signer.subject) +
            ",\"notBefore\":" + JsonString(signer.notBefore) +
            ",\"notAfter\":" + JsonString(signer.notAfter) +
-           ",\"verified\":" + (signer.verified ? "true" : "false");
+           ",\"signatureMatches\":" + JsonBool(signer.signatureMatches) +
+           ",\"chainHolds\":" + JsonBool(signer.chainHolds) +
+           ",\"trusted\":" + JsonBool(signer.trusted) +
+           ",\"verified\":" + JsonBool(signer.Verified());
 }
 
 void PrintJson(const JsonFields& fields) {
@@ -163,7 +170,8 @@ void JobReport::Check(const std::string& path, const DescriptorCheck& check) {
     const std::string reason = check.reason.Message();
     ++m_jobs;
     ++m_statuses[VerdictKey(check.verdict)];
-    m_warnings += int(check.findings.size());
+    m_warnings += int(check.warnings.size());
+    m_findings += int(check.findings.size());
     if (m_quiet && check.verdict == DescriptorCheck::Verdict::Consistent) {
         return;
     }
@@ -174,7 +182,7 @@ void JobReport::Check(const std::string& path, const DescriptorCheck& check) {
                    LoadString(verdict),
                    reason,
                    DescriptorCompared(check.verdict) ? check.descriptorPath : std::string(),
-                   {},
+                   check.warnings,
                    &check.findings,
                    {},
                    check.signer ? &*check.signer : nullptr});
@@ -182,8 +190,16 @@ void JobReport::Check(const std::string& path, const DescriptorCheck& check) {
     }
     const std::string printable = PrintablePath(path);
     WriteLine(stdout, LoadString(verdict) + "\t" + printable);
-    for (const std::string& finding : check.findings) {
-        WriteLine(stdout, "  " + PrintablePath(finding));
+    // Who signed is told first: information, neither a finding nor a warning.
+    if (check.signer) {
+        WriteLine(stdout, "  " + PrintablePath(FormatString(
+                                     kFindSigner, {check.signer->subject, check.signer->notBefore,
+                                                   check.signer->notAfter})));
+    }
+    for (const auto* lines : {&check.findings, &check.warnings}) {
+        for (const std::string& line : *lines) {
+            WriteLine(stdout, "  " + PrintablePath(line));
+        }
     }
     if (!reason.empty()) {
         WriteLine(stderr, FormatString(kTextCliReason, {printable, PrintablePath(reason)}));
@@ -213,8 +229,10 @@ void JobReport::Summary(int exitStatus) const {
     WriteLine(stdout, std::string("{\"type\":\"summary\",\"mode\":\"") +
                           (m_mode == Mode::Convert ? "convert" : "check") +
                           "\",\"jobs\":" + std::to_string(m_jobs) + ",\"statuses\":{" + statuses +
-                          "}," + (m_mode == Mode::Convert ? "\"warnings\":" : "\"findings\":") +
-                          std::to_string(m_warnings) + ",\"errors\":" + std::to_string(m_errors) +
+                          "},\"warnings\":" + std::to_string(m_warnings) +
+                          (m_mode == Mode::Check ? ",\"findings\":" + std::to_string(m_findings)
+                                                 : std::string{}) +
+                          ",\"errors\":" + std::to_string(m_errors) +
                           ",\"exitStatus\":" + std::to_string(exitStatus) + "}");
 }
 

@@ -28,7 +28,8 @@ public:
     // With JSON, the closing record: the counts of the run and its exit status.
     void Summary(int exitStatus) const;
 
-    // Warnings of converted archives, or findings of checks, told so far.
+    // Warnings of converted archives or of checks told so far. A check's findings are not
+    // counted here: each one already makes its descriptor inconsistent.
     int Warnings() const { return m_warnings; }
 
 private:
@@ -41,6 +42,7 @@ private:
     std::map<std::string, int> m_statuses;  // jobs by status key; every key of the mode
     int m_jobs = 0;
     int m_warnings = 0;
+    int m_findings = 0;
     int m_errors = 0;
     std::string m_signer;
 };

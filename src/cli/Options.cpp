@@ -51,6 +51,8 @@ constexpr OptionRow kOptionRows[] = {
      [](Options& o, const char* value) { o.certificates = value; }},
     {"passphrase-file", required_argument, 0,
      [](Options& o, const char* value) { o.passphraseFile = value; }},
+    {"trust", required_argument, 0,
+     [](Options& o, const char* value) { o.trustedRoots.emplace_back(value); }},
     {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::Help; }},
     {"version", no_argument, 'V',
      [](Options& o, const char*) { o.action = Options::Action::Version; }},

@@ -23,6 +23,7 @@ struct Options {
     std::optional<std::string> signingKey;      // none: descriptors are not signed
     std::optional<std::string> certificates;    // the signer's chain, when the key holds none
     std::optional<std::string> passphraseFile;  // its first line unlocks the key
+    std::vector<std::string> trustedRoots;      // --check: PEM files or folders; none: the system's
     std::vector<std::string> paths;             // every argument that is not an option, in order
     std::string problem;                        // with UsageError: what is wrong, as a message
 };

@@ -16,6 +16,7 @@
 #include "cli/SigningSetup.h"
 #include "cli/StandardOutput.h"
 #include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/TrustedRoots.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 #include "core/text/UserLanguage.h"
@@ -76,6 +77,24 @@ std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
     return {};
 }
 
+// The roots --check trusts: none set when --trust is not given (the system's are taken). The
+// failure's message when --trust goes without --check or its certificates cannot be read,
+// found before any archive is read.
+std::string PrepareTrustedRoots(const Options& options,
+                                std::optional<tarnex::TrustedRoots>& roots) {
+    if (options.trustedRoots.empty()) {
+        return {};
+    }
+    if (!options.check) {
+        return tarnex::LoadString(tarnex::kTextCliTrustWithoutCheck);
+    }
+    tarnex::Reason why;
+    roots = tarnex::TrustedRoots::FromPaths(options.trustedRoots, why);
+    return roots ? std::string{}
+                 : tarnex::FormatString(tarnex::kTextCliTrust,
+                                        {tarnex::PrintablePath(why.Message())});
+}
+
 // Reports an item that is no archive: a folder that could not be read, which makes the run fail.
 bool TellUnreadable(const tarnex::cli::RunItem& item, JobReport& report) {
     if (item.IsArchive()) {
@@ -110,7 +129,7 @@ int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptio
 }
 
 int Check(const std::vector<std::string>& paths, const std::string& descriptorFolder,
-          JobReport& report) {
+          const tarnex::TrustedRoots* roots, JobReport& report) {
     bool allConsistent = true;
     bool allRead = true;
     tarnex::cli::ListItems(paths, [&](const tarnex::cli::RunItem& item) {
@@ -119,7 +138,7 @@ int Check(const std::vector<std::string>& paths, const std::string& descriptorFo
             return;
         }
         const tarnex::DescriptorCheck check =
-            tarnex::CheckDescriptor(item.cells.name, item.cells.folder, descriptorFolder);
+            tarnex::CheckDescriptor(item.cells.name, item.cells.folder, descriptorFolder, roots);
         allConsistent =
             allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
         report.Check(tarnex::JoinPath(item.cells.folder, item.cells.name), check);
@@ -165,10 +184,15 @@ int Run(int argc, char** argv) {
         WriteLine(stderr, signing.problem);
         return 2;
     }
+    std::optional<tarnex::TrustedRoots> roots;
+    if (const std::string problem = PrepareTrustedRoots(options, roots); !problem.empty()) {
+        WriteLine(stderr, problem);
+        return 2;
+    }
     JobReport report(options.check ? JobReport::Mode::Check : JobReport::Mode::Convert,
                      options.json, options.quiet, descriptorFolder,
                      signing.signer ? signing.signer->SignerSubject() : std::string{});
-    int status = options.check ? Check(paths, descriptorFolder, report)
+    int status = options.check ? Check(paths, descriptorFolder, roots ? &*roots : nullptr, report)
                                : Convert(paths, {descriptorFolder, signing.signer.get()},
                                          options.workers, report);
     if (options.strict && report.Warnings() > 0) {

@@ -88,7 +88,7 @@ TEST(CliJsonTest, checks_verdictFindingsAndDescriptorOnlyWhereCompared) {
                            "]}\n"
                            "{\"type\":\"summary\",\"mode\":\"check\",\"jobs\":2,\"statuses\":"
                            "{\"cannot-open\":0,\"consistent\":1,\"inconsistent\":0,\"missing\":1},"
-                           "\"findings\":1,\"errors\":0,\"exitStatus\":1}\n");
+                           "\"warnings\":0,\"findings\":1,\"errors\":0,\"exitStatus\":1}\n");
 }
 
 TEST(CliJsonTest, unreadableFolder_errorRecordCounted) {

@@ -10,6 +10,7 @@
 
 #include "CliRun.h"
 #include "TempHome.h"
+#include "TestPki.h"
 #include "ZipBuilder.h"
 #include "core/text/StringTable.h"
 
@@ -219,8 +220,7 @@ TEST(CliTest, reasonsAndWarningsOnStandardError) {
 TEST(CliTest, check_writesNothingAndExitsByVerdict) {
     TempHome home;
     const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(
-        work + "/a.jar", "MIDlet-Name: A\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", testing::kCompleteManifest));
     EXPECT_EQ(RunCli(work, "--check a.jar").status, 1);  // no descriptor yet
     EXPECT_FALSE(fs::exists(work + "/a.jad"));
     EXPECT_EQ(RunCli(work, "a.jar").status, 0);
@@ -228,6 +228,52 @@ TEST(CliTest, check_writesNothingAndExitsByVerdict) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, LoadString(kCheckConsistent) + "\t" + work + "/a.jar\n");
     EXPECT_EQ(RunCli(work, "--check").status, 2);
+}
+
+// A descriptor just written is consistent, signed or not, whatever its manifest lacks: what
+// the manifest lacks of MIDP's required attributes is a warning in the conversion and in the
+// check alike, and fails both only when strict.
+TEST(CliTest, convertThenCheck_agree) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    ASSERT_TRUE(testing::MakeTestPki(home.MakeFolder("work/pki")));
+    home.MakeFolder("work/dist");
+    struct Suite {
+        std::string name;
+        std::string manifest;
+        bool complete;  // nothing to warn of
+    };
+    const std::vector<Suite> suites = {
+        {"complete.jar", testing::kCompleteManifest, true},
+        {"no-vendor.jar",
+         "MIDlet-Name: G\r\nMIDlet-Version: 1.0\r\nMIDlet-1: G, , hello.Hello\r\n"
+         "MicroEdition-Configuration: CLDC-1.1\r\n",
+         false},
+        {"midp1.jar",
+         "MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\nMIDlet-1: G, , hello.Hello\r\n"
+         "MicroEdition-Profile: MIDP-1.0\r\nMicroEdition-Configuration: CLDC-1.0\r\n",
+         false},
+        {"bare.jar", "Manifest-Version: 1.0\r\n", false},
+    };
+    for (const Suite& suite : suites) {
+        ASSERT_TRUE(testing::BuildMidletSuite(work + "/dist/" + suite.name, suite.manifest));
+    }
+    for (const std::string signing : {"", "--sign pki/signer.key --certificate pki/chain.pem "}) {
+        ASSERT_EQ(RunCli(work, signing + "dist").status, 0) << signing;
+        const CliRun check = RunCli(work, "--check dist");
+        EXPECT_EQ(check.status, 0) << signing << check.out;
+        EXPECT_NE(
+            check.out.find("\n  " + FormatString(kFindManifestLacks, {"MIDlet-Vendor"}) + "\n"),
+            std::string::npos)
+            << check.out;
+        for (const Suite& suite : suites) {
+            const std::string jar = "dist/" + suite.name;
+            const int strict = RunCli(work, signing + "--strict " + jar).status;
+            EXPECT_EQ(strict, suite.complete ? 0 : 1) << signing << jar;
+            EXPECT_EQ(RunCli(work, "--check --strict --trust pki/root.pem " + jar).status, strict)
+                << signing << jar;
+        }
+    }
 }
 
 TEST(CliTest, controlCharactersInPaths_printedEscaped) {
@@ -246,7 +292,9 @@ TEST(CliTest, namesAndValues_neverForgeALine) {
     const std::string work = home.MakeFolder("work");
     const std::string forged = "z\n" + LoadString(kCheckConsistent) + "\tFORGED.jar";
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/" + forged, "MIDlet-Name: x\r\n"));
-    const std::string rest = "MIDlet-Version: 1.0\r\nMIDlet-Vendor: v\r\n";
+    const std::string rest =
+        "MIDlet-Version: 1.0\r\nMIDlet-Vendor: v\r\nMicroEdition-Profile: MIDP-2.0\r\n"
+        "MicroEdition-Configuration: CLDC-1.1\r\n";
     ASSERT_TRUE(testing::BuildMidletSuite(work + "/nul.jar", "MIDlet-Name: c\r\n" + rest));
     const std::string size = std::to_string(fs::file_size(work + "/nul.jar"));
     ASSERT_TRUE(testing::WriteFile(work + "/nul.jad", "MIDlet-Jar-Size: " + size +

@@ -77,14 +77,16 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
     // MIDP-1.0 alone: the descriptor's value wins, so a difference is only a warning.
     ASSERT_TRUE(BuildZip(jars + "/old.jar",
                          Suite("MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
-                               "MicroEdition-Profile: MIDP-1.0\r\n")));
+                               "MicroEdition-Profile: MIDP-1.0\r\n"
+                               "MicroEdition-Configuration: CLDC-1.0\r\n")));
     ASSERT_TRUE(testing::WriteFile(
         jars + "/old.jad", "MIDlet-Jar-Size: " + std::to_string(fs::file_size(jars + "/old.jar")) +
                                "\r\nMIDlet-Jar-URL: old.jar\r\nMIDlet-Name: Old\r\n"
                                "MIDlet-Version: 1.1\r\nMIDlet-Vendor: Us\r\n"));
     const DescriptorCheck old = CheckDescriptor("old.jar", jars);
     EXPECT_EQ(old.verdict, V::Consistent);
-    EXPECT_EQ(old.findings, std::vector<std::string>{
+    EXPECT_EQ(old.findings, std::vector<std::string>{});
+    EXPECT_EQ(old.warnings, std::vector<std::string>{
                                 FormatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
     const DescriptorCheck missing = CheckDescriptor("missing.jar", jars);
     EXPECT_EQ(missing.verdict, V::CannotOpen);

@@ -99,9 +99,12 @@ TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
     EXPECT_EQ(descriptor.find("\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
 
-    const CliRun check = RunCli(s.work, "--check game.jar");
+    // Who signed is told, and is no finding: a strict check of a trusted signer passes.
+    const CliRun check = RunCli(s.work, "--check --strict --trust pki/root.pem game.jar");
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find(kSignerSubject), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("\n  signer: " + std::string(kSignerSubject) + ", valid from "),
+              std::string::npos)
+        << check.out;
 
     // One byte changed, same size: the signature no longer matches.
     ChangeOneByte(s.work + "/game.jar", 10);
@@ -122,18 +125,19 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
         std::string subject;
         int certificates;
         std::string publicKey;
+        std::string root;  // what the check is told to trust
     };
     const std::vector<Case> cases = {
         {"--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt", kSignerSubject, 2,
-         "pki/signer-public.pem"},
-        {"--sign pki/open-bundle.p12", kSignerSubject, 2, "pki/signer-public.pem"},
+         "pki/signer-public.pem", "pki/root.pem"},
+        {"--sign pki/open-bundle.p12", kSignerSubject, 2, "pki/signer-public.pem", "pki/root.pem"},
         {"--sign pki/signer-encrypted.key --certificate pki/chain.pem "
          "--passphrase-file pki/passphrase.txt",
-         kSignerSubject, 2, "pki/signer-public.pem"},
+         kSignerSubject, 2, "pki/signer-public.pem", "pki/root.pem"},
         {"--sign pki/signer.der --certificate=pki/chain.pem", kSignerSubject, 2,
-         "pki/signer-public.pem"},
+         "pki/signer-public.pem", "pki/root.pem"},
         {"--sign=pki/self.key --certificate pki/self.pem", "CN=Self Signer,O=Tarnex Tests", 1,
-         "self-public.pem"},
+         "self-public.pem", "pki/self.pem"},
     };
     ASSERT_EQ(RunShell(s.work, "openssl pkey -in pki/self.key -pubout -out self-public.pem").status,
               0);
@@ -150,7 +154,7 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
                 << c.options << ": " << name;
         }
         EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, c.publicKey)) << c.options;
-        const CliRun check = RunCli(s.work, "--check --json game.jar");
+        const CliRun check = RunCli(s.work, "--check --json --trust " + c.root + " game.jar");
         EXPECT_EQ(check.status, 0) << c.options << ": " << check.out;
         EXPECT_NE(check.out.find("\"signer\":\"" + c.subject + "\""), std::string::npos)
             << check.out;
@@ -202,7 +206,17 @@ TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
          FormatString(kTextCliNeedsSign, {"--passphrase-file"})},
         {"--check --sign pki/signer.key --certificate pki/chain.pem",
          LoadString(kTextCliSignWithCheck)},
+        {"--trust pki/root.pem", LoadString(kTextCliTrustWithoutCheck)},
+        {"--check --trust pki/root.pem --trust pki/none.pem",
+         FormatString(kTextCliTrust, {FormatString(ReasonText::kSignReadFile,
+                                                   {"pki/none.pem: No such file or directory"})})},
+        {"--check --trust pki/signer.key",
+         FormatString(kTextCliTrust,
+                      {FormatString(ReasonText::kSignNotCertificates, {"pki/signer.key"})})},
+        {"--check --trust empty",
+         FormatString(kTextCliTrust, {FormatString(ReasonText::kSignNotCertificates, {"empty"})})},
     };
+    s.home.MakeFolder("work/empty");
     for (const Case& c : cases) {
         const CliRun run = RunCli(s.work, c.options + " game.jar");
         EXPECT_EQ(run.status, 2) << c.options;
@@ -307,6 +321,82 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
     }
 }
 
+// A signature is judged three ways, each told apart: whether it matches the archive under the
+// signer's key, whether each certificate is signed by the next, and whether the chain ends at a
+// trusted root. Only all three make a suite verified; an untrusted signer is a warning.
+TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    const std::string chain = "--sign pki/signer.key --certificate pki/chain.pem";
+    const std::string self = "--sign pki/self.key --certificate pki/self.pem";
+    const std::string untrustedRoot =
+        FormatString(kFindSignerUntrusted, {"CN=Test Root,O=Tarnex Tests"});
+    const std::string untrustedSelf =
+        FormatString(kFindSignerUntrusted, {"CN=Self Signer,O=Tarnex Tests"});
+    enum class Change { None, ArchiveByte, ChainLink };
+    struct Case {
+        std::string sign;
+        std::string trust;  // the check's --trust options; none: the system's roots
+        Change change;      // made after signing
+        bool matches, holds, trusted;
+        std::string finding;  // none, or the one finding
+        std::string warning;  // none, or the one warning
+    };
+    const std::vector<Case> cases = {
+        {chain, "", Change::None, true, true, false, "", untrustedRoot},
+        {chain, "--trust pki/root.pem", Change::None, true, true, true, "", ""},
+        {chain, "--trust=pki", Change::None, true, true, true, "", ""},
+        {chain, "--trust pki/self.pem --trust pki/intermediate.pem", Change::None, true, true,
+         false, "", untrustedRoot},
+        // A forger's own certificate: whole, matching, and not trusted.
+        {self, "", Change::None, true, true, false, "", untrustedSelf},
+        {self, "--trust pki/root.pem", Change::None, true, true, false, "", untrustedSelf},
+        {self, "--trust pki/self.pem", Change::None, true, true, true, "", ""},
+        {chain, "--trust pki/root.pem", Change::ArchiveByte, false, true, true,
+         LoadString(kFindSignatureMismatch), ""},
+        {chain, "--trust pki/root.pem", Change::ChainLink, true, false, false,
+         FormatString(kFindChainBroken, {"MIDlet-Certificate-1-1", "MIDlet-Certificate-1-2"}), ""},
+    };
+    const auto json = [](bool value) { return value ? std::string("true") : std::string("false"); };
+    const auto array = [](const std::string& text) {
+        return text.empty() ? std::string("[]") : "[\"" + text + "\"]";
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.sign + " / " + c.trust;
+        ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/game.jar", kSuiteManifest));
+        ASSERT_EQ(RunCli(s.work, c.sign + " game.jar").status, 0) << what;
+        if (c.change == Change::ArchiveByte) {
+            ChangeOneByte(s.work + "/game.jar", 10);
+        } else if (c.change == Change::ChainLink) {
+            const std::string name = "MIDlet-Certificate-1-2";
+            ASSERT_TRUE(testing::WriteFile(
+                s.work + "/game.jad",
+                ReplaceLine(ReadFile(s.work + "/game.jad"), name,
+                            name + ": " + CertificateBase64(s.work, "pki/root.pem"))));
+        }
+        const bool verified = c.matches && c.holds && c.trusted;
+        const CliRun strict = RunCli(s.work, "--check --json --strict " + c.trust + " game.jar");
+        EXPECT_EQ(strict.status, verified ? 0 : 1) << what << ": " << strict.out;
+        EXPECT_NE(strict.out.find("\"warnings\":" + array(c.warning) + ",\"descriptor\":"),
+                  std::string::npos)
+            << what << ": " << strict.out;
+        EXPECT_NE(strict.out.find("\"findings\":" + array(c.finding) + ","), std::string::npos)
+            << what << ": " << strict.out;
+        EXPECT_NE(strict.out.find("\"signatureMatches\":" + json(c.matches) + ",\"chainHolds\":" +
+                                  json(c.holds) + ",\"trusted\":" + json(c.trusted) +
+                                  ",\"verified\":" + json(verified) + "}"),
+                  std::string::npos)
+            << what << ": " << strict.out;
+        // The text says it in words; an untrusted signer alone fails only a strict run.
+        const CliRun text = RunCli(s.work, "--check " + c.trust + " game.jar");
+        EXPECT_EQ(text.status, c.finding.empty() ? 0 : 1) << what << ": " << text.out;
+        if (!c.warning.empty()) {
+            EXPECT_NE(text.out.find("\n  " + c.warning + "\n"), std::string::npos)
+                << what << ": " << text.out;
+        }
+    }
+}
+
 TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
@@ -318,6 +408,48 @@ TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     EXPECT_NE(run.out.find("CN=Expired Signer,O=Tarnex Tests"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  " + LoadString(kFindSignerExpired).substr(0, 20)), std::string::npos)
         << run.out;
+    // A warning, not a finding, in JSON too; it fails a strict run.
+    const CliRun json = RunCli(s.work, "--check --json --strict game.jar");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"warnings\":[\"" + LoadString(kFindSignerExpired).substr(0, 20)),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"findings\":[]"), std::string::npos) << json.out;
+}
+
+// A signer's certificate outside its dates, or a short key, warns on every suite it signs; the
+// descriptors are written all the same, and only a strict run fails.
+TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    const auto start = [](int text) {
+        const std::string whole = LoadString(text);
+        return whole.substr(0, whole.find("%s"));
+    };
+    struct Case {
+        std::string options;
+        std::string warning;  // the start of the one warning; none: no warning
+    };
+    const std::vector<Case> cases = {
+        {"--sign pki/signer.key --certificate pki/chain.pem", ""},
+        {"--sign pki/signer.key --certificate pki/expired.pem", start(kWarnSignerExpired)},
+        {"--sign pki/signer.key --certificate pki/future.pem", start(kWarnSignerNotYetValid)},
+        {"--sign pki/short.key --certificate pki/short.pem", FormatString(kWarnShortKey, {"1024"})},
+    };
+    for (const Case& c : cases) {
+        fs::remove(s.work + "/game.jad");
+        const CliRun run = RunCli(s.work, "--strict " + c.options + " game.jar");
+        EXPECT_EQ(run.status, c.warning.empty() ? 0 : 1) << c.options << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(LoadString(JobStatus::kDone) + "\t")) << run.out;
+        // One warning line, or none.
+        const std::string line =
+            c.warning.empty() ? ""
+                              : FormatString(kTextCliWarning, {s.work + "/game.jar", c.warning});
+        EXPECT_TRUE(run.err.starts_with(line)) << c.options << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), c.warning.empty() ? std::string::npos : run.err.size() - 1)
+            << c.options << ": " << run.err;
+        EXPECT_TRUE(fs::exists(s.work + "/game.jad")) << c.options;
+    }
 }
 
 // A verifier that only a Java runtime's java.security takes part in: the chain of

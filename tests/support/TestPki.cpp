@@ -27,6 +27,7 @@ struct Keys {
     Key self = RsaKey();
     Key other = RsaKey();
     Key ec = Key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    Key shortKey = Key(EVP_RSA_gen(1024), EVP_PKEY_free);  // quick to make, and too short
 };
 
 const Keys& TheKeys() {
@@ -126,6 +127,11 @@ bool MakeTestPki(const std::string& folder) {
     const Certificate expired =
         MakeCertificate("Expired Signer", keys.signer.get(), intermediate.get(),
                         keys.intermediate.get(), false, -730, -365);
+    const Certificate future =
+        MakeCertificate("Future Signer", keys.signer.get(), intermediate.get(),
+                        keys.intermediate.get(), false, 365, 730);
+    const Certificate shortSigner =
+        MakeCertificate("Short Signer", keys.shortKey.get(), nullptr, nullptr, false);
     const Certificate self =
         MakeCertificate("Self Signer", keys.self.get(), nullptr, nullptr, false);
     const Certificate ec = MakeCertificate("EC Signer", keys.ec.get(), nullptr, nullptr, false);
@@ -135,6 +141,9 @@ bool MakeTestPki(const std::string& folder) {
            WriteCertificates(at("signer.pem"), {signer.get()}) &&
            WriteCertificates(at("chain.pem"), {signer.get(), intermediate.get(), root.get()}) &&
            WriteCertificates(at("expired.pem"), {expired.get(), intermediate.get()}) &&
+           WriteCertificates(at("future.pem"), {future.get(), intermediate.get()}) &&
+           WriteCertificates(at("short.pem"), {shortSigner.get()}) &&
+           WriteKey(at("short.key"), keys.shortKey.get()) &&
            WriteCertificates(at("self.pem"), {self.get()}) &&
            WriteCertificates(at("ec.pem"), {ec.get()}) &&
            WriteKey(at("signer.key"), keys.signer.get()) &&

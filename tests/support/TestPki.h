@@ -18,6 +18,8 @@ namespace tarnex::testing {
 //   other.key            an RSA key that belongs to no certificate
 //   ec.key, ec.pem       a self-signed EC signer
 //   expired.pem          the signer's key in a certificate that expired a year ago
+//   future.pem           the signer's key in a certificate valid only from a year on
+//   short.key, short.pem a self-signed signer with a 1024-bit RSA key
 //   signer-public.pem    the signer's public key
 // The keys are made once per process; false when anything could not be written.
 bool MakeTestPki(const std::string& folder);

@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
 #include "core/descriptor/Manifest.h"
+#include "core/descriptor/ManifestWarnings.h"
 #include "core/files/CaseInsensitiveNames.h"
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
@@ -59,12 +60,19 @@ public:
     }
 
     // Name, version and vendor must agree with the manifest; where the manifest declares
-    // MIDP-1.0 alone the descriptor's value wins, and a difference is only a warning.
+    // MIDP-1.0 alone the descriptor's value wins, and a difference is only a warning. An
+    // attribute that the manifest lacks too is no difference: the conversion had none to write.
+    // What the manifest lacks of MIDP 2.0's required attributes is warned of, as the conversion
+    // warns of it, so that a descriptor just written is consistent and a strict check fails
+    // where a strict conversion does.
     void SuiteAttributes(const ParsedManifest& manifest) {
         const bool midp1 = IsMidp1Only(manifest);
         for (const char* attribute : {"MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor"}) {
             const std::string* ours = m_descriptor.Value(attribute);
             const std::string* theirs = manifest.Value(attribute);
+            if (!ours && !theirs) {
+                continue;
+            }
             if (!ours) {
                 midp1 ? Warn(kFindMidp1Missing, {attribute})
                       : Find(kFindAttributeMissing, {attribute});
@@ -73,14 +81,20 @@ public:
                       : Find(kFindAttributeDiffers, {attribute, *ours, *theirs});
             }
         }
+        for (const std::string_view attribute : kRequiredManifestAttributes) {
+            if (!manifest.Value(attribute)) {
+                Warn(kFindManifestLacks, {attribute});
+            }
+        }
     }
 
     void Signature(SignatureCheck signature) {
-        for (SignatureFinding& finding : signature.findings) {
-            m_result.findings.push_back(std::move(finding.text));
-            if (finding.breaksPair) {
-                m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
-            }
+        for (std::string& finding : signature.findings) {
+            m_result.findings.push_back(std::move(finding));
+            m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
+        }
+        for (std::string& warning : signature.warnings) {
+            m_result.warnings.push_back(std::move(warning));
         }
         m_result.signer = std::move(signature.signer);
     }
@@ -92,7 +106,7 @@ public:
 
 private:
     void Warn(int text, std::initializer_list<std::string_view> values) {
-        m_result.findings.push_back(FormatString(text, values));
+        m_result.warnings.push_back(FormatString(text, values));
     }
 
     DescriptorCheck& m_result;
@@ -119,7 +133,7 @@ std::string LastUrlSegment(std::string_view url) {
 }
 
 DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder) {
+                                const std::string& descriptorFolder, const TrustedRoots* roots) {
     DescriptorCheck result;
     const std::string archivePath = JoinPath(folder, name);
     result.descriptorPath =
@@ -155,7 +169,7 @@ DescriptorCheck CheckDescriptor(const std::string& name, const std::string& fold
     }
     checker.JarAttributes(archiveSize);
     // Through the descriptor that measured the archive, before the reader takes it over.
-    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize));
+    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize, roots));
 
     JarReader reader;
     std::string manifestBytes;

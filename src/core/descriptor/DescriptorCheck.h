@@ -15,13 +15,16 @@ struct DescriptorCheck {
     Verdict verdict = Verdict::Consistent;
     std::string descriptorPath;
     Reason reason;                       // with CannotOpen: why the archive could not be read
-    std::vector<std::string> findings;   // what does not match; warnings among them say so
+    std::vector<std::string> findings;   // what does not match: each one makes it inconsistent
+    std::vector<std::string> warnings;   // what is doubtful but leaves the verdict as it is
     std::optional<SignerReport> signer;  // for a signed descriptor
 };
 
-// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`.
+// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`. A
+// signed descriptor's chain is trusted when it ends at one of `roots` (null: the system's).
 DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder = {});
+                                const std::string& descriptorFolder = {},
+                                const TrustedRoots* roots = nullptr);
 
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
 std::string LastUrlSegment(std::string_view url);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text/Reason.h"
 
@@ -21,6 +22,9 @@ public:
     // Whether the lines hold an attribute of this name: a manifest that holds one already
     // would leave two in the descriptor.
     virtual bool AddsAttribute(std::string_view name) const = 0;
+    // What every descriptor it signs is warned of (a signer's certificate outside its dates, a
+    // short key); nothing for a sound signer. The descriptors are written all the same.
+    virtual const std::vector<std::string>& Warnings() const = 0;
 };
 
 // How the manifest goes into a descriptor that ends with attribute lines of its own: without

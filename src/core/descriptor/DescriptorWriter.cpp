@@ -145,6 +145,10 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
         return done;
     }
     done.warnings = ManifestWarnings(ParseManifest(manifest, true), report.entryNames);
+    if (signatureLines) {
+        done.warnings.insert(done.warnings.end(), signer->Warnings().begin(),
+                             signer->Warnings().end());
+    }
     return done;
 }
 

@@ -139,10 +139,9 @@ public:
         : m_manifest(manifest), m_entryNames(entryNames) {}
 
     std::vector<std::string> Run() {
-        for (const char* name : {"MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor",
-                                 "MicroEdition-Profile", "MicroEdition-Configuration"}) {
+        for (const std::string_view name : kRequiredManifestAttributes) {
             if (!m_manifest.Value(name)) {
-                Warn(kWarnMissing, name);
+                Warn(kWarnMissing, std::string(name));
             }
         }
         if (const std::string* version = m_manifest.Value("MIDlet-Version");

@@ -8,6 +8,11 @@
 
 namespace tarnex {
 
+// The attributes MIDP 2.0 requires of a suite's manifest; each one it lacks is warned of.
+inline constexpr std::string_view kRequiredManifestAttributes[] = {
+    "MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor", "MicroEdition-Profile",
+    "MicroEdition-Configuration"};
+
 // What a converted manifest breaks of MIDP 2.0's rules, as messages for the user; none for a
 // clean suite. `entryNames` are the archive's entries ("/"-separated), each ended by a NUL byte,
 // for the icons and MIDlet classes that the manifest names.

@@ -4,6 +4,7 @@
 
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/SuiteSignature.h"
+#include "core/descriptor/TrustedRoots.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -69,12 +70,11 @@ public:
     void ReportSigner() {
         X509* signer = m_chain.front().get();
         SignerReport report{SubjectText(signer), DateText(X509_get0_notBefore(signer)),
-                            DateText(X509_get0_notAfter(signer)), false};
-        Note(FormatString(kFindSigner, {report.subject, report.notBefore, report.notAfter}));
+                            DateText(X509_get0_notAfter(signer))};
         if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
-            Note(FormatString(kFindSignerNotYetValid, {report.notBefore}));
+            Warn(FormatString(kFindSignerNotYetValid, {report.notBefore}));
         } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
-            Note(FormatString(kFindSignerExpired, {report.notAfter}));
+            Warn(FormatString(kFindSignerExpired, {report.notAfter}));
         }
         m_result.signer = std::move(report);
     }
@@ -100,11 +100,50 @@ public:
         return true;
     }
 
+    // Whether the chain leads to one of the roots, checked as OpenSSL checks a chain (the
+    // links to the root, and that each certificate above the signer's is a CA), the dates left
+    // out: they only warn, above.
+    bool CheckTrust(const TrustedRoots& roots) {
+        std::unique_ptr<STACK_OF(X509),
+                        decltype([](STACK_OF(X509) * stack) { sk_X509_free(stack); })>
+            untrusted(sk_X509_new_null());
+        for (std::size_t i = 1; untrusted && i < m_chain.size(); ++i) {
+            sk_X509_push(untrusted.get(), m_chain[i].get());
+        }
+        StoreContextHandle context(X509_STORE_CTX_new());
+        if (!untrusted || !context || !roots.Store() ||
+            X509_STORE_CTX_init(context.get(), roots.Store(), m_chain.front().get(),
+                                untrusted.get()) != 1) {
+            Warn(FormatString(kFindSignerNotAccepted, {TakeOpenSslError()}));
+            return false;
+        }
+        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_NO_CHECK_TIME);
+        const bool trusted = X509_verify_cert(context.get()) == 1;
+        const int error = X509_STORE_CTX_get_error(context.get());
+        ERR_clear_error();
+        if (trusted) {
+            return true;
+        }
+        switch (error) {
+            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+            case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+            case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+            case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            case X509_V_ERR_CERT_UNTRUSTED:
+                // The chain is whole but no root of ours stands above it: say whose it claims.
+                Warn(FormatString(kFindSignerUntrusted, {IssuerText(m_chain.back().get())}));
+                break;
+            default:
+                Warn(FormatString(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
+        }
+        return false;
+    }
+
     bool HasSigner() const { return !m_chain.empty(); }
-    void Find(std::string text) { m_result.findings.push_back({std::move(text), true}); }
+    void Find(std::string text) { m_result.findings.push_back(std::move(text)); }
 
 private:
-    void Note(std::string text) { m_result.findings.push_back({std::move(text), false}); }
+    void Warn(std::string text) { m_result.warnings.push_back(std::move(text)); }
 
     const ParsedManifest& m_descriptor;
     SignatureCheck& m_result;
@@ -114,7 +153,7 @@ private:
 }  // namespace
 
 SignatureCheck CheckSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
-                                   std::uint64_t size) {
+                                   std::uint64_t size, const TrustedRoots* roots) {
     SignatureCheck result;
     if (!CarriesSignature(descriptor)) {
         return result;
@@ -126,10 +165,14 @@ SignatureCheck CheckSuiteSignature(const ParsedManifest& descriptor, int archive
     } else if (chainRead) {
         checker.Find(FormatString(kFindAttributeMissing, {CertificateName(0)}));
     }
-    const bool chainWhole = checker.CheckChain() && chainRead;
+    const bool chainHolds = checker.CheckChain() && chainRead && checker.HasSigner();
     const bool signatureMatches = checker.CheckSignature(archiveFd, size);
+    // Trust is asked only of a chain that holds: of a broken one, the findings tell already.
+    const bool trusted = chainHolds && checker.CheckTrust(roots ? *roots : TrustedRoots::System());
     if (result.signer) {
-        result.signer->verified = chainWhole && signatureMatches;
+        result.signer->signatureMatches = signatureMatches;
+        result.signer->chainHolds = chainHolds;
+        result.signer->trusted = trusted;
     }
     return result;
 }

@@ -172,6 +172,27 @@ bool LoadCertificates(const std::string& path, SigningIdentity& identity, Reason
     return !identity.chain.empty() || Refuse(why, ReasonText::kSignNotCertificates, path);
 }
 
+// Keys shorter than this are within reach of a well-funded attacker; NIST has not allowed them
+// for signatures since 2013.
+constexpr int kSoundKeyBits = 2048;
+
+// What is doubtful about a sound identity: it still signs, as a device decides for itself.
+std::vector<std::string> IdentityWarnings(const SigningIdentity& identity) {
+    std::vector<std::string> warnings;
+    X509* signer = identity.chain.front().get();
+    if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
+        warnings.push_back(
+            FormatString(kWarnSignerNotYetValid, {DateText(X509_get0_notBefore(signer))}));
+    } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
+        warnings.push_back(
+            FormatString(kWarnSignerExpired, {DateText(X509_get0_notAfter(signer))}));
+    }
+    if (const int bits = EVP_PKEY_get_bits(identity.key.get()); bits < kSoundKeyBits) {
+        warnings.push_back(FormatString(kWarnShortKey, {std::to_string(bits)}));
+    }
+    return warnings;
+}
+
 // The key must be RSA and the signer's; each certificate signed by the one after it.
 bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason& why) {
     if (EVP_PKEY_get_base_id(identity.key.get()) != EVP_PKEY_RSA) {
@@ -194,6 +215,7 @@ bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason
     std::erase_if(identity.chain, [&](const CertificateHandle& certificate) {
         return certificate != identity.chain.front() && X509_self_signed(certificate.get(), 0);
     });
+    identity.warnings = IdentityWarnings(identity);
     ERR_clear_error();
     return true;
 }

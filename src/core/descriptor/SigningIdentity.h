@@ -22,11 +22,13 @@ struct SigningIdentity {
     KeyHandle key;
     std::vector<CertificateHandle> chain;
     std::string signerSubject;
+    std::vector<std::string> warnings;  // what each descriptor it signs is warned of
 };
 
 // Reads and checks the key and its certificates before any archive is touched: the key must be
 // RSA and belong to the signer's certificate, and each certificate must be signed by the next.
-// Nothing, with the reason in `why`, when any of that fails.
+// Nothing, with the reason in `why`, when any of that fails. A signer's certificate outside its
+// dates and a key under 2048 bits are only warnings.
 std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why);
 
 }  // namespace tarnex

@@ -40,6 +40,18 @@ std::optional<std::string> DigestBytes(int fd, std::uint64_t size, Update update
     return std::nullopt;
 }
 
+// A name as RFC 2253 writes it.
+std::string NameText(const X509_NAME* name) {
+    std::unique_ptr<BIO, OpenSslFree<BIO, BIO_free_all>> out(BIO_new(BIO_s_mem()));
+    const unsigned long flags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
+    if (!out || X509_NAME_print_ex(out.get(), name, 0, flags) < 0) {
+        return {};
+    }
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(out.get(), &data);
+    return data && length > 0 ? std::string(data, std::size_t(length)) : std::string{};
+}
+
 }  // namespace
 
 std::string TakeOpenSslError() {
@@ -154,14 +166,11 @@ CertificateHandle CertificateFromDer(const std::string& der) {
 }
 
 std::string SubjectText(X509* certificate) {
-    std::unique_ptr<BIO, OpenSslFree<BIO, BIO_free_all>> out(BIO_new(BIO_s_mem()));
-    const unsigned long flags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
-    if (!out || X509_NAME_print_ex(out.get(), X509_get_subject_name(certificate), 0, flags) < 0) {
-        return {};
-    }
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(out.get(), &data);
-    return data && length > 0 ? std::string(data, std::size_t(length)) : std::string{};
+    return NameText(X509_get_subject_name(certificate));
+}
+
+std::string IssuerText(X509* certificate) {
+    return NameText(X509_get_issuer_name(certificate));
 }
 
 std::string DateText(const ASN1_TIME* time) {

@@ -32,6 +32,8 @@ CertificateHandle CertificateFromDer(const std::string& der);
 
 // The subject as RFC 2253 writes it ("CN=Signer,O=Vendor"), UTF-8 kept as it is.
 std::string SubjectText(X509* certificate);
+// The issuer, written the same way.
+std::string IssuerText(X509* certificate);
 // A certificate's date as "2026-12-16T04:22:41Z".
 std::string DateText(const ASN1_TIME* time);
 

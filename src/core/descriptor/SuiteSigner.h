@@ -15,6 +15,7 @@ public:
     std::optional<std::string> SignatureLines(int archiveFd, std::uint64_t size,
                                               Reason& why) const override;
     bool AddsAttribute(std::string_view name) const override;
+    const std::vector<std::string>& Warnings() const override { return m_identity.warnings; }
 
     const std::string& SignerSubject() const { return m_identity.signerSubject; }
 
