@@ -16,9 +16,10 @@ int FolderError(const std::string& path) {
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-void ListItems(const std::vector<std::string>& paths, const std::function<void(RunItem)>& take) {
-    for (const std::string& argument : paths) {
-        const std::string path = MakeAbsolute(argument);
+void ListItems(const PathSource& paths, const std::function<void(RunItem)>& take,
+               const std::function<void()>& waiting) {
+    while (const std::optional<std::string> argument = paths(waiting)) {
+        const std::string path = MakeAbsolute(*argument);
         if (FolderError(path) != 0) {
             take({SplitJobPath(path), {}, 0});
             continue;

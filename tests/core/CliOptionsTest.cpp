@@ -1,12 +1,17 @@
 // tarnex-cli's options as GNU programs read them, and the pipeline options: lists of paths,
 // quiet and strict runs, a folder for the descriptors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "CliRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -126,6 +131,60 @@ TEST(CliOptionsTest, filesFrom_namesKeptByteForByteInOrder) {
         const CliRun run = RunCli(s.work, c.arguments);
         EXPECT_EQ(run.out, c.out) << c.arguments;
         EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.err;
+    }
+}
+
+// Waits, a while at most, until the file is there and holds `text`; the run it waits for would
+// otherwise never end.
+bool ComesToHold(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 3000; ++i) {
+        if (fs::exists(path) && testing::ReadFile(path).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A list that a running program writes (a watcher of a folder): each name is converted, and its
+// line let out, while the list is still open and before the next name is written.
+TEST(CliOptionsTest, filesFromPipe_eachNameConvertedAsItsLineArrives) {
+    Suites s;
+    const std::vector<std::string> names = {"a.jar", "b.jar", "c.jar"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(testing::BuildMidletSuite(
+            s.work + "/" + name, testing::kCompleteManifest + ("Name: " + name + "\r\n")));
+    }
+    for (const std::string options : {"-j 1", "-j 2", "-j 2 --check", "-0 -j 1", "-0 -j 2"}) {
+        const char separator = options.starts_with("-0") ? '\0' : '\n';
+        const bool check = options.ends_with("--check");
+        int list[2];
+        ASSERT_EQ(::pipe2(list, O_CLOEXEC), 0);
+        testing::ProgramOptions start = testing::InFolder(s.work);
+        start.environment = {"LANGUAGE", "LC_ALL=C"};
+        start.beforeExec = [&list] { ::dup2(list[0], STDIN_FILENO); };
+        testing::StartedProgram run(testing::ShellCommand("exec '" TARNEX_CLI_PATH "' " + options +
+                                                          " --files-from - >out.txt"),
+                                    start);
+        ::close(list[0]);
+        ASSERT_TRUE(run.Started());
+        std::string expected;
+        for (const std::string& name : names) {
+            const std::string line =
+                check ? s.Line(kCheckConsistent, name) : s.Line(JobStatus::kDone, name);
+            const std::string entry = name + separator;
+            ASSERT_EQ(::write(list[1], entry.data(), entry.size()), ssize_t(entry.size()));
+            if (!check) {
+                EXPECT_TRUE(ComesToHold(s.work + "/" + DescriptorNameFor(name), "Name: " + name))
+                    << options << ": " << name;
+            }
+            EXPECT_TRUE(ComesToHold(s.work + "/out.txt", line)) << options << ": " << name;
+            expected += line;
+        }
+        ::close(list[1]);
+        const testing::ProgramRun ended = run.Wait();
+        EXPECT_EQ(ended.status, 0) << options << ": " << ended.err;
+        EXPECT_EQ(testing::ReadFile(s.work + "/out.txt"), expected) << options;
     }
 }
 
