@@ -12,6 +12,7 @@
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "core/files/Paths.h"
+#include "core/files/UniqueFd.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -158,30 +159,32 @@ TEST(CliOptionsTest, filesFromPipe_eachNameConvertedAsItsLineArrives) {
     for (const std::string options : {"-j 1", "-j 2", "-j 2 --check", "-0 -j 1", "-0 -j 2"}) {
         const char separator = options.starts_with("-0") ? '\0' : '\n';
         const bool check = options.ends_with("--check");
-        int list[2];
-        ASSERT_EQ(::pipe2(list, O_CLOEXEC), 0);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const UniqueFd listEnd(ends[0]);
+        UniqueFd writeEnd(ends[1]);
         testing::ProgramOptions start = testing::InFolder(s.work);
         start.environment = {"LANGUAGE", "LC_ALL=C"};
-        start.beforeExec = [&list] { ::dup2(list[0], STDIN_FILENO); };
+        start.beforeExec = [&listEnd] { ::dup2(listEnd.Get(), STDIN_FILENO); };
         testing::StartedProgram run(testing::ShellCommand("exec '" TARNEX_CLI_PATH "' " + options +
                                                           " --files-from - >out.txt"),
                                     start);
-        ::close(list[0]);
         ASSERT_TRUE(run.Started());
         std::string expected;
         for (const std::string& name : names) {
             const std::string line =
                 check ? s.Line(kCheckConsistent, name) : s.Line(JobStatus::kDone, name);
             const std::string entry = name + separator;
-            ASSERT_EQ(::write(list[1], entry.data(), entry.size()), ssize_t(entry.size()));
+            ASSERT_EQ(::write(writeEnd.Get(), entry.data(), entry.size()), ssize_t(entry.size()));
+            // Before the list goes on, or ends: the run that waits for its end never gets here.
             if (!check) {
-                EXPECT_TRUE(ComesToHold(s.work + "/" + DescriptorNameFor(name), "Name: " + name))
+                ASSERT_TRUE(ComesToHold(s.work + "/" + DescriptorNameFor(name), "Name: " + name))
                     << options << ": " << name;
             }
-            EXPECT_TRUE(ComesToHold(s.work + "/out.txt", line)) << options << ": " << name;
+            ASSERT_TRUE(ComesToHold(s.work + "/out.txt", line)) << options << ": " << name;
             expected += line;
         }
-        ::close(list[1]);
+        writeEnd.Close();
         const testing::ProgramRun ended = run.Wait();
         EXPECT_EQ(ended.status, 0) << options << ": " << ended.err;
         EXPECT_EQ(testing::ReadFile(s.work + "/out.txt"), expected) << options;
