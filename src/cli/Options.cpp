@@ -43,6 +43,7 @@ constexpr OptionRow kOptionRows[] = {
     {"files-from", required_argument, 0,
      [](Options& o, const char* value) { o.pathLists.emplace_back(value); }},
     {"null", no_argument, '0', [](Options& o, const char*) { o.nullSeparated = true; }},
+    {"follow", no_argument, 'L', [](Options& o, const char*) { o.followLinks = true; }},
     {"output-dir", required_argument, 'd',
      [](Options& o, const char* value) { o.outputFolder = value; }},
     {"jobs", required_argument, 'j', SetWorkers},

@@ -17,6 +17,7 @@ struct Options {
     bool quiet = false;
     bool strict = false;
     bool nullSeparated = false;                 // names in the path lists end with NUL
+    bool followLinks = false;                   // walk links to folders met in a folder scan
     std::vector<std::string> pathLists;         // files of paths ("-": standard input), in order
     std::optional<std::string> outputFolder;    // none: each descriptor beside its archive
     unsigned workers = 0;                       // conversions at once; 0: one a processor core

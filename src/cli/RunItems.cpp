@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "core/files/FolderScan.h"
-
 namespace tarnex::cli {
 
 int FolderError(const std::string& path) {
@@ -16,7 +14,7 @@ int FolderError(const std::string& path) {
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-void ListItems(const PathSource& paths, const std::function<void(RunItem)>& take,
+void ListItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
                const std::function<void()>& waiting) {
     while (const std::optional<std::string> argument = paths(waiting)) {
         const std::string path = MakeAbsolute(*argument);
@@ -35,7 +33,8 @@ void ListItems(const PathSource& paths, const std::function<void(RunItem)>& take
             },
             [&take](const std::string& unreadable, int error) {
                 take({{}, unreadable, error});
-            });
+            },
+            links);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
 
 namespace tarnex::cli {
@@ -26,10 +27,11 @@ using PathSource = std::function<std::optional<std::string>(const std::function<
 int FolderError(const std::string& path);
 
 // Hands each item the paths name to `take`, in order, as it is found: a folder is searched as
-// "add folder" searches it (see ScanFolder), anything else is one archive. A path named by
-// `paths` is taken as soon as it comes, and nothing is collected, so a tree of any size is listed
-// in flat memory. `waiting` is handed to `paths`.
-void ListItems(const PathSource& paths, const std::function<void(RunItem)>& take,
+// "add folder" searches it (see ScanFolder), with the links to folders met on the way followed
+// or left alone as `links` says; anything else is one archive. A path named by `paths` is taken
+// as soon as it comes, and nothing is collected, so a tree of any size is listed in flat memory.
+// `waiting` is handed to `paths`.
+void ListItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
                const std::function<void()>& waiting);
 
 }  // namespace tarnex::cli

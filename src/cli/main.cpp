@@ -85,6 +85,11 @@ public:
         return std::nullopt;
     }
 
+    // What the folder scans do with links to folders: left alone, as find does, unless asked.
+    tarnex::FolderLinks Links() const {
+        return m_options.followLinks ? tarnex::FolderLinks::Follow : tarnex::FolderLinks::Skip;
+    }
+
     // Why a list broke off, as a message; empty when every list was read to its end.
     const std::string& Problem() const { return m_problem; }
 
@@ -135,8 +140,8 @@ int Convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsig
     // the end.
     tarnex::cli::ConvertInOrder(
         [&paths](const auto& take, const auto& waiting) {
-            tarnex::cli::ListItems([&paths](const auto& wait) { return paths.Next(wait); }, take,
-                                   waiting);
+            tarnex::cli::ListItems([&paths](const auto& wait) { return paths.Next(wait); },
+                                   paths.Links(), take, waiting);
         },
         workers, descriptors,
         [&](const tarnex::cli::RunItem& item, const tarnex::Outcome* outcome) {
@@ -157,7 +162,7 @@ int Check(RunPaths& paths, const std::string& descriptorFolder, JobReport& repor
     bool allRead = true;
     const auto next = [&paths](const auto& waiting) { return paths.Next(waiting); };
     tarnex::cli::ListItems(
-        next,
+        next, paths.Links(),
         [&](const tarnex::cli::RunItem& item) {
             if (TellUnreadable(item, report)) {
                 allRead = false;

@@ -85,7 +85,7 @@ TEST(CliOptionsTest, help_fitsEightyColumns) {
         EXPECT_LE(Columns(line), 80u) << line;
     }
     for (const char* option : {"--check", "--json", "--quiet", "--strict", "--files-from", "--null",
-                               "--output-dir", "--help", "--version"}) {
+                               "--follow", "--output-dir", "--help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

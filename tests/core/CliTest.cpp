@@ -291,6 +291,37 @@ TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
     EXPECT_FALSE(fs::exists(work + "/x.jad"));
 }
 
+// A folder's scan leaves links to folders alone, as find does, unless -L asks to follow them;
+// a folder named on the command line is searched wherever it leads, and each real folder once.
+TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    home.MakeFolder("work/tree");
+    home.MakeFolder("work/other");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/tree/a.jar", "Name: a\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/other/b.jar", "Name: b\r\n"));
+    fs::create_directory_symlink("../other", work + "/tree/link");
+    fs::create_directory_symlink("../other", work + "/tree/link2");
+    fs::create_directory_symlink(".", work + "/tree/self");
+    fs::create_symlink("../other/b.jar", work + "/tree/b-link.jar");
+    fs::create_directory_symlink("tree", work + "/tree-link");
+    const auto done = [&](const std::string& path) {
+        return LoadString(JobStatus::kDone) + "\t" + work + "/" + path + "\n";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tree", done("tree/a.jar") + done("tree/b-link.jar")},
+        {"-j 2 tree-link", done("tree-link/a.jar") + done("tree-link/b-link.jar")},
+        {"-L tree", done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},
+        {"--follow -j 2 tree",
+         done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},
+    };
+    for (const auto& [arguments, out] : cases) {
+        const CliRun run = RunCli(work, arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        EXPECT_EQ(run.out, out) << arguments;
+    }
+}
+
 TEST(CliTest, unreadableFolder_reportedAndFails) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";
