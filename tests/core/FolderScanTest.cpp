@@ -109,6 +109,31 @@ TEST(FolderScanTest, linksToFolders_walkedOnlyWhenFollowed_linksToFilesAlwaysTak
     EXPECT_EQ(Scan(top), cases.back().found) << "a scan follows links unless told otherwise";
 }
 
+// A folder that becomes a link between the listing of its parent and its own walk (another
+// process at work) is left alone as a link met in the listing is, and is no unreadable folder.
+TEST(FolderScanTest, folderSwappedForALinkDuringTheWalk_notFollowed) {
+    TempHome home;
+    const std::string top = home.MakeFolder("top");
+    const std::string outside = home.MakeFolder("outside");
+    home.MakeFolder("top/b");
+    ASSERT_TRUE(testing::WriteFile(top + "/a.jar", "x"));
+    ASSERT_TRUE(testing::WriteFile(outside + "/c.jar", "x"));
+    std::vector<std::string> found;
+    std::vector<std::string> unreadable;
+    ScanFolder(
+        top,
+        [&](const std::string& path) {
+            found.push_back(path);
+            if (path == top + "/a.jar") {
+                fs::rename(top + "/b", top + "/b-before");
+                fs::create_directory_symlink(outside, top + "/b");
+            }
+        },
+        [&](const std::string& folder, int) { unreadable.push_back(folder); }, FolderLinks::Skip);
+    EXPECT_EQ(found, std::vector<std::string>{top + "/a.jar"});
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
+}
+
 TEST(FolderScanTest, missingOrUnreadableFolder_addsNothingOfItsOwn) {
     TempHome home;
     EXPECT_TRUE(Scan(home / "missing").empty());

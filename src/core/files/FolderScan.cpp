@@ -71,7 +71,8 @@ public:
     void Walk(const std::string& folder, bool top) {
         std::vector<Entry> entries;
         {
-            // A sub-folder that became a link since it was listed is left alone as well.
+            // A sub-folder that became a link since it was listed is left alone as well (the
+            // open fails with ENOTDIR or ELOOP).
             const bool leaveLinks = !top && m_links == FolderLinks::Skip;
             // Closed again before the sub-folders are walked: a deep tree never runs out of
             // file descriptors.
@@ -80,7 +81,7 @@ public:
                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (leaveLinks ? O_NOFOLLOW : 0)));
             struct stat info {};
             if (!folderFd || ::fstat(folderFd.Get(), &info) != 0) {
-                if (!(leaveLinks && errno == ELOOP)) {
+                if (!(leaveLinks && (errno == ENOTDIR || errno == ELOOP))) {
                     Report(folder, errno);
                 }
                 return;
