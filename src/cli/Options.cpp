@@ -35,6 +35,46 @@ void SetWorkers(Options& options, const char* value) {
     }
 }
 
+// The passphrase comes from one place: the last option that names one.
+void ForgetPassphraseSource(Options& options) {
+    options.passphraseFile.reset();
+    options.passphraseFd.reset();
+    options.passphraseVariable.reset();
+}
+
+// Neither the value of a passphrase option nor anything else of it is ever put in a message:
+// a passphrase given there by mistake would be shown.
+void Refuse(Options& options, int text) {
+    options.action = Options::Action::UsageError;
+    options.problem = LoadString(text);
+}
+
+void SetPassphraseFd(Options& options, const char* value) {
+    const std::string_view text = value;
+    int fd = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+    if (error != std::errc{} || end != text.data() + text.size() || fd < 0) {
+        Refuse(options, kTextCliBadPassphraseFd);
+        return;
+    }
+    ForgetPassphraseSource(options);
+    options.passphraseFd = fd;
+}
+
+void SetPassphraseVariable(Options& options, const char* value) {
+    const std::string_view name = value;
+    if (name.empty() || name.find('=') != std::string_view::npos) {
+        Refuse(options, kTextCliBadPassphraseEnv);
+        return;
+    }
+    ForgetPassphraseSource(options);
+    options.passphraseVariable = value;
+}
+
+// A passphrase on the command line is open to every user of the machine (ps, /proc) and kept in
+// the shell's history: there is no such option, and what would have been it is refused.
+constexpr std::string_view kRefusedSecretOption = "passphrase";
+
 constexpr OptionRow kOptionRows[] = {
     {"check", no_argument, 0, [](Options& o, const char*) { o.check = true; }},
     {"json", no_argument, 0, [](Options& o, const char*) { o.json = true; }},
@@ -43,6 +83,7 @@ constexpr OptionRow kOptionRows[] = {
     {"files-from", required_argument, 0,
      [](Options& o, const char* value) { o.pathLists.emplace_back(value); }},
     {"null", no_argument, '0', [](Options& o, const char*) { o.nullSeparated = true; }},
+    {"follow", no_argument, 'L', [](Options& o, const char*) { o.followLinks = true; }},
     {"output-dir", required_argument, 'd',
      [](Options& o, const char* value) { o.outputFolder = value; }},
     {"jobs", required_argument, 'j', SetWorkers},
@@ -50,7 +91,14 @@ constexpr OptionRow kOptionRows[] = {
     {"certificate", required_argument, 0,
      [](Options& o, const char* value) { o.certificates = value; }},
     {"passphrase-file", required_argument, 0,
-     [](Options& o, const char* value) { o.passphraseFile = value; }},
+     [](Options& o, const char* value) {
+         ForgetPassphraseSource(o);
+         o.passphraseFile = value;
+     }},
+    {"passphrase-fd", required_argument, 0, SetPassphraseFd},
+    {"passphrase-env", required_argument, 0, SetPassphraseVariable},
+    {kRefusedSecretOption.data(), required_argument, 0,
+     [](Options& o, const char*) { Refuse(o, kTextCliPassphraseArgument); }},
     {"trust", required_argument, 0,
      [](Options& o, const char* value) { o.trustedRoots.emplace_back(value); }},
     {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::Help; }},
@@ -124,6 +172,12 @@ std::string Refusal(int result, std::span<char*> arguments) {
                           (optopt == 0 || optopt >= kLongOnlyBase || RowOf(optopt) != nullptr);
     const std::string written =
         longForm ? LongAsWritten(argument) : std::string("-") + char(optopt);
+    // Every spelling that could mean the refused option, with its value missing or ambiguous
+    // among the passphrase options ("--pass"), gets its refusal: the next argument may well be
+    // a passphrase, and the user learns where one goes instead.
+    if (longForm && written.size() > 2 && kRefusedSecretOption.starts_with(written.substr(2))) {
+        return LoadString(kTextCliPassphraseArgument);
+    }
     if (result == ':') {
         return FormatString(kTextCliMissingArgument, {written});
     }

@@ -16,16 +16,20 @@ struct Options {
     bool json = false;
     bool quiet = false;
     bool strict = false;
-    bool nullSeparated = false;                 // names in the path lists end with NUL
-    std::vector<std::string> pathLists;         // files of paths ("-": standard input), in order
-    std::optional<std::string> outputFolder;    // none: each descriptor beside its archive
-    unsigned workers = 0;                       // conversions at once; 0: one a processor core
-    std::optional<std::string> signingKey;      // none: descriptors are not signed
-    std::optional<std::string> certificates;    // the signer's chain, when the key holds none
-    std::optional<std::string> passphraseFile;  // its first line unlocks the key
-    std::vector<std::string> trustedRoots;      // --check: PEM files or folders; none: the system's
-    std::vector<std::string> paths;             // every argument that is not an option, in order
-    std::string problem;                        // with UsageError: what is wrong, as a message
+    bool nullSeparated = false;               // names in the path lists end with NUL
+    bool followLinks = false;                 // walk links to folders met in a folder scan
+    std::vector<std::string> pathLists;       // files of paths ("-": standard input), in order
+    std::optional<std::string> outputFolder;  // none: each descriptor beside its archive
+    unsigned workers = 0;                     // conversions at once; 0: one a processor core
+    std::optional<std::string> signingKey;    // none: descriptors are not signed
+    std::optional<std::string> certificates;  // the signer's chain, when the key holds none
+    // What unlocks the key: the last given of these three, the others left empty.
+    std::optional<std::string> passphraseFile;      // the first line of this file
+    std::optional<int> passphraseFd;                // the first line read from this descriptor
+    std::optional<std::string> passphraseVariable;  // the value of this environment variable
+    std::vector<std::string> trustedRoots;  // --check: PEM files or folders; none: the system's
+    std::vector<std::string> paths;  // every argument that is not an option, in order
+    std::string problem;             // with UsageError: what is wrong, as a message
 };
 
 Options ParseOptions(int argc, char** argv);

@@ -238,18 +238,24 @@ void ConvertOneByOne(const ItemSource& source, const DescriptorOptions& options,
     Converter converter(options);
     constexpr auto kIdleEvery = std::chrono::milliseconds(50);
     auto lastIdle = std::chrono::steady_clock::now();
-    source([&](RunItem item) {
-        if (!item.IsArchive()) {
-            finished(item, nullptr);
-        } else {
-            const Outcome outcome = converter.Convert(item.cells);
-            finished(item, &outcome);
-        }
-        if (const auto now = std::chrono::steady_clock::now(); now - lastIdle >= kIdleEvery) {
-            lastIdle = now;
+    source(
+        [&](RunItem item) {
+            if (!item.IsArchive()) {
+                finished(item, nullptr);
+            } else {
+                const Outcome outcome = converter.Convert(item.cells);
+                finished(item, &outcome);
+            }
+            if (const auto now = std::chrono::steady_clock::now(); now - lastIdle >= kIdleEvery) {
+                lastIdle = now;
+                idle();
+            }
+        },
+        [&] {
+            // Everything found so far is told: let it out before the source waits.
+            lastIdle = std::chrono::steady_clock::now();
             idle();
-        }
-    });
+        });
 }
 
 }  // namespace
@@ -267,10 +273,14 @@ void ConvertInOrder(const ItemSource& source, unsigned workers, const Descriptor
     }
     std::jthread finder([&] {
         WorkerChooser chooser(workers, options);
-        source([&](RunItem item) {
-            const std::size_t worker = item.IsArchive() ? chooser.WorkerOf(item.cells) : 0;
-            window.Add(std::move(item), worker);
-        });
+        // While the source waits, the teller goes on telling on its own: what the workers
+        // finish is let out within a moment.
+        source(
+            [&](RunItem item) {
+                const std::size_t worker = item.IsArchive() ? chooser.WorkerOf(item.cells) : 0;
+                window.Add(std::move(item), worker);
+            },
+            [] {});
         window.End();
     });
     while (window.TellReady(finished, idle)) {

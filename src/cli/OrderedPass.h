@@ -8,8 +8,10 @@
 
 namespace tarnex::cli {
 
-// Calls its argument once for each item of the run, in order (see ListItems).
-using ItemSource = std::function<void(const std::function<void(RunItem)>&)>;
+// Calls `take` once for each item of the run, in order (see ListItems), and `waiting` before it
+// waits for more items to come (from a list that is still being written, say).
+using ItemSource = std::function<void(const std::function<void(RunItem)>& take,
+                                      const std::function<void()>& waiting)>;
 // Told of each item in order: an archive with its outcome, or an unreadable folder (no outcome).
 using ItemHandler = std::function<void(const RunItem&, const Outcome*)>;
 
@@ -19,8 +21,9 @@ using ItemHandler = std::function<void(const RunItem&, const Outcome*)>;
 // converted by one worker, one after another, in list order, so the result is the one a single
 // worker gives and a later archive never overwrites the descriptor an earlier one of the run
 // wrote. Only a bounded window of items is held at any time: memory stays flat however many
-// archives the source finds. `idle` is called before the calling thread waits for a worker (to
-// let buffered lines out).
+// archives the source finds. `idle` is called before the calling thread waits for a worker or
+// for the source (to let buffered lines out), so that what is done is told while the source waits
+// for more.
 void ConvertInOrder(const ItemSource& source, unsigned workers, const DescriptorOptions& options,
                     const ItemHandler& finished, const std::function<void()>& idle);
 

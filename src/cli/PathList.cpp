@@ -1,59 +1,81 @@
 #include "cli/PathList.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/files/ReadLoop.h"
-#include "core/files/UniqueFd.h"
 
 namespace tarnex::cli {
-namespace {
 
-bool ReadAll(int fd, std::string& bytes) {
-    char block[65536];
-    while (true) {
-        const ssize_t count = ReadRetrying(fd, block, sizeof block);
-        if (count <= 0) {
-            return count == 0;
-        }
-        bytes.append(block, std::size_t(count));
-    }
-}
-
-void Split(const std::string& bytes, char separator, std::vector<std::string>& paths) {
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find(separator, start);
-        if (end == std::string::npos) {
-            end = bytes.size();  // the last name need not be ended
-        }
-        if (end > start) {
-            paths.emplace_back(bytes, start, end - start);
-        }
-        start = end + 1;
-    }
-}
-
-}  // namespace
-
-bool ReadPathList(const std::string& file, bool nullSeparated, std::vector<std::string>& paths,
-                  std::string& why) {
-    std::string bytes;
-    bool read = false;
+bool PathList::Open(const std::string& file, bool nullSeparated, std::string& why) {
+    m_separator = nullSeparated ? '\0' : '\n';
     if (file == "-") {
-        read = ReadAll(STDIN_FILENO, bytes);
+        m_fd = STDIN_FILENO;
     } else {
-        const tarnex::UniqueFd list(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        read = list && ReadAll(list.Get(), bytes);
+        m_own.Reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        m_fd = m_own.Get();
     }
-    if (!read) {
-        why = std::strerror(errno);
+    struct stat info {};
+    int error = m_fd < 0 || ::fstat(m_fd, &info) != 0 ? errno : 0;
+    // A folder opens for reading, and only its first read fails: found now, before any job.
+    if (error == 0 && S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    }
+    if (error != 0) {
+        why = std::strerror(error);
         return false;
     }
-    Split(bytes, nullSeparated ? '\0' : '\n', paths);
+    return true;
+}
+
+std::optional<std::string> PathList::Next(const std::function<void()>& waiting, std::string& why) {
+    while (true) {
+        const std::size_t end = m_bytes.find(m_separator, m_start);
+        if (end != std::string::npos) {
+            const std::size_t start = std::exchange(m_start, end + 1);
+            if (end > start) {
+                return m_bytes.substr(start, end - start);
+            }
+            continue;
+        }
+        if (!m_ended && ReadMore(waiting, why)) {
+            continue;
+        }
+        m_ended = true;
+        if (m_start < m_bytes.size()) {
+            // The last name need not be ended.
+            std::string last = m_bytes.substr(m_start);
+            m_start = m_bytes.size();
+            return last;
+        }
+        return std::nullopt;
+    }
+}
+
+bool PathList::ReadMore(const std::function<void()>& waiting, std::string& why) {
+    m_bytes.erase(0, m_start);
+    m_start = 0;
+    // Only a read that would wait (a pipe, a terminal) lets the caller's output out first: a
+    // plain file's names come as fast as the disk gives them.
+    pollfd ready = {m_fd, POLLIN, 0};
+    if (waiting && ::poll(&ready, 1, 0) == 0) {
+        waiting();
+    }
+    char block[65536];
+    const ssize_t count = ReadRetrying(m_fd, block, sizeof block);
+    if (count < 0) {
+        why = std::strerror(errno);
+    }
+    if (count <= 0) {
+        return false;
+    }
+    m_bytes.append(block, std::size_t(count));
     return true;
 }
 

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "core/files/FolderScan.h"
-
 namespace tarnex::cli {
 
 int FolderError(const std::string& path) {
@@ -16,9 +14,10 @@ int FolderError(const std::string& path) {
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-void ListItems(const std::vector<std::string>& paths, const std::function<void(RunItem)>& take) {
-    for (const std::string& argument : paths) {
-        const std::string path = MakeAbsolute(argument);
+void ListItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
+               const std::function<void()>& waiting) {
+    while (const std::optional<std::string> argument = paths(waiting)) {
+        const std::string path = MakeAbsolute(*argument);
         if (FolderError(path) != 0) {
             take({SplitJobPath(path), {}, 0});
             continue;
@@ -34,7 +33,8 @@ void ListItems(const std::vector<std::string>& paths, const std::function<void(R
             },
             [&take](const std::string& unreadable, int error) {
                 take({{}, unreadable, error});
-            });
+            },
+            links);
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
 
 namespace tarnex::cli {
@@ -18,12 +19,19 @@ struct RunItem {
     bool IsArchive() const { return unreadableFolder.empty(); }
 };
 
+// Gives the run's paths one at a time: the next one, or nothing once all are given. It calls
+// `waiting` before it waits for a path that has not come yet (a list still being written).
+using PathSource = std::function<std::optional<std::string>(const std::function<void()>& waiting)>;
+
 // 0 when the path leads to a folder, else the error that says why it does not.
 int FolderError(const std::string& path);
 
 // Hands each item the paths name to `take`, in order, as it is found: a folder is searched as
-// "add folder" searches it (see ScanFolder), anything else is one archive. Nothing is collected,
-// so a tree of any size is listed in flat memory.
-void ListItems(const std::vector<std::string>& paths, const std::function<void(RunItem)>& take);
+// "add folder" searches it (see ScanFolder), with the links to folders met on the way followed
+// or left alone as `links` says; anything else is one archive. A path named by `paths` is taken
+// as soon as it comes, and nothing is collected, so a tree of any size is listed in flat memory.
+// `waiting` is handed to `paths`.
+void ListItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
+               const std::function<void()>& waiting);
 
 }  // namespace tarnex::cli

@@ -12,16 +12,23 @@ SigningSetup SetUpSigning(const Options& options) {
         if (options.passphraseFile) {
             return {nullptr, FormatString(kTextCliNeedsSign, {"--passphrase-file"})};
         }
+        if (options.passphraseFd) {
+            return {nullptr, FormatString(kTextCliNeedsSign, {"--passphrase-fd"})};
+        }
+        if (options.passphraseVariable) {
+            return {nullptr, FormatString(kTextCliNeedsSign, {"--passphrase-env"})};
+        }
         return {};
     }
     if (options.check) {
         return {nullptr, LoadString(kTextCliSignWithCheck)};
     }
     Reason why;
-    std::optional<SigningIdentity> identity =
-        LoadSigningIdentity({*options.signingKey, options.certificates.value_or(std::string{}),
-                             options.passphraseFile.value_or(std::string{})},
-                            why);
+    std::optional<SigningIdentity> identity = LoadSigningIdentity(
+        {*options.signingKey, options.certificates.value_or(std::string{}),
+         options.passphraseFile.value_or(std::string{}), options.passphraseFd.value_or(-1),
+         options.passphraseVariable.value_or(std::string{})},
+        why);
     if (!identity) {
         return {nullptr, FormatString(kTextCliCannotSign, {why.Message()})};
     }

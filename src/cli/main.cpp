@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,18 +52,59 @@ std::string CheckPaths(const std::vector<std::string>& paths, bool fromLists) {
     return {};
 }
 
-// The paths of the list files after those of the command line, in order; the failure's
-// message when a list cannot be read.
-std::string ReadPathLists(const Options& options, std::vector<std::string>& paths) {
-    for (const std::string& list : options.pathLists) {
-        std::string why;
-        if (!tarnex::cli::ReadPathList(list, options.nullSeparated, paths, why)) {
-            return tarnex::FormatString(tarnex::kTextCliPathList,
-                                        {tarnex::PrintablePath(list), why});
+// The run's paths as they come: those of the command line, then each list's, in order, every
+// name taken as soon as its line arrives. A list that cannot be read on ends the paths; its
+// message is kept for the end of the run.
+class RunPaths {
+public:
+    explicit RunPaths(const Options& options) : m_options(options) {}
+
+    // Opens every list before any job runs; the failure's message when one cannot be read.
+    std::string OpenLists() {
+        for (const std::string& file : m_options.pathLists) {
+            std::string why;
+            if (!m_lists.emplace_back().Open(file, m_options.nullSeparated, why)) {
+                return ListProblem(file, why);
+            }
         }
+        return {};
     }
-    return {};
-}
+
+    std::optional<std::string> Next(const std::function<void()>& waiting) {
+        if (m_argument < m_options.paths.size()) {
+            return m_options.paths[m_argument++];
+        }
+        for (; m_list < m_lists.size() && m_problem.empty(); ++m_list) {
+            std::string why;
+            if (std::optional<std::string> name = m_lists[m_list].Next(waiting, why)) {
+                return name;
+            }
+            if (!why.empty()) {
+                m_problem = ListProblem(m_options.pathLists[m_list], why);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // What the folder scans do with links to folders: left alone, as find does, unless asked.
+    tarnex::FolderLinks Links() const {
+        return m_options.followLinks ? tarnex::FolderLinks::Follow : tarnex::FolderLinks::Skip;
+    }
+
+    // Why a list broke off, as a message; empty when every list was read to its end.
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    static std::string ListProblem(const std::string& file, const std::string& why) {
+        return tarnex::FormatString(tarnex::kTextCliPathList, {tarnex::PrintablePath(file), why});
+    }
+
+    const Options& m_options;
+    std::vector<tarnex::cli::PathList> m_lists;
+    std::size_t m_argument = 0;
+    std::size_t m_list = 0;
+    std::string m_problem;
+};
 
 // The folder for descriptors as an absolute path without a closing "/"; the failure's message
 // when it is no folder, found before any archive is read.
@@ -104,17 +147,22 @@ bool TellUnreadable(const tarnex::cli::RunItem& item, JobReport& report) {
     return true;
 }
 
-int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptions& descriptors,
-            unsigned workers, JobReport& report) {
+int Convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsigned workers,
+            JobReport& report) {
     bool allDone = true;
     bool allRead = true;
     if (workers == 0) {
         workers = std::max(1u, std::thread::hardware_concurrency());
     }
-    // The archives are converted while the folders are still being searched; lines go out in
-    // batches, while the workers are busy and at the end.
+    // The archives are converted while the folders are still being searched and the lists
+    // read; lines go out in batches, while the workers are busy, while a list is awaited and at
+    // the end.
     tarnex::cli::ConvertInOrder(
-        [&paths](const auto& take) { tarnex::cli::ListItems(paths, take); }, workers, descriptors,
+        [&paths](const auto& take, const auto& waiting) {
+            tarnex::cli::ListItems([&paths](const auto& wait) { return paths.Next(wait); },
+                                   paths.Links(), take, waiting);
+        },
+        workers, descriptors,
         [&](const tarnex::cli::RunItem& item, const tarnex::Outcome* outcome) {
             if (TellUnreadable(item, report)) {
                 allRead = false;
@@ -128,21 +176,26 @@ int Convert(const std::vector<std::string>& paths, const tarnex::DescriptorOptio
     return allDone && allRead ? 0 : 1;
 }
 
-int Check(const std::vector<std::string>& paths, const std::string& descriptorFolder,
+int Check(RunPaths& paths, const std::string& descriptorFolder,
           const tarnex::TrustedRoots* roots, JobReport& report) {
     bool allConsistent = true;
     bool allRead = true;
-    tarnex::cli::ListItems(paths, [&](const tarnex::cli::RunItem& item) {
-        if (TellUnreadable(item, report)) {
-            allRead = false;
-            return;
-        }
-        const tarnex::DescriptorCheck check =
-            tarnex::CheckDescriptor(item.cells.name, item.cells.folder, descriptorFolder, roots);
-        allConsistent =
-            allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
-        report.Check(tarnex::JoinPath(item.cells.folder, item.cells.name), check);
-    });
+    const auto next = [&paths](const auto& waiting) { return paths.Next(waiting); };
+    tarnex::cli::ListItems(
+        next, paths.Links(),
+        [&](const tarnex::cli::RunItem& item) {
+            if (TellUnreadable(item, report)) {
+                allRead = false;
+                return;
+            }
+            const tarnex::DescriptorCheck check =
+                tarnex::CheckDescriptor(item.cells.name, item.cells.folder, descriptorFolder,
+                                        roots);
+            allConsistent =
+                allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
+            report.Check(tarnex::JoinPath(item.cells.folder, item.cells.name), check);
+        },
+        tarnex::cli::FlushLines);
     return allConsistent && allRead ? 0 : 1;
 }
 
@@ -160,12 +213,12 @@ int Run(int argc, char** argv) {
         case Options::Action::Run:
             break;
     }
-    std::vector<std::string> paths = options.paths;
-    if (const std::string problem = ReadPathLists(options, paths); !problem.empty()) {
+    RunPaths paths(options);
+    if (const std::string problem = paths.OpenLists(); !problem.empty()) {
         WriteLine(stderr, problem);
         return 2;
     }
-    if (const std::string problem = CheckPaths(paths, !options.pathLists.empty());
+    if (const std::string problem = CheckPaths(options.paths, !options.pathLists.empty());
         !problem.empty()) {
         return UsageFailure(problem);
     }
@@ -197,6 +250,12 @@ int Run(int argc, char** argv) {
                                          options.workers, report);
     if (options.strict && report.Warnings() > 0) {
         status = 1;  // warnings fail a strict run
+    }
+    if (!paths.Problem().empty()) {
+        // A list that broke off fails the run as one that could not be read at all.
+        tarnex::cli::FlushLines();
+        WriteLine(stderr, paths.Problem());
+        status = 2;
     }
     report.Summary(status);
     return status;

@@ -1,12 +1,19 @@
 // tarnex-cli's options as GNU programs read them, and the pipeline options: lists of paths,
 // quiet and strict runs, a folder for the descriptors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "CliRun.h"
 #include "TempHome.h"
+#include "TestPki.h"
 #include "ZipBuilder.h"
+#include "core/files/Paths.h"
+#include "core/files/UniqueFd.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -79,7 +86,8 @@ TEST(CliOptionsTest, help_fitsEightyColumns) {
         EXPECT_LE(Columns(line), 80u) << line;
     }
     for (const char* option : {"--check", "--json", "--quiet", "--strict", "--files-from", "--null",
-                               "--output-dir", "--help", "--version"}) {
+                               "--follow", "--output-dir", "--passphrase-file", "--passphrase-fd",
+                               "--passphrase-env", "--help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
@@ -129,6 +137,62 @@ TEST(CliOptionsTest, filesFrom_namesKeptByteForByteInOrder) {
     }
 }
 
+// Waits, a while at most, until the file is there and holds `text`; the run it waits for would
+// otherwise never end.
+bool ComesToHold(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 3000; ++i) {
+        if (fs::exists(path) && testing::ReadFile(path).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A list that a running program writes (a watcher of a folder): each name is converted, and its
+// line let out, while the list is still open and before the next name is written.
+TEST(CliOptionsTest, filesFromPipe_eachNameConvertedAsItsLineArrives) {
+    Suites s;
+    const std::vector<std::string> names = {"a.jar", "b.jar", "c.jar"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(testing::BuildMidletSuite(
+            s.work + "/" + name, testing::kCompleteManifest + ("Name: " + name + "\r\n")));
+    }
+    for (const std::string options : {"-j 1", "-j 2", "-j 2 --check", "-0 -j 1", "-0 -j 2"}) {
+        const char separator = options.starts_with("-0") ? '\0' : '\n';
+        const bool check = options.ends_with("--check");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const UniqueFd listEnd(ends[0]);
+        UniqueFd writeEnd(ends[1]);
+        testing::ProgramOptions start = testing::InFolder(s.work);
+        start.environment = {"LANGUAGE", "LC_ALL=C"};
+        start.beforeExec = [&listEnd] { ::dup2(listEnd.Get(), STDIN_FILENO); };
+        testing::StartedProgram run(testing::ShellCommand("exec '" TARNEX_CLI_PATH "' " + options +
+                                                          " --files-from - >out.txt"),
+                                    start);
+        ASSERT_TRUE(run.Started());
+        std::string expected;
+        for (const std::string& name : names) {
+            const std::string line =
+                check ? s.Line(kCheckConsistent, name) : s.Line(JobStatus::kDone, name);
+            const std::string entry = name + separator;
+            ASSERT_EQ(::write(writeEnd.Get(), entry.data(), entry.size()), ssize_t(entry.size()));
+            // Before the list goes on, or ends: the run that waits for its end never gets here.
+            if (!check) {
+                ASSERT_TRUE(ComesToHold(s.work + "/" + DescriptorNameFor(name), "Name: " + name))
+                    << options << ": " << name;
+            }
+            ASSERT_TRUE(ComesToHold(s.work + "/out.txt", line)) << options << ": " << name;
+            expected += line;
+        }
+        writeEnd.Close();
+        const testing::ProgramRun ended = run.Wait();
+        EXPECT_EQ(ended.status, 0) << options << ": " << ended.err;
+        EXPECT_EQ(testing::ReadFile(s.work + "/out.txt"), expected) << options;
+    }
+}
+
 TEST(CliOptionsTest, filesFromUnreadable_usageFailureBeforeAnyJob) {
     Suites s;
     ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/a.jar", "Name: a\r\n"));
@@ -139,6 +203,112 @@ TEST(CliOptionsTest, filesFromUnreadable_usageFailureBeforeAnyJob) {
         EXPECT_TRUE(run.err.starts_with(FormatString(kTextCliPathList, {list, ""})))
             << list << ": " << run.err;
         EXPECT_FALSE(fs::exists(s.work + "/a.jad")) << list;
+    }
+}
+
+// A passphrase is never taken from the command line: whatever spelling would reach such an
+// option is refused before anything is read, and the text after it appears nowhere.
+TEST(CliOptionsTest, passphraseOnTheCommandLine_refusedWithoutShowingIt) {
+    Suites s;
+    ASSERT_TRUE(testing::MakeTestPki(s.home.MakeFolder("work/pki")));
+    ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/x.jar", testing::kCompleteManifest));
+    const std::string secret = "Tr0ub4dor-and-3";
+    const std::string refused = Refused(kTextCliPassphraseArgument, "");
+    const std::string badFd = Refused(kTextCliBadPassphraseFd, "");
+    const std::string badVariable = Refused(kTextCliBadPassphraseEnv, "");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--passphrase SECRET x.jar", refused},
+        {"--passphrase=SECRET x.jar", refused},
+        {"x.jar --passphrase", refused},
+        {"--passphras SECRET x.jar", refused},
+        {"--pass=SECRET x.jar", refused},
+        {"--p SECRET x.jar", refused},
+        {"--sign pki/bundle.p12 --passphrase SECRET x.jar", refused},
+        {"--sign=pki/bundle.p12 --json --passphrase=SECRET x.jar", refused},
+        {"--passphrase-file pki/passphrase.txt --passphrase SECRET x.jar", refused},
+        // Where only a passphrase's source goes, a passphrase given by mistake is not shown.
+        {"--sign pki/bundle.p12 --passphrase-fd SECRET x.jar", badFd},
+        {"--sign pki/bundle.p12 --passphrase-fd=-1 x.jar", badFd},
+        {"--sign pki/bundle.p12 --passphrase-env 'v=SECRET' x.jar", badVariable},
+        {"--sign pki/bundle.p12 --passphrase-env= x.jar", badVariable},
+        {"--passphrase- SECRET x.jar", Refused(kTextCliAmbiguousOption, "--passphrase-")},
+        {"--sign pki/bundle.p12 --passphrase-env SECRET x.jar",
+         FormatString(kTextCliCannotSign, {LoadString(ReasonText::kSignPassphraseVariableUnset)}) +
+             "\n"},
+    };
+    for (auto [arguments, err] : cases) {
+        if (const auto at = arguments.find("SECRET"); at != std::string::npos) {
+            arguments.replace(at, 6, secret);
+        }
+        const CliRun run = RunCli(s.work, arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        EXPECT_EQ(run.err, err) << arguments;
+        EXPECT_EQ(run.err.find(secret), std::string::npos) << arguments;
+        EXPECT_FALSE(fs::exists(s.work + "/x.jad")) << arguments;
+    }
+}
+
+// The passphrase from an open file descriptor (its first line, the rest of the stream left for
+// a list of paths) or from an environment variable, beside --passphrase-file.
+TEST(CliOptionsTest, passphraseFromDescriptorOrEnvironment_unlocksTheKey) {
+    Suites s;
+    ASSERT_TRUE(testing::MakeTestPki(s.home.MakeFolder("work/pki")));
+    ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/x.jar", testing::kCompleteManifest));
+    const std::string cli = "LANGUAGE= LC_ALL=C '" TARNEX_CLI_PATH "' ";
+    const std::string variables =
+        "export GOOD='correct horse battery' WRONG='incorrect horse' EMPTY= && ";
+    const auto cannotSign = [](ReasonText reason, const std::string& detail) {
+        return FormatString(kTextCliCannotSign, {FormatString(reason, {detail})}) + "\n";
+    };
+    const std::string bundle = "--sign pki/bundle.p12 ";
+    const std::string key = "--sign pki/signer-encrypted.key --certificate pki/chain.pem ";
+    struct Case {
+        std::string command;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {cli + bundle + "--passphrase-fd 3 x.jar 3<pki/passphrase.txt", 0, ""},
+        {cli + key + "--passphrase-fd=0 x.jar <pki/passphrase.txt", 0, ""},
+        {"printf 'correct horse battery\\r\\nx.jar\\n' | " + cli + bundle +
+             "--passphrase-fd 0 --files-from -",
+         0, ""},
+        {variables + cli + bundle + "--passphrase-env GOOD x.jar", 0, ""},
+        {variables + cli + key + "--passphrase-env=GOOD x.jar", 0, ""},
+        // The last source named is the one read.
+        {variables + cli + bundle + "--passphrase-file pki/none.txt --passphrase-env GOOD x.jar", 0,
+         ""},
+        {variables + cli + bundle + "--passphrase-env GOOD --passphrase-fd 0 x.jar </dev/null", 2,
+         cannotSign(ReasonText::kSignWrongPassphrase, "pki/bundle.p12")},
+        {variables + cli + bundle + "--passphrase-env WRONG x.jar", 2,
+         cannotSign(ReasonText::kSignWrongPassphrase, "pki/bundle.p12")},
+        {variables + cli + key + "--passphrase-env EMPTY x.jar", 2,
+         cannotSign(ReasonText::kSignWrongPassphrase, "pki/signer-encrypted.key")},
+        {cli + bundle + "--passphrase-env UNSET_FOR_THIS_TEST x.jar", 2,
+         cannotSign(ReasonText::kSignPassphraseVariableUnset, "")},
+        {cli + bundle + "--passphrase-fd 9 x.jar", 2,
+         cannotSign(ReasonText::kSignReadPassphraseFd, "9: Bad file descriptor")},
+        {cli + bundle + "--passphrase-fd 3 x.jar 3<pki", 2,
+         cannotSign(ReasonText::kSignReadPassphraseFd, "3: Is a directory")},
+        {cli + "--passphrase-fd 0 x.jar", 2,
+         FormatString(kTextCliNeedsSign, {"--passphrase-fd"}) + "\n"},
+        {variables + cli + "--passphrase-env GOOD x.jar", 2,
+         FormatString(kTextCliNeedsSign, {"--passphrase-env"}) + "\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(s.work + "/x.jad");
+        const CliRun run = testing::RunShell(s.work, "unset UNSET_FOR_THIS_TEST && " + c.command);
+        EXPECT_EQ(run.status, c.status) << c.command << ": " << run.err;
+        EXPECT_EQ(run.err, c.err) << c.command;
+        EXPECT_EQ(run.err.find("correct horse"), std::string::npos) << c.command;
+        EXPECT_EQ(fs::exists(s.work + "/x.jad"), c.status == 0) << c.command;
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, s.Line(JobStatus::kDone, "x.jar")) << c.command;
+            EXPECT_NE(testing::ReadFile(s.work + "/x.jad").find("\r\nMIDlet-Jar-RSA-SHA1: "),
+                      std::string::npos)
+                << c.command;
+        }
     }
 }
 

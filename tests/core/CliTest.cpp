@@ -324,6 +324,77 @@ TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + deep + "/deep.jar\n");
 }
 
+// "link/../x.jar" names the x.jar beside the link's target, as the system opens it, not the
+// one beside the link: that is the archive converted, and named on the line.
+TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
+    TempHome home;
+    const std::string work = fs::canonical(home.MakeFolder("work")).string();
+    const std::string real = home.MakeFolder("work/real");
+    home.MakeFolder("work/real/sub");
+    home.MakeFolder("work/real/out");
+    fs::create_directory_symlink(real + "/sub", work + "/link");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/x.jar", "Name: beside the link\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(real + "/x.jar", "Name: opened\r\n"));
+    struct Case {
+        std::string arguments;
+        std::string descriptor;  // where the descriptor goes
+    };
+    const std::vector<Case> cases = {
+        {"link/../x.jar", real + "/x.jad"},
+        {"-j 2 link/./../x.jar", real + "/x.jad"},
+        {"link/../sub/../x.jar", real + "/x.jad"},
+        {"-d link/../out link/../x.jar", real + "/out/x.jad"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(c.descriptor);
+        const CliRun run = RunCli(work, c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.err;
+        EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + real + "/x.jar\n") << c.arguments;
+        EXPECT_NE(testing::ReadFile(c.descriptor).find("Name: opened"), std::string::npos)
+            << c.arguments;
+        EXPECT_FALSE(fs::exists(work + "/x.jad")) << c.arguments;
+    }
+    const CliRun check = RunCli(work, "--check link/../x.jar");
+    EXPECT_NE(check.out.find("\t" + real + "/x.jar\n"), std::string::npos) << check.out;
+    // Where the system finds no folder to go up from, nothing is found either.
+    const CliRun missing = RunCli(work, "missing/../x.jar");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out,
+              LoadString(JobStatus::kCannotOpen) + "\t" + work + "/missing/../x.jar\n");
+    EXPECT_FALSE(fs::exists(work + "/x.jad"));
+}
+
+// A folder's scan leaves links to folders alone, as find does, unless -L asks to follow them;
+// a folder named on the command line is searched wherever it leads, and each real folder once.
+TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    home.MakeFolder("work/tree");
+    home.MakeFolder("work/other");
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/tree/a.jar", "Name: a\r\n"));
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/other/b.jar", "Name: b\r\n"));
+    fs::create_directory_symlink("../other", work + "/tree/link");
+    fs::create_directory_symlink("../other", work + "/tree/link2");
+    fs::create_directory_symlink(".", work + "/tree/self");
+    fs::create_symlink("../other/b.jar", work + "/tree/b-link.jar");
+    fs::create_directory_symlink("tree", work + "/tree-link");
+    const auto done = [&](const std::string& path) {
+        return LoadString(JobStatus::kDone) + "\t" + work + "/" + path + "\n";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tree", done("tree/a.jar") + done("tree/b-link.jar")},
+        {"-j 2 tree-link", done("tree-link/a.jar") + done("tree-link/b-link.jar")},
+        {"-L tree", done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},
+        {"--follow -j 2 tree",
+         done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},
+    };
+    for (const auto& [arguments, out] : cases) {
+        const CliRun run = RunCli(work, arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        EXPECT_EQ(run.out, out) << arguments;
+    }
+}
+
 TEST(CliTest, unreadableFolder_reportedAndFails) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";

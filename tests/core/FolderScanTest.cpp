@@ -21,6 +21,13 @@ std::vector<std::string> Scan(const std::string& folder) {
     return found;
 }
 
+std::vector<std::string> Scan(const std::string& folder, FolderLinks links) {
+    std::vector<std::string> found;
+    ScanFolder(
+        folder, [&](const std::string& path) { found.push_back(path); }, {}, links);
+    return found;
+}
+
 TEST(FolderScanTest, namesAndFolders_addedDepthFirstInNameOrder) {
     TempHome home;
     const std::string top = home.MakeFolder("top");
@@ -60,6 +67,71 @@ TEST(FolderScanTest, folderReachedByManyLinks_walkedOnce) {
     }
     ASSERT_TRUE(testing::WriteFile(level + "/a.jar", "x"));
     EXPECT_EQ(Scan(top), std::vector<std::string>{level + "/a.jar"});
+}
+
+TEST(FolderScanTest, linksToFolders_walkedOnlyWhenFollowed_linksToFilesAlwaysTaken) {
+    TempHome home;
+    const std::string top = home.MakeFolder("top");
+    const std::string outside = home.MakeFolder("outside");
+    home.MakeFolder("top/sub");
+    ASSERT_TRUE(testing::WriteFile(top + "/a.jar", "x"));
+    ASSERT_TRUE(testing::WriteFile(top + "/sub/b.jar", "x"));
+    ASSERT_TRUE(testing::WriteFile(outside + "/c.jar", "x"));
+    fs::create_directory_symlink(outside, top + "/linked");
+    fs::create_directory_symlink(top + "/sub", top + "/linked-sub");
+    fs::create_directory_symlink(top, top + "/sub/back");
+    fs::create_symlink(outside + "/c.jar", top + "/linked.jar");
+    fs::create_symlink(top + "/missing.jar", top + "/dangling.jar");
+    fs::create_directory_symlink(top, home / "top-link");
+    struct Case {
+        std::string folder;
+        FolderLinks links;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {top,
+         FolderLinks::Skip,
+         {top + "/a.jar", top + "/dangling.jar", top + "/linked.jar", top + "/sub/b.jar"}},
+        // The folder asked for is walked wherever it leads.
+        {home / "top-link",
+         FolderLinks::Skip,
+         {home / "top-link/a.jar", home / "top-link/dangling.jar", home / "top-link/linked.jar",
+          home / "top-link/sub/b.jar"}},
+        // Each real folder once: "linked-sub" is walked, "sub" is not walked again.
+        {top,
+         FolderLinks::Follow,
+         {top + "/a.jar", top + "/dangling.jar", top + "/linked/c.jar", top + "/linked-sub/b.jar",
+          top + "/linked.jar"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Scan(c.folder, c.links), c.found) << c.folder << " " << int(c.links);
+    }
+    EXPECT_EQ(Scan(top), cases.back().found) << "a scan follows links unless told otherwise";
+}
+
+// A folder that becomes a link between the listing of its parent and its own walk (another
+// process at work) is left alone as a link met in the listing is, and is no unreadable folder.
+TEST(FolderScanTest, folderSwappedForALinkDuringTheWalk_notFollowed) {
+    TempHome home;
+    const std::string top = home.MakeFolder("top");
+    const std::string outside = home.MakeFolder("outside");
+    home.MakeFolder("top/b");
+    ASSERT_TRUE(testing::WriteFile(top + "/a.jar", "x"));
+    ASSERT_TRUE(testing::WriteFile(outside + "/c.jar", "x"));
+    std::vector<std::string> found;
+    std::vector<std::string> unreadable;
+    ScanFolder(
+        top,
+        [&](const std::string& path) {
+            found.push_back(path);
+            if (path == top + "/a.jar") {
+                fs::rename(top + "/b", top + "/b-before");
+                fs::create_directory_symlink(outside, top + "/b");
+            }
+        },
+        [&](const std::string& folder, int) { unreadable.push_back(folder); }, FolderLinks::Skip);
+    EXPECT_EQ(found, std::vector<std::string>{top + "/a.jar"});
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
 }
 
 TEST(FolderScanTest, missingOrUnreadableFolder_addsNothingOfItsOwn) {

@@ -64,7 +64,7 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
         std::vector<bool> convertedAtOnce;
         std::size_t handed = 0;
         std::size_t mostHeld = 0;
-        const ItemSource source = [&](const std::function<void(RunItem)>& take) {
+        const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (const char* name : {"a.jar", "missing.jar", "b.jar", "a.v2.jar"}) {
                 take({SplitJobPath(jars + "/" + name), {}, 0});
                 ++handed;
@@ -112,7 +112,7 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
             std::filesystem::remove(jars + "/p" + std::to_string(i) + ".jad");
         }
         Told told;
-        const ItemSource source = [&](const std::function<void(RunItem)>& take) {
+        const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (int i = 0; i < kPairs; ++i) {
                 const std::string name = "p" + std::to_string(i);
                 take({SplitJobPath(jars + "/" + name + ".v1.jar"), {}, 0});

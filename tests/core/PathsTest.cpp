@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "TempHome.h"
+#include "ZipBuilder.h"
+
 #include "core/files/Paths.h"
 
 namespace tarnex {
@@ -36,9 +39,43 @@ TEST(PathsTest, joinPath_rootAsEmptyOrSlash) {
 
 TEST(PathsTest, makeAbsolute_foldsRelativeParts) {
     const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(MakeAbsolute("a/./b/../game.jar"), cwd + "/a/game.jar");
-    EXPECT_EQ(MakeAbsolute("/x//y/../z.jar"), "/x/z.jar");
+    EXPECT_EQ(MakeAbsolute("a/./b//game.jar"), cwd + "/a/b/game.jar");
+    EXPECT_EQ(MakeAbsolute("../game.jar"),
+              std::filesystem::canonical(cwd + "/..").string() + "/game.jar");
     EXPECT_EQ(MakeAbsolute("//server/z.jar"), "/server/z.jar");
+    EXPECT_EQ(MakeAbsolute("/x/./y/"), "/x/y/");
+    EXPECT_EQ(MakeAbsolute("/x/y/."), "/x/y/");
+    EXPECT_EQ(MakeAbsolute("/.."), "/");
+    EXPECT_EQ(MakeAbsolute("/../z.jar"), "/z.jar");
+}
+
+// ".." is the parent of where the path has got to, through any link before it: the path made
+// absolute names the file the system opens for the one given.
+TEST(PathsTest, makeAbsolute_dotDotAsTheSystemResolvesIt) {
+    testing::TempHome home;
+    const std::string top = std::filesystem::canonical(home.MakeFolder("top")).string();
+    std::filesystem::create_directories(top + "/real/sub");
+    std::filesystem::create_directory_symlink(top + "/real/sub", top + "/link");
+    ASSERT_TRUE(testing::WriteFile(top + "/file.jar", "x"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {top + "/link/../x.jar", top + "/real/x.jar"},
+        {top + "/link/./../sub/./y.jar", top + "/real/sub/y.jar"},
+        {top + "/link/../sub/../../x.jar", top + "/x.jar"},
+        {top + "/link/..", top + "/real"},
+        {top + "/link/../", top + "/real/"},
+        {top + "/real/sub/../x.jar", top + "/real/x.jar"},
+        // Links not followed by a ".." stay as they are.
+        {top + "//link/.//x.jar", top + "/link/x.jar"},
+        // The system cannot go up from a folder that is not there: nor is the text folded.
+        {top + "/missing/../x.jar", top + "/missing/../x.jar"},
+        {top + "/file.jar/../x.jar", top + "/file.jar/../x.jar"},
+        {top + "/missing/./../x.jar", top + "/missing/../x.jar"},
+        // The name keeps its bytes.
+        {top + "/link/../\xD3\xCE .JAR", top + "/real/\xD3\xCE .JAR"},
+    };
+    for (const auto& [path, absolute] : cases) {
+        EXPECT_EQ(MakeAbsolute(path), absolute) << path;
+    }
 }
 
 TEST(PathsTest, withoutExtension_cutsLastComponentOnly) {

@@ -7,10 +7,12 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/descriptor/SuiteSignature.h"
 #include "core/files/FileReadWrite.h"
+#include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -24,6 +26,8 @@ bool Refuse(Reason& why, ReasonText text, std::string detail = {}) {
 
 // Keys, bundles and certificate files are small; nothing past this is read.
 constexpr std::size_t kMaxKeyFileBytes = 1024 * 1024;
+// A passphrase line read from a file descriptor longer than this is refused.
+constexpr std::size_t kMaxPassphraseBytes = 64 * 1024;
 
 // The passphrase, wiped from memory when it goes.
 class Passphrase {
@@ -41,12 +45,42 @@ public:
             return Refuse(why, ReasonText::kSignReadFile, path + ": " + read.ErrorText());
         }
         std::string& bytes = read.bytes;
-        m_given = true;
         m_text = bytes.substr(0, bytes.find('\n'));
         OPENSSL_cleanse(bytes.data(), bytes.size());
-        if (!m_text.empty() && m_text.back() == '\r') {
-            m_text.pop_back();
+        TakeLine();
+        return true;
+    }
+    // The first line read from the open descriptor, without its line end. It is read a byte at
+    // a time, so that nothing after the line is taken from a stream that goes on (standard
+    // input that carries the list of paths after the passphrase).
+    bool ReadDescriptor(int fd, Reason& why) {
+        m_text.reserve(kMaxPassphraseBytes);
+        char byte = 0;
+        while (true) {
+            const ssize_t count = ReadRetrying(fd, &byte, 1);
+            if (count < 0 || (count == 1 && byte != '\n' && m_text.size() == kMaxPassphraseBytes)) {
+                const int error = count < 0 ? errno : EFBIG;
+                return Refuse(why, ReasonText::kSignReadPassphraseFd,
+                              std::to_string(fd) + ": " + std::strerror(error));
+            }
+            if (count == 0 || byte == '\n') {
+                break;
+            }
+            m_text += byte;
         }
+        OPENSSL_cleanse(&byte, sizeof byte);
+        TakeLine();
+        return true;
+    }
+    // The value of the environment variable, whole. Its name is not told when it is missing:
+    // a passphrase given there by mistake would be shown.
+    bool TakeVariable(const std::string& name, Reason& why) {
+        const char* value = std::getenv(name.c_str());
+        if (!value) {
+            return Refuse(why, ReasonText::kSignPassphraseVariableUnset);
+        }
+        m_text = value;
+        m_given = true;
         return true;
     }
     bool Given() const { return m_given; }
@@ -55,6 +89,15 @@ public:
     bool asked = false;  // the key turned out to be encrypted
 
 private:
+    // m_text holds a line without its "\n": it becomes the passphrase, without a "\r" before it.
+    void TakeLine() {
+        m_given = true;
+        if (!m_text.empty() && m_text.back() == '\r') {
+            OPENSSL_cleanse(&m_text.back(), 1);
+            m_text.pop_back();
+        }
+    }
+
     std::string m_text;
     bool m_given = false;
 };
@@ -225,7 +268,13 @@ bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason
 std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why) {
     SigningIdentity identity;
     Passphrase passphrase;
-    if (!options.passphrasePath.empty() && !passphrase.Read(options.passphrasePath, why)) {
+    const bool passphraseRead =
+        !options.passphrasePath.empty() ? passphrase.Read(options.passphrasePath, why)
+        : options.passphraseFd >= 0     ? passphrase.ReadDescriptor(options.passphraseFd, why)
+        : !options.passphraseVariable.empty()
+            ? passphrase.TakeVariable(options.passphraseVariable, why)
+            : true;
+    if (!passphraseRead) {
         return std::nullopt;
     }
     const std::optional<std::string> keyBytes = ReadKeyFile(options.keyPath, why);

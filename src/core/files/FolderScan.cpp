@@ -29,9 +29,9 @@ bool NamesArchive(const std::string& name) {
 }
 
 // The folder's entries, hidden ones left out, in name order so that the same tree always gives
-// the same list. Links count as what they lead to. Gives the error that broke the listing off,
-// 0 when none did.
-int ReadEntries(int folderFd, std::vector<Entry>& entries) {
+// the same list. Links count as what they lead to, and links to folders are left out unless
+// `links` follows them. Gives the error that broke the listing off, 0 when none did.
+int ReadEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
     FolderListing listing = FolderListing::OfOpenFolder(folderFd);
     if (!listing) {
         return listing.Error();
@@ -41,9 +41,18 @@ int ReadEntries(int folderFd, std::vector<Entry>& entries) {
             continue;
         }
         bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat info {};
+        bool isLink = entry->d_type == DT_LNK;
+        struct stat info {};
+        if (entry->d_type == DT_UNKNOWN &&
+            ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            isFolder = S_ISDIR(info.st_mode);
+            isLink = S_ISLNK(info.st_mode);
+        }
+        if (isLink) {
             isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            if (isFolder && links == FolderLinks::Skip) {
+                continue;
+            }
         }
         entries.push_back({entry->d_name, isFolder});
     }
@@ -55,19 +64,26 @@ int ReadEntries(int folderFd, std::vector<Entry>& entries) {
 class Walker {
 public:
     Walker(const std::function<void(const std::string&)>& addJob,
-           const std::function<void(const std::string&, int)>& unreadable)
-        : m_addJob(addJob), m_unreadable(unreadable) {}
+           const std::function<void(const std::string&, int)>& unreadable, FolderLinks links)
+        : m_addJob(addJob), m_unreadable(unreadable), m_links(links) {}
 
-    void Walk(const std::string& folder) {
+    // `top`: the folder the scan was asked for, walked wherever it leads.
+    void Walk(const std::string& folder, bool top) {
         std::vector<Entry> entries;
         {
+            // A sub-folder that became a link since it was listed is left alone as well (the
+            // open fails with ENOTDIR or ELOOP).
+            const bool leaveLinks = !top && m_links == FolderLinks::Skip;
             // Closed again before the sub-folders are walked: a deep tree never runs out of
             // file descriptors.
             const UniqueFd folderFd(
-                ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                ::open(folder.empty() ? "/" : folder.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | (leaveLinks ? O_NOFOLLOW : 0)));
             struct stat info {};
             if (!folderFd || ::fstat(folderFd.Get(), &info) != 0) {
-                Report(folder, errno);
+                if (!(leaveLinks && (errno == ENOTDIR || errno == ELOOP))) {
+                    Report(folder, errno);
+                }
                 return;
             }
             // Each real folder once, whichever way it is reached: links back into the walk and
@@ -75,13 +91,13 @@ public:
             if (!m_visited.insert({info.st_dev, info.st_ino}).second) {
                 return;
             }
-            if (const int error = ReadEntries(folderFd.Get(), entries); error != 0) {
+            if (const int error = ReadEntries(folderFd.Get(), m_links, entries); error != 0) {
                 Report(folder, error);
             }
         }
         for (const Entry& entry : entries) {
             if (entry.isFolder) {
-                Walk(JoinPath(folder, entry.name));
+                Walk(JoinPath(folder, entry.name), false);
             } else if (NamesArchive(entry.name)) {
                 m_addJob(JoinPath(folder, entry.name));
             }
@@ -97,14 +113,15 @@ private:
 
     const std::function<void(const std::string&)>& m_addJob;
     const std::function<void(const std::string&, int)>& m_unreadable;
+    const FolderLinks m_links;
     std::set<std::pair<dev_t, ino_t>> m_visited;
 };
 
 }  // namespace
 
 void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
-                const std::function<void(const std::string&, int)>& unreadable) {
-    Walker(addJob, unreadable).Walk(folder);
+                const std::function<void(const std::string&, int)>& unreadable, FolderLinks links) {
+    Walker(addJob, unreadable, links).Walk(folder, true);
 }
 
 }  // namespace tarnex

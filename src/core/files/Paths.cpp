@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
-#include <filesystem>
+#include <cstdlib>
+#include <vector>
 
 namespace tarnex {
 
@@ -27,6 +29,36 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return joined;
 }
 
+namespace {
+
+// The components of a path, "." and empty ones left out: they never change which file a path
+// names.
+std::vector<std::string_view> Components(std::string_view path) {
+    std::vector<std::string_view> components;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view component = path.substr(0, slash);
+        if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return components;
+}
+
+std::string Joined(std::string start, const std::vector<std::string_view>& components,
+                   std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (!start.ends_with('/')) {
+            start += '/';
+        }
+        start.append(components[i]);
+    }
+    return start;
+}
+
+}  // namespace
+
 std::string MakeAbsolute(std::string_view path) {
     std::string absolute;
     if (!path.empty() && path.front() == '/') {
@@ -38,12 +70,29 @@ std::string MakeAbsolute(std::string_view path) {
         }
         absolute = JoinPath(cwd, path);
     }
-    std::string normal = std::filesystem::path(absolute).lexically_normal().string();
-    // lexically_normal keeps a "//" prefix as POSIX allows; a job path never needs it.
-    while (normal.size() > 1 && normal[0] == '/' && normal[1] == '/') {
-        normal.erase(0, 1);
+    const std::vector<std::string_view> components = Components(absolute);
+    const bool endsAsFolder = absolute.ends_with('/') || LastComponent(absolute) == ".";
+    // ".." is the parent of the folder the path has reached, which is the parent of a link's
+    // target, not the folder the text names before the link: the part up to the last ".." is
+    // asked of the system. When it cannot say (a folder is missing), the path stays as written,
+    // and fails as it would have.
+    std::string start = "/";
+    std::size_t rest = 0;
+    const auto lastUp = std::find(components.rbegin(), components.rend(), "..");
+    if (lastUp != components.rend()) {
+        const std::size_t up = std::size_t(components.rend() - lastUp);
+        char* real = ::realpath(Joined("/", components, 0, up).c_str(), nullptr);
+        if (real) {
+            start = real;
+            rest = up;
+            std::free(real);
+        }
     }
-    return normal;
+    std::string made = Joined(start, components, rest, components.size());
+    if (endsAsFolder && !made.ends_with('/')) {
+        made += '/';
+    }
+    return made;
 }
 
 std::string_view LastComponent(std::string_view path) {

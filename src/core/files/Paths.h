@@ -19,8 +19,11 @@ JobPath SplitJobPath(std::string_view path);
 // given as "/"): the inverse of SplitJobPath for every split path.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// The path made absolute against the current folder, with "." and ".." folded away; empty when
-// the current folder cannot be had.
+// The path made absolute against the current folder, naming the file the system opens for it:
+// "." components and repeated "/" are folded away, and a ".." is resolved as the system resolves
+// it, through the links before it (the folder part up to the last ".." becomes its real path; a
+// path whose folder part cannot be resolved keeps its ".."). The name after the last "/" keeps
+// its bytes. Empty when the current folder cannot be had.
 std::string MakeAbsolute(std::string_view path);
 
 // The text after the last "/" (the whole text when there is none).
