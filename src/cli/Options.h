@@ -28,8 +28,8 @@ struct Options {
     std::optional<int> passphraseFd;                // the first line read from this descriptor
     std::optional<std::string> passphraseVariable;  // the value of this environment variable
     std::vector<std::string> trustedRoots;  // --check: PEM files or folders; none: the system's
-    std::vector<std::string> paths;  // every argument that is not an option, in order
-    std::string problem;             // with UsageError: what is wrong, as a message
+    std::vector<std::string> paths;         // every argument that is not an option, in order
+    std::string problem;                    // with UsageError: what is wrong, as a message
 };
 
 Options ParseOptions(int argc, char** argv);

@@ -176,8 +176,8 @@ int Convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsig
     return allDone && allRead ? 0 : 1;
 }
 
-int Check(RunPaths& paths, const std::string& descriptorFolder,
-          const tarnex::TrustedRoots* roots, JobReport& report) {
+int Check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::TrustedRoots* roots,
+          JobReport& report) {
     bool allConsistent = true;
     bool allRead = true;
     const auto next = [&paths](const auto& waiting) { return paths.Next(waiting); };
@@ -188,9 +188,8 @@ int Check(RunPaths& paths, const std::string& descriptorFolder,
                 allRead = false;
                 return;
             }
-            const tarnex::DescriptorCheck check =
-                tarnex::CheckDescriptor(item.cells.name, item.cells.folder, descriptorFolder,
-                                        roots);
+            const tarnex::DescriptorCheck check = tarnex::CheckDescriptor(
+                item.cells.name, item.cells.folder, descriptorFolder, roots);
             allConsistent =
                 allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
             report.Check(tarnex::JoinPath(item.cells.folder, item.cells.name), check);
