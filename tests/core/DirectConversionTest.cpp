@@ -206,6 +206,13 @@ std::vector<Case> OddArchives() {
              return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 30));
          },
          false},
+        {"archive cut inside its end record",
+         [](auto& p) {
+             const bool built = testing::BuildMidletSuite(p, kManifest);
+             const std::string bytes = ReadFile(p);
+             return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 10));
+         },
+         false},
     };
 }
 

@@ -48,19 +48,24 @@ bool JarReader::Open(const char* path, Reason* why) {
 }
 
 bool JarReader::Open(const char* path, UniqueFd openFile, Reason* why) {
+    if (!openFile) {
+        return Open(path, why);
+    }
     Close();
     const std::string absolute = path && *path ? MakeAbsolute(path) : std::string{};
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
         return Fail(why, ReasonText::kCannotOpen, std::strerror(ENAMETOOLONG));
     }
-    int fd = openFile ? openFile.Release() : -1;
-    zlib_filefunc64_def functions = BlockReadingFileFunctions(fd >= 0 ? &fd : nullptr);
+    // Looked at before minizip takes the file: what a failure to open it means.
+    const bool startsAsArchive = StartsWithLocalHeader(openFile.Get());
+    int fd = openFile.Release();
+    zlib_filefunc64_def functions = BlockReadingFileFunctions(&fd);
     unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
     if (fd >= 0) {
         ::close(fd);  // minizip gave up before taking it
     }
     if (!archive) {
-        return Fail(why, ReasonText::kNotZip);
+        return Fail(why, startsAsArchive ? ReasonText::kTruncated : ReasonText::kNotZip);
     }
     m_archive.reset(archive);
     m_manifestBytesLeft = kMaxManifestBytes;
@@ -86,6 +91,15 @@ unsigned JarReader::GetEntryCount() const {
 
 bool JarReader::GoToFirstEntry() {
     return m_archive && unzGoToFirstFile(m_archive.get()) == UNZ_OK;
+}
+
+bool JarReader::GoToFirstListedEntry(Reason* why) {
+    if (!m_archive || GetEntryCount() == 0) {
+        return Fail(why, ReasonText::kNoEntries);
+    }
+    // The end record counts entries that the directory it points at does not hold: the archive
+    // was cut short or damaged (minizip takes an end record that lacks its last fields).
+    return GoToFirstEntry() || Fail(why, ReasonText::kTruncated);
 }
 
 bool JarReader::GoToNextEntry() {
@@ -201,8 +215,8 @@ UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& n
 }
 
 bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
-    if (!m_archive || GetEntryCount() == 0 || !GoToFirstEntry()) {
-        return Fail(why, ReasonText::kNoEntries);
+    if (!GoToFirstListedEntry(why)) {
+        return false;
     }
     bool found = false;
     do {
@@ -231,8 +245,8 @@ bool JarReader::ExtractAllEntries(const char* targetFolder, Reason* why) {
     if (!CreateFolderTree(targetFolder)) {
         return Fail(why, ReasonText::kManifestWrite, targetFolder);
     }
-    if (GetEntryCount() == 0 || !GoToFirstEntry()) {
-        return Fail(why, ReasonText::kNoEntries);
+    if (!GoToFirstListedEntry(why)) {
+        return false;
     }
     m_readyFolder = TrimFolderPath(targetFolder);
     do {

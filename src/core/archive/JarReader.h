@@ -29,7 +29,8 @@ public:
     JarReader& operator=(const JarReader&) = delete;
 
     // Opens the archive at `path`, a plain file. A failure's reason goes to `why` when given:
-    // the file cannot be opened, is no plain file, or is not a ZIP archive.
+    // the file cannot be opened, is no plain file, is not a ZIP archive, or starts as one but
+    // was cut short or damaged.
     bool Open(const char* path, Reason* why = nullptr);
     // The same over an archive the caller has open already (a plain file); the reader takes the
     // descriptor, so the archive is not opened a second time.
@@ -68,6 +69,9 @@ private:
         void operator()(void* archive) const;
     };
 
+    // Goes to the first entry; fails, saying why, when the archive lists none or its list of
+    // entries cannot be read.
+    bool GoToFirstListedEntry(Reason* why);
     bool ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why);
     bool MakeFolderTree(const std::string& folder, Reason* why);
     // Creates (or empties) the file for `name` in `folder`, where a file whose name differs

@@ -119,6 +119,7 @@ enum class ReasonText : int {
     kManifestRead = 3019,
     kDescriptorIsArchive = 3020,
     kDescriptorTaken = 3021,
+    kTruncated = 3022,
     kDescriptorNotPlainFile = 3023,
     kSignReadFile = 3300,
     kSignNoKey = 3301,
