@@ -65,6 +65,13 @@ ZipEntrySpec Entry(std::string name, std::string data, std::uint32_t attributes 
     return {std::move(name), std::move(data), attributes};
 }
 
+// An entry of an archive made on Unix, whose file has `mode`.
+ZipEntrySpec UnixEntry(std::string name, std::string data, std::uint32_t mode) {
+    ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+    entry.versionMadeBy = testing::kMadeOnUnix;
+    return entry;
+}
+
 bool Suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
     return BuildZip(path, entries);
 }
@@ -213,6 +220,31 @@ std::vector<Case> OddArchives() {
              return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 10));
          },
          false},
+        {"manifest that is a symbolic link",
+         [](auto& p) {
+             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
+         },
+         true},
+        {"manifest that is a Unix folder",
+         [](auto& p) { return Suite(p, {UnixEntry("META-INF/MANIFEST.MF", "", 040755)}); }, true},
+        {"manifest that is an MS-DOS folder",
+         [](auto& p) {
+             return Suite(
+                 p, {Entry("MANIFEST.MF", "", 0x10), Entry("META-INF/MANIFEST.MF", kManifest)});
+         },
+         true},
+        {"Unix folder named like the manifest, then the manifest",
+         [](auto& p) {
+             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF/", "", 040755),
+                              Entry("MANIFEST.MF", kManifest)});
+         },
+         false},
+        {"link of another manifest name, then the manifest",
+         [](auto& p) {
+             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF.old", "/etc/passwd", 0120777),
+                              Entry("META-INF/MANIFEST.MF", kManifest)});
+         },
+         true},
     };
 }
 

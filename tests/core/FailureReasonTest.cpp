@@ -62,10 +62,15 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
 }
 
 // Both ways of reading the manifest name what happened, not a neighbouring failure: an archive cut
-// short is not "not a ZIP archive", and a folder or pipe in the descriptor's place is not "File
-// exists".
+// short is not "not a ZIP archive", a manifest entry that is a folder or a link is not read as a
+// file, and a folder or pipe in the descriptor's place is not "File exists".
 TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
     const std::string manifest = kCleanManifest;
+    const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
+        ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+        entry.versionMadeBy = testing::kMadeOnUnix;
+        return entry;
+    };
     const auto cutAt = [](const std::string& path, std::size_t keep) {
         const std::string bytes = testing::ReadFile(path);
         return keep < bytes.size() && testing::WriteFile(path, bytes.substr(0, keep));
@@ -92,6 +97,29 @@ TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
         {"header-only.jar",
          [&](auto& p, auto&) { return BuildZip(p, Suite(manifest)) && cutAt(p, 4); },
          ReasonText::kTruncated, ""},
+        {"link.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, {{"hello/Main.class", "code"},
+                                 unixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
+         },
+         ReasonText::kManifestIsLink, "META-INF/MANIFEST.MF"},
+        {"link-before.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, {unixEntry("meta-inf/manifest.mf", "/etc/passwd", 0120777),
+                                 {"META-INF/MANIFEST.MF", manifest}});
+         },
+         ReasonText::kManifestIsLink, "meta-inf/manifest.mf"},
+        {"unix-folder.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(
+                 p, {unixEntry("META-INF/MANIFEST.MF", "", 040755), {"hello/Main.class", "code"}});
+         },
+         ReasonText::kManifestIsFolder, "META-INF/MANIFEST.MF"},
+        {"dos-folder.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, {{"MANIFEST.MF", "", 0x10}});
+         },
+         ReasonText::kManifestIsFolder, "MANIFEST.MF"},
         {"folder-at-jad.jar",
          [&](auto& p, auto& jad) {
              return BuildZip(p, Suite(manifest)) && fs::create_directory(jad);

@@ -294,8 +294,14 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
 }
 
 // The archive reader the checks use reads the manifest without writing it, and refuses what the
-// extraction refuses, with the same reason: an archive cut short.
-TEST_F(JarReaderTest, cutArchives_refusedByBothReaders) {
+// extraction refuses, with the same reason: a manifest entry that is a link (whose target's name
+// would otherwise be read as the manifest) or a folder, and an archive cut short.
+TEST_F(JarReaderTest, linksFoldersAndCutArchives_refusedByBothReaders) {
+    const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
+        ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+        entry.versionMadeBy = testing::kMadeOnUnix;
+        return entry;
+    };
     const auto cut = [&](std::size_t dropped) {
         const std::string bytes = ReadFile(archive);
         return testing::WriteFile(archive, bytes.substr(0, bytes.size() - dropped));
@@ -306,6 +312,14 @@ TEST_F(JarReaderTest, cutArchives_refusedByBothReaders) {
         ReasonText reason;
     };
     const std::vector<Case> cases = {
+        {"link",
+         [&] {
+             return BuildZip(archive, {unixEntry("META-INF/MANIFEST.MF", "/etc/passwd", 0120777)});
+         },
+         ReasonText::kManifestIsLink},
+        {"folder",
+         [&] { return BuildZip(archive, {unixEntry("META-INF/MANIFEST.MF", "", 040755)}); },
+         ReasonText::kManifestIsFolder},
         {"end record cut", [&] { return testing::BuildMidletSuite(archive, kManifest) && cut(10); },
          ReasonText::kTruncated},
         {"end record gone",

@@ -21,6 +21,10 @@
 namespace tarnex {
 namespace {
 
+EntryKind KindOf(const JarEntryInfo& info) {
+    return info.isLink ? EntryKind::Link : info.isFolder ? EntryKind::Folder : EntryKind::File;
+}
+
 // The target folder joined with a name, with one "/" between them.
 std::string OutputPath(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : JoinPath(folder, name);
@@ -132,7 +136,9 @@ bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
     info.name = name;
     std::replace(info.name.begin(), info.name.end(), '\\', '/');
     info.comment = comment;
-    info.isFolder = (info.externalAttributes & 0x10) != 0;
+    const EntryKind kind = KindOfEntry(info.versionMadeBy, info.externalAttributes);
+    info.isFolder = kind == EntryKind::Folder;
+    info.isLink = kind == EntryKind::Link;
     return true;
 }
 
@@ -148,6 +154,10 @@ bool JarReader::ExtractCurrentEntry(const char* targetFolder, Reason* why) {
     }
     if (!IsExtractedEntry(info.name)) {
         return true;
+    }
+    if (const ReasonText refused = RefusedEntry(info.name, KindOf(info));
+        refused != ReasonText::kNone) {
+        return Fail(why, refused, info.name);
     }
     const std::string folder = TrimFolderPath(targetFolder);
     if (folder != m_readyFolder) {
@@ -221,9 +231,13 @@ bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
     bool found = false;
     do {
         JarEntryInfo info;
-        if (!GetEntryInfo(info) || info.isFolder || !IsExtractedEntry(info.name) ||
+        if (!GetEntryInfo(info) || !IsExtractedEntry(info.name) ||
             !IsReadBackName(FlattenedName(info.name))) {
             continue;
+        }
+        if (const ReasonText refused = RefusedEntry(info.name, KindOf(info));
+            refused != ReasonText::kNone) {
+            return Fail(why, refused, info.name);
         }
         if (info.uncompressedSize > kMaxManifestBytes) {
             return Fail(why, ReasonText::kOverLimits);

@@ -54,14 +54,15 @@ public:
     void SetEntryNameSink(std::string* names) { m_entryNames = names; }
 
     // Writes the current entry into `targetFolder`, under its bare file name, if it is a manifest
-    // entry. Fails for damaged or encrypted data (see CopyEntryData) and past the archive's
-    // limits. A failure's reason goes to `why` when given.
+    // entry. Fails for damaged or encrypted data (see CopyEntryData), past the archive's limits,
+    // and for a folder or symbolic link where the manifest is read back (see RefusedEntry). A
+    // failure's reason goes to `why` when given.
     bool ExtractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
     bool ExtractAllEntries(const char* targetFolder, Reason* why = nullptr);
     // Reads, without writing anything anywhere, the manifest that a flattening extraction would
     // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
-    // there is none (`why` stays empty) or it cannot be read (`why` says why).
+    // there is none (`why` stays empty) or it cannot be read or is refused (`why` says why).
     bool ReadManifest(std::string& manifest, Reason* why = nullptr);
 
 private:

@@ -121,6 +121,8 @@ enum class ReasonText : int {
     kDescriptorTaken = 3021,
     kTruncated = 3022,
     kDescriptorNotPlainFile = 3023,
+    kManifestIsFolder = 3024,
+    kManifestIsLink = 3025,
     kSignReadFile = 3300,
     kSignNoKey = 3301,
     kSignNeedsPassphrase = 3302,
