@@ -194,6 +194,7 @@ private:
         }
         if (IsReadBackName(FlattenedName(name))) {
             m_result.manifest.swap(m_data);
+            m_result.manifestEntries.push_back(name);
             found = true;
         }
         return true;

@@ -197,6 +197,9 @@ bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info,
     }
     SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
     ApplyDosAttributes(output.Get(), info.externalAttributes);
+    if (m_manifestEntries && IsReadBackName(name)) {
+        m_manifestEntries->push_back(info.name);
+    }
     if (m_targetEmptied) {
         const std::string written(LastComponent(outputPath));
         std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });

@@ -52,6 +52,9 @@ public:
     // after another, each ended by a NUL byte (no entry name holds one), without an allocation
     // per entry.
     void SetEntryNameSink(std::string* names) { m_entryNames = names; }
+    // Where the names of the entries written as the manifest go, when given, in the order they
+    // were written: the last one is the manifest a flattening extraction leaves.
+    void SetManifestEntrySink(std::vector<std::string>* names) { m_manifestEntries = names; }
 
     // Writes the current entry into `targetFolder`, under its bare file name, if it is a manifest
     // entry. Fails for damaged or encrypted data (see CopyEntryData), past the archive's limits,
@@ -94,6 +97,7 @@ private:
     bool m_targetEmptied = false;
     std::vector<WrittenFile> m_written;  // with m_targetEmptied: the files of this walk
     std::string* m_entryNames = nullptr;
+    std::vector<std::string>* m_manifestEntries = nullptr;
 };
 
 }  // namespace tarnex

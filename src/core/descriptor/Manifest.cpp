@@ -48,6 +48,7 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
                              std::span<const std::string_view> onlyNames) {
     ParsedManifest parsed;
     parsed.notUtf8 = !IsUtf8(bytes);
+    parsed.nulBytes = bytes.find('\0') != std::string_view::npos;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         parsed.byteOrderMark = true;
         bytes.remove_prefix(3);

@@ -60,6 +60,8 @@ enum TextId : int {
     kWarnDuplicate = 3109,
     kWarnIconMissing = 3110,
     kWarnClassMissing = 3111,
+    kWarnSeveralManifests = 3112,
+    kWarnNulBytes = 3113,
     kCheckConsistent = 3201,
     kCheckMissing = 3202,
     kCheckInconsistent = 3203,
