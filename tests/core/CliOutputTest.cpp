@@ -68,7 +68,8 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
     const std::string badShown = work + "/b\\342\\200\\251.jar";
     const std::string versionWarning = FormatString(kWarnBadVersion, {"1\\342\\200\\251-2"});
     const auto hidesNothing = [](const std::string& text) {
-        for (const char* hidden : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xFF"}) {
+        for (const char* hidden :
+             {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xFF"}) {
             if (text.find(hidden) != std::string::npos) {
                 return false;
             }
@@ -95,6 +96,20 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
     EXPECT_NE(json.out.find("\"path\":\"" + work + "/b\\u2029.jar\""), std::string::npos)
         << json.out;
     EXPECT_TRUE(hidesNothing(json.out)) << json.out;
+
+    // A check quotes the descriptor's value, here with a C1 control sequence that would clear
+    // the screen.
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/c.jar", "MIDlet-Name: G\r\n"));
+    ASSERT_TRUE(testing::WriteFile(work + "/c.jad",
+                                   "MIDlet-Jar-URL: c.jar\r\nMIDlet-Name: X\xC2\x9B[2JY\r\n"));
+    const CliRun check = RunCli(work, "--check c.jar");
+    EXPECT_NE(
+        check.out.find(
+            "  " + FormatString(kFindAttributeDiffers, {"MIDlet-Name", "X\\302\\233[2JY", "G"}) +
+            "\n"),
+        std::string::npos)
+        << check.out;
+    EXPECT_TRUE(hidesNothing(check.out)) << check.out;
 }
 
 }  // namespace
