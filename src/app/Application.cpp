@@ -26,7 +26,7 @@ Application::StartRequest Application::ParseCommandLine(int argc, const char* co
             return request;
         case CommandLine::Action::UsageError:
             request.action = Action::UsageError;
-            request.error = FormatString(kTextAppUnknownOption, {line.badOption});
+            request.error = FormatString(kTextAppUnknownOption, {PrintablePath(line.badOption)});
             return request;
         case CommandLine::Action::Run:
             break;

@@ -4,18 +4,10 @@
 #include <cstdio>
 
 #include "core/descriptor/Manifest.h"
+#include "core/text/Utf8.h"
 
 namespace tarnex::cli {
 namespace {
-
-std::size_t Utf8Length(std::string_view bytes, std::size_t at) {
-    for (std::size_t length = 1; length <= 4 && at + length <= bytes.size(); ++length) {
-        if (IsUtf8(bytes.substr(at, length))) {
-            return length;
-        }
-    }
-    return 0;
-}
 
 void AppendEscape(std::string& out, unsigned value) {
     char escape[8];
@@ -39,8 +31,15 @@ std::string JsonString(std::string_view bytes) {
         } else if (byte < 0x80) {
             out += char(byte);
             ++at;
-        } else if (const std::size_t length = Utf8Length(bytes, at); length > 0) {
-            out.append(bytes.substr(at, length));
+        } else if (const std::size_t length = Utf8SequenceLength(bytes, at); length > 0) {
+            // C1 controls and U+2028/U+2029 go as escapes: the value is the same, and a reader
+            // that splits the output at every Unicode line break still sees one record a line.
+            if (const char32_t character = Utf8CodePoint(bytes, at, length);
+                IsHiddenBreakOrControl(character)) {
+                AppendEscape(out, unsigned(character));
+            } else {
+                out.append(bytes.substr(at, length));
+            }
             at += length;
         } else {
             AppendEscape(out, 0xDC00 + byte);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::cli {
@@ -31,7 +32,7 @@ void SetWorkers(Options& options, const char* value) {
     options.workers = ParseWorkerCount(value);
     if (options.workers == 0) {
         options.action = Options::Action::UsageError;
-        options.problem = FormatString(kTextCliBadJobs, {value});
+        options.problem = FormatString(kTextCliBadJobs, {PrintablePath(value)});
     }
 }
 
@@ -178,16 +179,18 @@ std::string Refusal(int result, std::span<char*> arguments) {
     if (longForm && written.size() > 2 && kRefusedSecretOption.starts_with(written.substr(2))) {
         return LoadString(kTextCliPassphraseArgument);
     }
+    // Shown on standard error as the user wrote it, escaped as names are.
+    const std::string shown = PrintablePath(written);
     if (result == ':') {
-        return FormatString(kTextCliMissingArgument, {written});
+        return FormatString(kTextCliMissingArgument, {shown});
     }
     if (optopt != 0 && longForm) {
-        return FormatString(kTextCliUnwantedArgument, {written});
+        return FormatString(kTextCliUnwantedArgument, {shown});
     }
     if (longForm && IsAmbiguous(written)) {
-        return FormatString(kTextCliAmbiguousOption, {written});
+        return FormatString(kTextCliAmbiguousOption, {shown});
     }
-    return FormatString(kTextCliUnknownOption, {written});
+    return FormatString(kTextCliUnknownOption, {shown});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "cli/SigningSetup.h"
 
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::cli {
@@ -30,7 +31,7 @@ SigningSetup SetUpSigning(const Options& options) {
          options.passphraseVariable.value_or(std::string{})},
         why);
     if (!identity) {
-        return {nullptr, FormatString(kTextCliCannotSign, {why.Message()})};
+        return {nullptr, FormatString(kTextCliCannotSign, {PrintablePath(why.Message())})};
     }
     return {std::make_unique<SuiteSigner>(std::move(*identity)), {}};
 }

@@ -41,6 +41,10 @@ TEST(CliOptionsTest, refusedOptions_oneLineAndWhereHelpIs) {
         {"x.jar --output-dir", Refused(kTextCliMissingArgument, "--output-dir")},
         {"x.jar -d", Refused(kTextCliMissingArgument, "-d")},
         {"x.jar --files-from", Refused(kTextCliMissingArgument, "--files-from")},
+        // Echoed as escapes, as names are.
+        {"\"$(printf -- '--a\\302\\205\\377')\" x.jar",
+         Refused(kTextCliUnknownOption, "--a\\302\\205\\377")},
+        {"-j \"$(printf '4\\342\\200\\250')\" x.jar", Refused(kTextCliBadJobs, "4\\342\\200\\250")},
         {"", LoadString(kTextCliNoPath) + "\n" + LoadString(kTextCliTryHelp) + "\n"},
     };
     for (const auto& [arguments, err] : cases) {
@@ -118,16 +122,17 @@ TEST(CliOptionsTest, filesFrom_namesKeptByteForByteInOrder) {
     };
     const std::vector<Case> cases = {
         {"--files-from lines.txt", 1,
-         s.Line(JobStatus::kDone, "a b.jar") + s.Line(JobStatus::kDone, "\xD3\xCE.jar") +
+         s.Line(JobStatus::kDone, "a b.jar") + s.Line(JobStatus::kDone, "\\323\\316.jar") +
              s.Line(JobStatus::kCannotOpen, "new")},
-        // A line break in a name is kept; such a name cannot be written in a descriptor.
+        // A line break in a name is kept; such a name cannot be written in a descriptor. The
+        // report shows it, and bytes that are not UTF-8, as escapes.
         {"-0 --files-from=- <nuls.txt", 1,
          s.Line(JobStatus::kInvalidJar, "new\\nline.jar") + s.Line(JobStatus::kDone, "a b.jar")},
         {"--null --files-from nuls.txt --files-from lines.txt -- \"$(printf '\\323\\316.jar')\"", 1,
-         s.Line(JobStatus::kDone, "\xD3\xCE.jar") +
+         s.Line(JobStatus::kDone, "\\323\\316.jar") +
              s.Line(JobStatus::kInvalidJar, "new\\nline.jar") +
              s.Line(JobStatus::kDone, "a b.jar") +
-             s.Line(JobStatus::kCannotOpen, "a b.jar\\n\\n\xD3\xCE.jar\\nnew")},
+             s.Line(JobStatus::kCannotOpen, "a b.jar\\n\\n\\323\\316.jar\\nnew")},
         {"--files-from - </dev/null", 0, ""},  // nothing found is nothing to do
     };
     for (const Case& c : cases) {

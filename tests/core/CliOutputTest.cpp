@@ -12,6 +12,7 @@ namespace {
 
 using testing::BrokenOutput;
 using testing::CliRun;
+using testing::RunCli;
 using testing::RunCliBroken;
 using testing::TempHome;
 
@@ -49,6 +50,66 @@ TEST(CliOutputTest, lostOutput_exitsOneWithTheReason) {
         EXPECT_EQ(testing::ReadFile(work + "/a.jar"), archive) << name;
         EXPECT_EQ(testing::ReadFile(work + "/a.jad"), descriptor) << name;
     }
+}
+
+TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
+    TempHome home;
+    const std::string work = home.MakeFolder("work");
+    // A name with a C1 control (NEL), a line separator and a byte that is not UTF-8, whose
+    // version value holds a paragraph separator; and a text file with a separator in its name.
+    const std::string odd = "a\xC2\x85\xE2\x80\xA8\xFF游戏.jar";
+    const std::string bad = "b\xE2\x80\xA9.jar";
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/" + odd, "MIDlet-Version: 1\xE2\x80\xA9-2\r\n"));
+    ASSERT_TRUE(testing::WriteFile(work + "/" + bad, "not an archive"));
+    const std::string arguments =
+        "\"$(printf 'a\\302\\205\\342\\200\\250\\377游戏.jar')\" \"$(printf "
+        "'b\\342\\200\\251.jar')\"";
+    const std::string oddShown = work + "/a\\302\\205\\342\\200\\250\\377游戏.jar";
+    const std::string badShown = work + "/b\\342\\200\\251.jar";
+    const std::string versionWarning = FormatString(kWarnBadVersion, {"1\\342\\200\\251-2"});
+    const auto hidesNothing = [](const std::string& text) {
+        for (const char* hidden :
+             {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xFF"}) {
+            if (text.find(hidden) != std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    const CliRun text = RunCli(work, arguments);
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.out, LoadString(JobStatus::kDone) + "\t" + oddShown + "\n" +
+                            LoadString(JobStatus::kInvalidJar) + "\t" + badShown + "\n");
+    EXPECT_NE(text.err.find(FormatString(kTextCliWarning, {oddShown, versionWarning}) + "\n"),
+              std::string::npos)
+        << text.err;
+    EXPECT_NE(text.err.find(
+                  FormatString(kTextCliReason, {badShown, LoadString(ReasonText::kNotZip)}) + "\n"),
+              std::string::npos)
+        << text.err;
+    EXPECT_TRUE(hidesNothing(text.err)) << text.err;
+
+    // JSON keeps every character but writes these as escapes.
+    const CliRun json = RunCli(work, "--json " + arguments);
+    EXPECT_NE(json.out.find("\"MIDlet-Version 1\\u2029-2 "), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"path\":\"" + work + "/b\\u2029.jar\""), std::string::npos)
+        << json.out;
+    EXPECT_TRUE(hidesNothing(json.out)) << json.out;
+
+    // A check quotes the descriptor's value, here with a C1 control sequence that would clear
+    // the screen.
+    ASSERT_TRUE(testing::BuildMidletSuite(work + "/c.jar", "MIDlet-Name: G\r\n"));
+    ASSERT_TRUE(testing::WriteFile(work + "/c.jad",
+                                   "MIDlet-Jar-URL: c.jar\r\nMIDlet-Name: X\xC2\x9B[2JY\r\n"));
+    const CliRun check = RunCli(work, "--check c.jar");
+    EXPECT_NE(
+        check.out.find(
+            "  " + FormatString(kFindAttributeDiffers, {"MIDlet-Name", "X\\302\\233[2JY", "G"}) +
+            "\n"),
+        std::string::npos)
+        << check.out;
+    EXPECT_TRUE(hidesNothing(check.out)) << check.out;
 }
 
 }  // namespace

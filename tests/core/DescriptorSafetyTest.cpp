@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -139,12 +138,12 @@ TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedByTheirLockOthersK
 
 TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
     ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    // A folder at the descriptor's name.
+    // A folder at the descriptor's name: not a regular file, and which path it is.
     fs::create_directory(jars + "/game.jad");
     const Outcome folder = Convert("game.jar");
     EXPECT_EQ(folder.status, JobStatus::kInvalidJar);
-    EXPECT_EQ(folder.reason.text, ReasonText::kDescriptorCreate);
-    EXPECT_EQ(folder.reason.detail, std::strerror(EISDIR));
+    EXPECT_EQ(folder.reason.text, ReasonText::kDescriptorNotPlainFile);
+    EXPECT_EQ(folder.reason.detail, jars + "/game.jad");
     fs::remove(jars + "/game.jad");
 
     // A link to a folder is replaced by the descriptor; the folder is left as it was.

@@ -65,6 +65,13 @@ ZipEntrySpec Entry(std::string name, std::string data, std::uint32_t attributes 
     return {std::move(name), std::move(data), attributes};
 }
 
+// An entry of an archive made on Unix, whose file has `mode`.
+ZipEntrySpec UnixEntry(std::string name, std::string data, std::uint32_t mode) {
+    ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+    entry.versionMadeBy = testing::kMadeOnUnix;
+    return entry;
+}
+
 bool Suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
     return BuildZip(path, entries);
 }
@@ -206,6 +213,44 @@ std::vector<Case> OddArchives() {
              return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 30));
          },
          false},
+        {"archive cut inside its end record",
+         [](auto& p) {
+             const bool built = testing::BuildMidletSuite(p, kManifest);
+             const std::string bytes = ReadFile(p);
+             return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 10));
+         },
+         false},
+        {"manifest that is a symbolic link",
+         [](auto& p) {
+             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
+         },
+         true},
+        {"manifest that is a Unix folder",
+         [](auto& p) { return Suite(p, {UnixEntry("META-INF/MANIFEST.MF", "", 040755)}); }, true},
+        {"manifest that is an MS-DOS folder",
+         [](auto& p) {
+             return Suite(
+                 p, {Entry("MANIFEST.MF", "", 0x10), Entry("META-INF/MANIFEST.MF", kManifest)});
+         },
+         true},
+        {"Unix folder named like the manifest, then the manifest",
+         [](auto& p) {
+             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF/", "", 040755),
+                              Entry("MANIFEST.MF", kManifest)});
+         },
+         false},
+        {"link of another manifest name, then the manifest",
+         [](auto& p) {
+             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF.old", "/etc/passwd", 0120777),
+                              Entry("META-INF/MANIFEST.MF", kManifest)});
+         },
+         true},
+        {"NUL bytes in the manifest",
+         [](auto& p) {
+             return Suite(p,
+                          {Entry("META-INF/MANIFEST.MF", kManifest + std::string("X: \0\r\n", 6))});
+         },
+         true},
     };
 }
 
@@ -223,6 +268,76 @@ TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
         EXPECT_EQ(got.warnings, expected.warnings) << c.what;
         EXPECT_EQ(got.descriptor, expected.descriptor) << c.what;
         EXPECT_EQ(got.extractionFolderUsed, !c.direct) << c.what;
+    }
+}
+
+// Where the manifest itself needs a word, both ways of reading it give the same warning: the
+// archive holds the manifest more than once (the last one written is the one used, and the
+// warning names it, ahead of the rest), or the manifest holds NUL bytes.
+TEST(DirectConversionTest, severalManifestsOrNulBytes_warnedAlikeOnBothPaths) {
+    TempHome fixtures;
+    const std::string archive = fixtures / "fixture.jar";
+    const std::string other = "Manifest-Version: 1.0\r\nMIDlet-Name: Other\r\n";
+    const std::string withNul = std::string("A: 1\0\r\n", 7) + kManifest;
+    const auto several = [](int count, const std::string& used) {
+        return FormatString(kWarnSeveralManifests, {std::to_string(count), used});
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> build;
+        std::string manifest;  // the one used
+        std::string several;   // the warning that names it, or none
+        bool nul;
+    };
+    const std::vector<Case> cases = {
+        {"two in other case",
+         [&](auto& p) {
+             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest),
+                              Entry("meta-inf/manifest.mf", other)});
+         },
+         other, several(2, "meta-inf/manifest.mf"), false},
+        {"three in other folders",
+         [&](auto& p) {
+             return Suite(p, {Entry("MANIFEST.MF", other), Entry("META-INF/MANIFEST.MF", other),
+                              Entry("old\\Manifest.mf", kManifest)});
+         },
+         kManifest, several(3, "old/Manifest.mf"), false},
+        {"one entry listed three times",
+         [&](auto& p) {
+             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest)}) &&
+                    testing::RepeatCentralDirectory(p, 3);
+         },
+         kManifest, several(3, "META-INF/MANIFEST.MF"), false},
+        {"only one is the manifest",
+         [&](auto& p) {
+             return Suite(p,
+                          {Entry("../MANIFEST.MF", other), Entry("META-INF/MANIFEST.MF", kManifest),
+                           Entry("META-INF/MANIFEST.MF.bak", other),
+                           Entry("META-INF/MANIFEST.MF/", "", 0x10)});
+         },
+         kManifest, "", false},
+        {"NUL bytes", [&](auto& p) { return Suite(p, {Entry("META-INF/MANIFEST.MF", withNul)}); },
+         withNul, "", true},
+    };
+    const std::string nulWarning = LoadString(kWarnNulBytes);
+    for (const Case& c : cases) {
+        // What the manifest alone, the archive's only entry, is warned of.
+        ASSERT_TRUE(Suite(archive, {Entry("META-INF/MANIFEST.MF", c.manifest)})) << c.what;
+        std::vector<std::string> expected = ConvertCopy(archive, false).warnings;
+        if (!c.several.empty()) {
+            expected.insert(expected.begin(), c.several);
+        }
+        ASSERT_TRUE(c.build(archive)) << c.what;
+        for (const bool directly : {false, true}) {
+            const Conversion got = ConvertCopy(archive, directly);
+            const std::string what = c.what + std::string(directly ? ", directly" : "");
+            EXPECT_EQ(got.outcome.status, JobStatus::kDone) << what;
+            EXPECT_EQ(got.warnings, expected) << what;
+            EXPECT_EQ(std::count(got.warnings.begin(), got.warnings.end(), nulWarning),
+                      c.nul ? 1 : 0)
+                << what;
+            EXPECT_TRUE(got.descriptor.ends_with("\r\n" + c.manifest)) << what;
+        }
     }
 }
 

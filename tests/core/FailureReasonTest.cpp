@@ -1,9 +1,12 @@
 // Why a job failed: every failure carries its reason, over small archives made here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ConversionFixture.h"
+#include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -56,6 +59,94 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
     // Refused only when no private temporary folder can take the cache folder's place either.
     const testing::TemporaryFilesIn nowhere(jars + "/locked.jad");
     EXPECT_EQ(Convert("locked.jar").reason.text, ReasonText::kFolderRefused);
+}
+
+// Both ways of reading the manifest name what happened, not a neighbouring failure: an archive cut
+// short is not "not a ZIP archive", a manifest entry that is a folder or a link is not read as a
+// file, and a folder or pipe in the descriptor's place is not "File exists".
+TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
+    const std::string manifest = kCleanManifest;
+    const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
+        ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+        entry.versionMadeBy = testing::kMadeOnUnix;
+        return entry;
+    };
+    const auto cutAt = [](const std::string& path, std::size_t keep) {
+        const std::string bytes = testing::ReadFile(path);
+        return keep < bytes.size() && testing::WriteFile(path, bytes.substr(0, keep));
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& archive, const std::string& jad)> build;
+        ReasonText reason;
+        std::string detail;  // "<jad>": the descriptor's path
+    };
+    const std::vector<Case> cases = {
+        {"text.jar", [](auto& p, auto&) { return testing::WriteFile(p, "PK text, no archive"); },
+         ReasonText::kNotZip, ""},
+        {"end-cut.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, Suite(manifest)) && cutAt(p, testing::ReadFile(p).size() - 10);
+         },
+         ReasonText::kTruncated, ""},
+        {"half.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, Suite(manifest)) && cutAt(p, testing::ReadFile(p).size() / 2);
+         },
+         ReasonText::kTruncated, ""},
+        {"header-only.jar",
+         [&](auto& p, auto&) { return BuildZip(p, Suite(manifest)) && cutAt(p, 4); },
+         ReasonText::kTruncated, ""},
+        {"link.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, {{"hello/Main.class", "code"},
+                                 unixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
+         },
+         ReasonText::kManifestIsLink, "META-INF/MANIFEST.MF"},
+        {"link-before.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, {unixEntry("meta-inf/manifest.mf", "/etc/passwd", 0120777),
+                                 {"META-INF/MANIFEST.MF", manifest}});
+         },
+         ReasonText::kManifestIsLink, "meta-inf/manifest.mf"},
+        {"unix-folder.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(
+                 p, {unixEntry("META-INF/MANIFEST.MF", "", 040755), {"hello/Main.class", "code"}});
+         },
+         ReasonText::kManifestIsFolder, "META-INF/MANIFEST.MF"},
+        {"dos-folder.jar",
+         [&](auto& p, auto&) {
+             return BuildZip(p, {{"MANIFEST.MF", "", 0x10}});
+         },
+         ReasonText::kManifestIsFolder, "MANIFEST.MF"},
+        {"folder-at-jad.jar",
+         [&](auto& p, auto& jad) {
+             return BuildZip(p, Suite(manifest)) && fs::create_directory(jad);
+         },
+         ReasonText::kDescriptorNotPlainFile, "<jad>"},
+        {"pipe-at-jad.jar",
+         [&](auto& p, auto& jad) {
+             return BuildZip(p, Suite(manifest)) && ::mkfifo(jad.c_str(), 0644) == 0;
+         },
+         ReasonText::kDescriptorNotPlainFile, "<jad>"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = jars + "/" + c.name;
+        const std::string descriptor = jars + "/" + DescriptorNameFor(c.name);
+        ASSERT_TRUE(c.build(path, descriptor)) << c.name;
+        const std::string detail = c.detail == "<jad>" ? descriptor : c.detail;
+        for (const bool directly : {false, true}) {
+            const Outcome outcome = directly ? ConvertDirectly(c.name) : Convert(c.name);
+            const std::string what = c.name + std::string(directly ? " directly" : "");
+            EXPECT_EQ(outcome.status, JobStatus::kInvalidJar) << what;
+            EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.Message();
+            EXPECT_EQ(outcome.reason.detail, detail) << what;
+            if (c.detail != "<jad>") {
+                EXPECT_FALSE(fs::exists(descriptor)) << what;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
@@ -290,6 +291,56 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
     EXPECT_EQ(reader.GetEntryCount(), 2u);
     EXPECT_TRUE(reader.Close());
     EXPECT_FALSE(reader.Close());
+}
+
+// The archive reader the checks use reads the manifest without writing it, and refuses what the
+// extraction refuses, with the same reason: a manifest entry that is a link (whose target's name
+// would otherwise be read as the manifest) or a folder, and an archive cut short.
+TEST_F(JarReaderTest, linksFoldersAndCutArchives_refusedByBothReaders) {
+    const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
+        ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+        entry.versionMadeBy = testing::kMadeOnUnix;
+        return entry;
+    };
+    const auto cut = [&](std::size_t dropped) {
+        const std::string bytes = ReadFile(archive);
+        return testing::WriteFile(archive, bytes.substr(0, bytes.size() - dropped));
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> build;
+        ReasonText reason;
+    };
+    const std::vector<Case> cases = {
+        {"link",
+         [&] {
+             return BuildZip(archive, {unixEntry("META-INF/MANIFEST.MF", "/etc/passwd", 0120777)});
+         },
+         ReasonText::kManifestIsLink},
+        {"folder",
+         [&] { return BuildZip(archive, {unixEntry("META-INF/MANIFEST.MF", "", 040755)}); },
+         ReasonText::kManifestIsFolder},
+        {"end record cut", [&] { return testing::BuildMidletSuite(archive, kManifest) && cut(10); },
+         ReasonText::kTruncated},
+        {"end record gone",
+         [&] { return testing::BuildMidletSuite(archive, kManifest) && cut(22); },
+         ReasonText::kTruncated},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.build()) << c.what;
+        fs::remove_all(target);
+        ExtractionReport report;
+        EXPECT_FALSE(ExtractJarManifest(archive, target, {}, &report)) << c.what;
+        EXPECT_EQ(report.why.text, c.reason) << c.what << ": " << report.why.Message();
+        EXPECT_FALSE(fs::exists(target + "/MANIFEST.MF")) << c.what;
+
+        JarReader reader;
+        Reason why;
+        std::string manifest;
+        EXPECT_FALSE(reader.Open(archive.c_str(), &why) && reader.ReadManifest(manifest, &why))
+            << c.what;
+        EXPECT_EQ(why.text, c.reason) << c.what << ": " << why.Message();
+    }
 }
 
 }  // namespace

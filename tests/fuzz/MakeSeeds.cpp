@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed archives into a folder: the kinds of archive the tests build, from a
-// plain suite to damaged, encrypted, ZIP64 and repeated-record ones, and inputs that hold several
-// archives for one pass (joined by the separator the fuzz target splits at).
+// plain suite to damaged, encrypted, ZIP64, cut, repeated-record and Unix link or folder ones, and
+// inputs that hold several archives for one pass (joined by the separator the fuzz target splits
+// at).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
     encrypted.flags = 0x01;
     ZipEntrySpec zip64{"META-INF/MANIFEST.MF", manifest};
     zip64.zip64 = true;
+    // Entries of an archive made on Unix: the manifest as a symbolic link, and as a folder.
+    ZipEntrySpec link{"META-INF/MANIFEST.MF", "../../etc/passwd", UnixMode(0120777)};
+    link.versionMadeBy = kMadeOnUnix;
+    ZipEntrySpec unixFolder{"META-INF/MANIFEST.MF", "", UnixMode(040755)};
+    unixFolder.versionMadeBy = kMadeOnUnix;
     const std::vector<std::pair<std::string, std::vector<ZipEntrySpec>>> seeds = {
         {"suite", {{"hello/Hello.class", "\xCA\xFE\xBA\xBE"}, {"META-INF/MANIFEST.MF", manifest}}},
         {"stored", {{"META-INF/MANIFEST.MF", manifest, 0, 0x5A6B5C20, false}}},
@@ -35,11 +41,18 @@ int main(int argc, char** argv) {
         {"encrypted", {encrypted}},
         {"zip64", {{"a.class", "code", 0, 0x5A6B5C20, true, false, 0, 0, 0, true}, zip64}},
         {"empty", {}},
+        {"link", {{"hello/Hello.class", "\xCA\xFE\xBA\xBE"}, link}},
+        {"unix-folder", {unixFolder, {"MANIFEST.MF", manifest}}},
+        {"several", {{"META-INF/MANIFEST.MF", manifest}, {"meta-inf/manifest.mf", "A: 1\r\n"}}},
+        {"nul", {{"META-INF/MANIFEST.MF", manifest + std::string("B: \0\r\n", 6)}}},
     };
     int failed = 0;
     for (const auto& [name, entries] : seeds) {
         failed += !BuildZip(folder + "/" + name + ".jar", entries);
     }
+    // An archive cut short inside its end record.
+    const std::string suite = ReadFile(folder + "/suite.jar");
+    failed += !WriteFile(folder + "/cut.jar", suite.substr(0, suite.size() - 10));
     const std::string repeated = folder + "/repeated.jar";
     failed += !BuildZip(repeated, {{"META-INF/MANIFEST.MF", manifest}}) ||
               !RepeatCentralDirectory(repeated, 8);

@@ -22,8 +22,8 @@ bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
              zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0,
                                      nullptr, entry.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION,
                                      entry.raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                     Z_DEFAULT_STRATEGY, nullptr, 0, 0, entry.flags,
-                                     entry.zip64 ? 1 : 0) == ZIP_OK &&
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy,
+                                     entry.flags, entry.zip64 ? 1 : 0) == ZIP_OK &&
              zipWriteInFileInZip(zip, entry.data.data(), unsigned(entry.data.size())) == ZIP_OK &&
              (entry.raw ? zipCloseFileInZipRaw64(zip, entry.declaredSize, entry.declaredCrc)
                         : zipCloseFileInZip(zip)) == ZIP_OK;

@@ -22,7 +22,17 @@ struct ZipEntrySpec {
     std::uint32_t flags = 0;
     // Written with ZIP64 extra fields, as archivers do for large entries.
     bool zip64 = false;
+    // The central record's "version made by": its high byte names the host, and host 3 (Unix)
+    // says that the high 16 bits of the external attributes hold the file's mode.
+    std::uint16_t versionMadeBy = 0;
 };
+
+// "Version made by" for an archive made on Unix, and the external attributes it gives a file of
+// that mode (a folder: 0040755, a symbolic link: 0120777).
+inline constexpr std::uint16_t kMadeOnUnix = 3 << 8 | 30;
+constexpr std::uint32_t UnixMode(std::uint32_t mode) {
+    return mode << 16;
+}
 
 // A META-INF/MANIFEST.MF entry whose bytes go in as they are (stored, or already deflated) and
 // whose size and CRC are declared as given, true or not.

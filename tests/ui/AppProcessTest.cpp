@@ -225,6 +225,30 @@ TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
     }
 }
 
+TEST(AppProcessTest, withoutAnyDisplay_reportHidesNothing) {
+    TempHome home;
+    // A name with a C1 control and a byte that is not UTF-8; its manifest entry, whose name
+    // holds a line separator, fails its CRC check and so needs attention.
+    const std::string manifest = "Manifest-Version: 1.0\r\n";
+    testing::ZipEntrySpec entry =
+        testing::RawManifestEntry(manifest, false, manifest.size(), testing::Crc32(manifest) ^ 1);
+    entry.name = "META-INF\xE2\x80\xA8/MANIFEST.MF";
+    ASSERT_TRUE(testing::BuildZip(home / "c\xC2\x85\xFF.jar", {entry}));
+    std::string err;
+    EXPECT_EQ(
+        RunApp(home.Path(), "\"$(printf 'c\\302\\205\\377.jar')\"", nullptr, kNoDisplay, &err), 1);
+    // Status, path and reason, each escaped as tarnex-cli escapes them.
+    EXPECT_NE(err.find("\t" + home / "c\\302\\205\\377.jar\t"), std::string::npos) << err;
+    EXPECT_NE(
+        err.find(FormatString(ReasonText::kCrcMismatch, {"META-INF\\342\\200\\250/MANIFEST.MF"}) +
+                 "\n"),
+        std::string::npos)
+        << err;
+    for (const char* hidden : {"\xC2\x85", "\xE2\x80\xA8", "\xFF"}) {
+        EXPECT_EQ(err.find(hidden), std::string::npos) << err;
+    }
+}
+
 TEST(AppProcessTest, nameThatIsNotUtf8_convertsWithItsOwnBytes) {
     TempHome home;
     const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";  // 游戏 in GBK

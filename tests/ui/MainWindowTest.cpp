@@ -316,6 +316,44 @@ private slots:
                      QString::fromStdString(FormatString(kTextPassSummary, {"2", "1"})));
     }
 
+    void explanations_escapeWhatWouldHideButNamesInTheListStayDecoded() {
+        MainWindow dialog(position);
+        dialog.SetUp();
+        dialog.show();
+        // A GBK name (游戏), whose version value holds a C1 control and a line separator, and
+        // whose MIDlet class name holds a byte that is not UTF-8.
+        const std::string name = "\xD3\xCE\xCF\xB7.jar";
+        QVERIFY(tarnex::testing::BuildMidletSuite(
+            *home / name, "MIDlet-Version: 1\xC2\x85\xE2\x80\xA8.0\r\nMIDlet-1: G, , a\xFF\r\n"));
+        dialog.AddJob(*home / name);
+        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
+        dialog.OnStart();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(Status(dialog, 0), Text(JobStatus::kDone));
+        QCOMPARE(dialog.JobModel()
+                     ->data(dialog.JobModel()->index(0, JobListModel::kNameColumn), Qt::DisplayRole)
+                     .toString(),
+                 QStringLiteral("游戏.jar"));
+        const QString tooltip =
+            dialog.JobModel()
+                ->data(dialog.JobModel()->index(0, JobListModel::kNameColumn), Qt::ToolTipRole)
+                .toString();
+        dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(0, 0));
+        const QString details = dialog.DetailsLine()->text();
+        const QString version =
+            QString::fromStdString(FormatString(kWarnBadVersion, {"1\\302\\205\\342\\200\\250.0"}));
+        const QString missingClass =
+            QString::fromStdString(FormatString(kWarnClassMissing, {"a\\377"}));
+        for (const QString& shown : {tooltip, details}) {
+            QVERIFY2(shown.contains(version), qPrintable(shown));
+            QVERIFY2(shown.contains(missingClass), qPrintable(shown));
+            for (const QChar hidden :
+                 {QChar(0x85), QChar(0x2028), QChar(QChar::ReplacementCharacter)}) {
+                QVERIFY2(!shown.contains(hidden), qPrintable(shown));
+            }
+        }
+    }
+
     void deleteKey_removesSelectedRows() {
         MainWindow dialog(position);
         dialog.show();

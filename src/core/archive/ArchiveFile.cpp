@@ -119,6 +119,7 @@ ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
 }
 
 constexpr std::uint64_t kZip64Mark = 0xFFFFFFFF;
+constexpr std::uint64_t kLocalSignature = 0x04034b50;  // "PK\3\4"
 
 std::uint64_t LittleEndian(const unsigned char* bytes, int width) {
     std::uint64_t value = 0;
@@ -228,6 +229,13 @@ UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& w
     }
     size = std::uint64_t(info.st_size);
     return file;
+}
+
+bool StartsWithLocalHeader(int fd) {
+    char start[4];
+    std::size_t got = 0;
+    return ReadFullyAt(fd, start, sizeof start, 0, got) && got == sizeof start &&
+           LittleEndian(reinterpret_cast<const unsigned char*>(start), 4) == kLocalSignature;
 }
 
 zlib_filefunc64_def BlockReadingFileFunctions(int* openFile) {

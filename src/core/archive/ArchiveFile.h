@@ -23,4 +23,9 @@ zlib_filefunc64_def BlockReadingFileFunctions(int* openFile = nullptr);
 // cannot hang a pass.
 UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why);
 
+// Whether the open file starts with a ZIP local header ("PK\3\4"), as an archive whose first
+// entry is where it belongs does. Such a file that does not open as an archive was cut short or
+// damaged; any other is no archive at all.
+bool StartsWithLocalHeader(int fd);
+
 }  // namespace tarnex

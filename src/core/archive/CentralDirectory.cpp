@@ -84,6 +84,7 @@ std::size_t ParseRecord(std::string_view bytes, std::uint64_t shift, CentralReco
         return 0;
     }
     record.localHeader = shift + localHeader;
+    record.versionMadeBy = Le16(bytes, 4);
     record.flags = Le16(bytes, 8);
     record.method = Le16(bytes, 10);
     record.crc32 = Le32(bytes, 16);

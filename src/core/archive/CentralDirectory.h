@@ -30,6 +30,7 @@ struct CentralRecord {
     std::string_view storedName;
     std::string Name() const;
     std::uint32_t rawNameLength = 0;
+    std::uint32_t versionMadeBy = 0;
     std::uint32_t flags = 0;
     std::uint32_t method = 0;
     std::uint32_t crc32 = 0;

@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint32_t kEncryptedFlag = 0x01;
 constexpr std::uint32_t kSizesAfterDataFlag = 0x08;
 constexpr std::uint32_t kReadOnlyAttribute = 0x01;
-constexpr std::uint32_t kFolderAttribute = 0x10;
 constexpr std::uint32_t kStored = 0;
 constexpr std::uint32_t kDeflated = Z_DEFLATED;
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
@@ -30,9 +29,9 @@ constexpr std::size_t kMaxFileName = 255;
 
 // Entries whose extraction does more than write one plain file (folders, read-only files,
 // names the folder cannot hold as they are) are left to the extraction itself.
-bool WritesPlainFile(const CentralRecord& record, const std::string& name) {
+bool WritesPlainFile(const CentralRecord& record, EntryKind kind, const std::string& name) {
     const std::string_view flat = FlattenedName(name);
-    return !(record.externalAttributes & (kFolderAttribute | kReadOnlyAttribute)) &&
+    return kind != EntryKind::Folder && !(record.externalAttributes & kReadOnlyAttribute) &&
            !flat.empty() && flat != "." && flat.size() <= kMaxFileName;
 }
 
@@ -136,7 +135,11 @@ public:
         if (!IsExtractedEntry(name)) {
             return true;
         }
-        if (!WritesPlainFile(record, name)) {
+        const EntryKind kind = KindOfEntry(record.versionMadeBy, record.externalAttributes);
+        if (const ReasonText refused = RefusedEntry(name, kind); refused != ReasonText::kNone) {
+            return Fail(refused, name);
+        }
+        if (!WritesPlainFile(record, kind, name)) {
             return Stop(DirectManifest::Result::Unsure);
         }
         if (record.uncompressedSize > m_bytesLeft) {
@@ -191,6 +194,7 @@ private:
         }
         if (IsReadBackName(FlattenedName(name))) {
             m_result.manifest.swap(m_data);
+            m_result.manifestEntries.push_back(name);
             found = true;
         }
         return true;

@@ -23,6 +23,8 @@ struct DirectManifest {
     Result result = Result::Unsure;
     Reason why;
     std::string manifest;
+    // The entries an extraction would write as the manifest, in order: the last one is read.
+    std::vector<std::string> manifestEntries;
     DirectoryLayout layout;
 };
 

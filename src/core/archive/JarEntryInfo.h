@@ -5,6 +5,30 @@
 
 namespace tarnex {
 
+// What an entry stands for.
+enum class EntryKind { File, Folder, Link };
+
+// An entry's kind from its central record. The MS-DOS attribute 0x10 marks a folder; an archive
+// made on Unix (host 3 in the high byte of "version made by") keeps the file's mode in the high
+// 16 bits of the external attributes, where a folder or a symbolic link shows by its type bits.
+constexpr EntryKind KindOfEntry(std::uint32_t versionMadeBy, std::uint32_t externalAttributes) {
+    constexpr std::uint32_t kUnixHost = 3;
+    constexpr std::uint32_t kTypeBits = 0170000;
+    constexpr std::uint32_t kFolderType = 0040000;
+    constexpr std::uint32_t kLinkType = 0120000;
+    constexpr std::uint32_t kDosFolderAttribute = 0x10;
+    if (((versionMadeBy >> 8) & 0xFF) == kUnixHost) {
+        const std::uint32_t type = (externalAttributes >> 16) & kTypeBits;
+        if (type == kLinkType) {
+            return EntryKind::Link;
+        }
+        if (type == kFolderType) {
+            return EntryKind::Folder;
+        }
+    }
+    return externalAttributes & kDosFolderAttribute ? EntryKind::Folder : EntryKind::File;
+}
+
 // One archive entry as the central directory describes it.
 struct JarEntryInfo {
     static constexpr std::size_t kMaxName = 260;
@@ -22,7 +46,8 @@ struct JarEntryInfo {
     std::uint64_t uncompressedSize = 0;
     std::uint32_t internalAttributes = 0;
     std::uint32_t externalAttributes = 0;  // MS-DOS attribute bits in the low byte
-    bool isFolder = false;                 // MS-DOS folder attribute 0x10
+    bool isFolder = false;                 // KindOfEntry says Folder
+    bool isLink = false;                   // KindOfEntry says Link
 };
 
 }  // namespace tarnex

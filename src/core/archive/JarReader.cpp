@@ -21,6 +21,10 @@
 namespace tarnex {
 namespace {
 
+EntryKind KindOf(const JarEntryInfo& info) {
+    return info.isLink ? EntryKind::Link : info.isFolder ? EntryKind::Folder : EntryKind::File;
+}
+
 // The target folder joined with a name, with one "/" between them.
 std::string OutputPath(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : JoinPath(folder, name);
@@ -48,19 +52,24 @@ bool JarReader::Open(const char* path, Reason* why) {
 }
 
 bool JarReader::Open(const char* path, UniqueFd openFile, Reason* why) {
+    if (!openFile) {
+        return Open(path, why);
+    }
     Close();
     const std::string absolute = path && *path ? MakeAbsolute(path) : std::string{};
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
         return Fail(why, ReasonText::kCannotOpen, std::strerror(ENAMETOOLONG));
     }
-    int fd = openFile ? openFile.Release() : -1;
-    zlib_filefunc64_def functions = BlockReadingFileFunctions(fd >= 0 ? &fd : nullptr);
+    // Looked at before minizip takes the file: what a failure to open it means.
+    const bool startsAsArchive = StartsWithLocalHeader(openFile.Get());
+    int fd = openFile.Release();
+    zlib_filefunc64_def functions = BlockReadingFileFunctions(&fd);
     unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
     if (fd >= 0) {
         ::close(fd);  // minizip gave up before taking it
     }
     if (!archive) {
-        return Fail(why, ReasonText::kNotZip);
+        return Fail(why, startsAsArchive ? ReasonText::kTruncated : ReasonText::kNotZip);
     }
     m_archive.reset(archive);
     m_manifestBytesLeft = kMaxManifestBytes;
@@ -86,6 +95,15 @@ unsigned JarReader::GetEntryCount() const {
 
 bool JarReader::GoToFirstEntry() {
     return m_archive && unzGoToFirstFile(m_archive.get()) == UNZ_OK;
+}
+
+bool JarReader::GoToFirstListedEntry(Reason* why) {
+    if (!m_archive || GetEntryCount() == 0) {
+        return Fail(why, ReasonText::kNoEntries);
+    }
+    // The end record counts entries that the directory it points at does not hold: the archive
+    // was cut short or damaged (minizip takes an end record that lacks its last fields).
+    return GoToFirstEntry() || Fail(why, ReasonText::kTruncated);
 }
 
 bool JarReader::GoToNextEntry() {
@@ -118,7 +136,9 @@ bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
     info.name = name;
     std::replace(info.name.begin(), info.name.end(), '\\', '/');
     info.comment = comment;
-    info.isFolder = (info.externalAttributes & 0x10) != 0;
+    const EntryKind kind = KindOfEntry(info.versionMadeBy, info.externalAttributes);
+    info.isFolder = kind == EntryKind::Folder;
+    info.isLink = kind == EntryKind::Link;
     return true;
 }
 
@@ -134,6 +154,10 @@ bool JarReader::ExtractCurrentEntry(const char* targetFolder, Reason* why) {
     }
     if (!IsExtractedEntry(info.name)) {
         return true;
+    }
+    if (const ReasonText refused = RefusedEntry(info.name, KindOf(info));
+        refused != ReasonText::kNone) {
+        return Fail(why, refused, info.name);
     }
     const std::string folder = TrimFolderPath(targetFolder);
     if (folder != m_readyFolder) {
@@ -173,6 +197,9 @@ bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info,
     }
     SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
     ApplyDosAttributes(output.Get(), info.externalAttributes);
+    if (m_manifestEntries && IsReadBackName(name)) {
+        m_manifestEntries->push_back(info.name);
+    }
     if (m_targetEmptied) {
         const std::string written(LastComponent(outputPath));
         std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
@@ -201,15 +228,19 @@ UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& n
 }
 
 bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
-    if (!m_archive || GetEntryCount() == 0 || !GoToFirstEntry()) {
-        return Fail(why, ReasonText::kNoEntries);
+    if (!GoToFirstListedEntry(why)) {
+        return false;
     }
     bool found = false;
     do {
         JarEntryInfo info;
-        if (!GetEntryInfo(info) || info.isFolder || !IsExtractedEntry(info.name) ||
+        if (!GetEntryInfo(info) || !IsExtractedEntry(info.name) ||
             !IsReadBackName(FlattenedName(info.name))) {
             continue;
+        }
+        if (const ReasonText refused = RefusedEntry(info.name, KindOf(info));
+            refused != ReasonText::kNone) {
+            return Fail(why, refused, info.name);
         }
         if (info.uncompressedSize > kMaxManifestBytes) {
             return Fail(why, ReasonText::kOverLimits);
@@ -231,8 +262,8 @@ bool JarReader::ExtractAllEntries(const char* targetFolder, Reason* why) {
     if (!CreateFolderTree(targetFolder)) {
         return Fail(why, ReasonText::kManifestWrite, targetFolder);
     }
-    if (GetEntryCount() == 0 || !GoToFirstEntry()) {
-        return Fail(why, ReasonText::kNoEntries);
+    if (!GoToFirstListedEntry(why)) {
+        return false;
     }
     m_readyFolder = TrimFolderPath(targetFolder);
     do {

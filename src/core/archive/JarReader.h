@@ -29,7 +29,8 @@ public:
     JarReader& operator=(const JarReader&) = delete;
 
     // Opens the archive at `path`, a plain file. A failure's reason goes to `why` when given:
-    // the file cannot be opened, is no plain file, or is not a ZIP archive.
+    // the file cannot be opened, is no plain file, is not a ZIP archive, or starts as one but
+    // was cut short or damaged.
     bool Open(const char* path, Reason* why = nullptr);
     // The same over an archive the caller has open already (a plain file); the reader takes the
     // descriptor, so the archive is not opened a second time.
@@ -51,16 +52,20 @@ public:
     // after another, each ended by a NUL byte (no entry name holds one), without an allocation
     // per entry.
     void SetEntryNameSink(std::string* names) { m_entryNames = names; }
+    // Where the names of the entries written as the manifest go, when given, in the order they
+    // were written: the last one is the manifest a flattening extraction leaves.
+    void SetManifestEntrySink(std::vector<std::string>* names) { m_manifestEntries = names; }
 
     // Writes the current entry into `targetFolder`, under its bare file name, if it is a manifest
-    // entry. Fails for damaged or encrypted data (see CopyEntryData) and past the archive's
-    // limits. A failure's reason goes to `why` when given.
+    // entry. Fails for damaged or encrypted data (see CopyEntryData), past the archive's limits,
+    // and for a folder or symbolic link where the manifest is read back (see RefusedEntry). A
+    // failure's reason goes to `why` when given.
     bool ExtractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
     bool ExtractAllEntries(const char* targetFolder, Reason* why = nullptr);
     // Reads, without writing anything anywhere, the manifest that a flattening extraction would
     // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
-    // there is none (`why` stays empty) or it cannot be read (`why` says why).
+    // there is none (`why` stays empty) or it cannot be read or is refused (`why` says why).
     bool ReadManifest(std::string& manifest, Reason* why = nullptr);
 
 private:
@@ -68,6 +73,9 @@ private:
         void operator()(void* archive) const;
     };
 
+    // Goes to the first entry; fails, saying why, when the archive lists none or its list of
+    // entries cannot be read.
+    bool GoToFirstListedEntry(Reason* why);
     bool ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why);
     bool MakeFolderTree(const std::string& folder, Reason* why);
     // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
@@ -89,6 +97,7 @@ private:
     bool m_targetEmptied = false;
     std::vector<WrittenFile> m_written;  // with m_targetEmptied: the files of this walk
     std::string* m_entryNames = nullptr;
+    std::vector<std::string>* m_manifestEntries = nullptr;
 };
 
 }  // namespace tarnex

@@ -13,6 +13,7 @@ bool ExtractJarManifest(const std::string& archivePath, const std::string& targe
     Reason* why = report ? &report->why : nullptr;
     if (report) {
         reader.SetEntryNameSink(&report->entryNames);
+        reader.SetManifestEntrySink(&report->manifestEntries);
     }
     const bool opened = options.archiveFile
                             ? reader.Open(archivePath.c_str(), std::move(*options.archiveFile), why)

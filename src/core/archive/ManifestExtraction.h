@@ -15,6 +15,8 @@ namespace tarnex {
 struct ExtractionReport {
     Reason why;              // after false
     std::string entryNames;  // every entry's name, in order, each ended by a NUL byte
+    // The entries written as the manifest, in order: the last one is the manifest left.
+    std::vector<std::string> manifestEntries;
 };
 
 // How an extraction goes about its work.

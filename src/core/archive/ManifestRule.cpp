@@ -28,4 +28,11 @@ bool IsReadBackName(std::string_view flattenedName) {
     return EqualsIgnoringAsciiCase(flattenedName, kManifestFileName);
 }
 
+ReasonText RefusedEntry(std::string_view name, EntryKind kind) {
+    if (kind == EntryKind::File || !IsReadBackName(FlattenedName(name))) {
+        return ReasonText::kNone;
+    }
+    return kind == EntryKind::Link ? ReasonText::kManifestIsLink : ReasonText::kManifestIsFolder;
+}
+
 }  // namespace tarnex

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "core/archive/JarEntryInfo.h"
+#include "core/text/TextId.h"
+
 namespace tarnex {
 
 // Which entries a conversion takes out of an archive and which one it reads back as the
@@ -18,5 +21,11 @@ std::string_view FlattenedName(std::string_view name);
 // Whether a flattened name is the one read back as the manifest ("MANIFEST.MF", ASCII case
 // ignored). Of several such entries the last one written wins.
 bool IsReadBackName(std::string_view flattenedName);
+
+// Why the extracted entry `name`, of that kind, cannot be taken; kNone when it can. The entry
+// written where the manifest is read back must be a file: a folder there leaves no manifest to
+// read, and a symbolic link would leave its target's name to be read as the manifest. Folders of
+// any other name are made as folders, and other entries are written as they come.
+ReasonText RefusedEntry(std::string_view name, EntryKind kind);
 
 }  // namespace tarnex

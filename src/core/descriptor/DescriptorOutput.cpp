@@ -49,6 +49,8 @@ Outcome WriteDescriptorFile(const std::string& descriptorPath,
             return {JobStatus::kDone, false, {}, {}};
         case ReplaceStatus::ReadOnly:
             return Failed(false, ReasonText::kDescriptorReadOnly, descriptorPath);
+        case ReplaceStatus::NotPlainFile:
+            return Failed(false, ReasonText::kDescriptorNotPlainFile, descriptorPath);
         case ReplaceStatus::CannotCreate:
             return Failed(false, ReasonText::kDescriptorCreate, std::strerror(result.error));
         case ReplaceStatus::WriteFailed:

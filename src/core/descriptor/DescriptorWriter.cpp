@@ -144,7 +144,8 @@ Outcome ConvertArchive(const std::string& name, const std::string& folder,
     if (done != Done()) {
         return done;
     }
-    done.warnings = ManifestWarnings(ParseManifest(manifest, true), report.entryNames);
+    done.warnings =
+        ManifestWarnings(ParseManifest(manifest, true), report.entryNames, report.manifestEntries);
     if (signatureLines) {
         done.warnings.insert(done.warnings.end(), signer->Warnings().begin(),
                              signer->Warnings().end());

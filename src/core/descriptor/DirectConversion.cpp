@@ -66,7 +66,7 @@ Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folde
     Outcome done =
         WriteDescriptorFile(descriptorPath, {DescriptorHead(name, archiveSize), read.manifest});
     if (done.status == JobStatus::kDone) {
-        done.warnings = ManifestWarnings(parsed, present);
+        done.warnings = ManifestWarnings(parsed, present, read.manifestEntries);
     }
     return done;
 }

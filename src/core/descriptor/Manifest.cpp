@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/Utf8.h"
+
 namespace tarnex {
 namespace {
 
@@ -39,39 +41,14 @@ const std::string* ParsedManifest::Value(std::string_view name) const {
 }
 
 bool IsUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const int length = lead < 0x80           ? 1
-                           : (lead >> 5) == 0x6  ? 2
-                           : (lead >> 4) == 0xE  ? 3
-                           : (lead >> 3) == 0x1E ? 4
-                                                 : 0;
-        if (length == 0 || i + std::size_t(length) > bytes.size()) {
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + std::size_t(k)]) >> 6) != 0x2) {
-                return false;
-            }
-        }
-        // Overlong forms and values past U+10FFFF are not UTF-8 either.
-        const auto second = length > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        if ((length == 2 && lead < 0xC2) || (length == 3 && lead == 0xE0 && second < 0xA0) ||
-            (length == 3 && lead == 0xED && second >= 0xA0) ||
-            (length == 4 && (lead > 0xF4 || (lead == 0xF0 && second < 0x90) ||
-                             (lead == 0xF4 && second >= 0x90)))) {
-            return false;
-        }
-        i += std::size_t(length);
-    }
-    return true;
+    return IsWellFormedUtf8(bytes);
 }
 
 ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
                              std::span<const std::string_view> onlyNames) {
     ParsedManifest parsed;
     parsed.notUtf8 = !IsUtf8(bytes);
+    parsed.nulBytes = bytes.find('\0') != std::string_view::npos;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         parsed.byteOrderMark = true;
         bytes.remove_prefix(3);

@@ -21,6 +21,7 @@ struct ParsedManifest {
     bool continuationLines = false;
     bool byteOrderMark = false;
     bool notUtf8 = false;
+    bool nulBytes = false;
 
     // The value of the last attribute of that name (readers take the last), or nothing.
     const std::string* Value(std::string_view name) const;

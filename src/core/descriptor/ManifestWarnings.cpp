@@ -135,10 +135,17 @@ std::set<std::string, std::less<>> PresentEntries(std::string_view entryNames,
 
 class Checker {
 public:
-    Checker(const ParsedManifest& manifest, std::string_view entryNames)
-        : m_manifest(manifest), m_entryNames(entryNames) {}
+    Checker(const ParsedManifest& manifest, std::string_view entryNames,
+            const std::vector<std::string>& manifestEntries)
+        : m_manifest(manifest), m_entryNames(entryNames), m_manifestEntries(manifestEntries) {}
 
     std::vector<std::string> Run() {
+        // First, since every other warning speaks of the manifest this one names.
+        if (m_manifestEntries.size() > 1) {
+            m_warnings.push_back(
+                FormatString(kWarnSeveralManifests,
+                             {std::to_string(m_manifestEntries.size()), m_manifestEntries.back()}));
+        }
         for (const std::string_view name : kRequiredManifestAttributes) {
             if (!m_manifest.Value(name)) {
                 Warn(kWarnMissing, std::string(name));
@@ -193,6 +200,9 @@ private:
         if (m_manifest.notUtf8) {
             Warn(kWarnNotUtf8);
         }
+        if (m_manifest.nulBytes) {
+            Warn(kWarnNulBytes);
+        }
         std::map<std::string, int> counts;
         for (const ManifestAttribute& attribute : m_manifest.attributes) {
             if (++counts[attribute.name] == 2) {
@@ -203,14 +213,16 @@ private:
 
     const ParsedManifest& m_manifest;
     std::string_view m_entryNames;
+    const std::vector<std::string>& m_manifestEntries;
     std::vector<std::string> m_warnings;
 };
 
 }  // namespace
 
 std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
-                                          std::string_view entryNames) {
-    return Checker(manifest, entryNames).Run();
+                                          std::string_view entryNames,
+                                          const std::vector<std::string>& manifestEntries) {
+    return Checker(manifest, entryNames, manifestEntries).Run();
 }
 
 std::vector<std::string> NamedEntryPaths(const ParsedManifest& manifest) {

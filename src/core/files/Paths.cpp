@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/text/Utf8.h"
+
 namespace tarnex {
 
 JobPath SplitJobPath(std::string_view path) {
@@ -114,22 +116,48 @@ std::string DescriptorNameFor(const std::string& archiveName) {
     return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
 }
 
+namespace {
+
+void AppendOctal(std::string& out, unsigned char byte) {
+    const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
+                          char('0' + (byte & 7))};
+    out.append(octal, sizeof octal);
+}
+
+}  // namespace
+
 std::string PrintablePath(std::string_view path) {
     static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
     static constexpr std::string_view kLetters = "abtnvfr";
     std::string printable;
     printable.reserve(path.size());
-    for (const char c : path) {
+    for (std::size_t at = 0; at < path.size();) {
+        const char c = path[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            // A byte that starts no well-formed character is escaped alone, and the bytes after
+            // it are judged afresh. A C1 control or a line or paragraph separator is escaped
+            // whole, byte by byte: terminals and text views would act on it, not show it.
+            const std::size_t length = Utf8SequenceLength(path, at);
+            const std::string_view sequence = path.substr(at, std::max<std::size_t>(length, 1));
+            if (length == 0 || IsHiddenBreakOrControl(Utf8CodePoint(path, at, length))) {
+                for (const char part : sequence) {
+                    AppendOctal(printable, static_cast<unsigned char>(part));
+                }
+            } else {
+                printable.append(sequence);
+            }
+            at += sequence.size();
+            continue;
+        }
+        ++at;
         if (c == '\\') {
             printable += "\\\\";
         } else if (const auto named = kNamed.find(c); c != 0 && named != std::string_view::npos) {
             printable += '\\';
             printable += kLetters[named];
         } else if (byte < 0x20 || byte == 0x7F) {
-            const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
-                                  char('0' + (byte & 7))};
-            printable.append(octal, sizeof octal);
+            AppendOctal(printable, byte);
         } else {
             printable += c;
         }

@@ -36,8 +36,12 @@ std::string WithoutExtension(std::string_view path);
 // without any "." has an empty stem.
 std::string DescriptorNameFor(const std::string& archiveName);
 
-// The path as one line of text, as ls -b shows names: a backslash and every control character
-// (a line break, a tab, ...) are written as backslash escapes, every other byte as it is.
+// The path, or any text that carries names and values from outside (a reason, a warning), as one
+// line that hides nothing, much as ls -b shows names: a backslash and every ASCII control (a line
+// break, a tab, ...) are written as backslash escapes; so is, in octal, every byte that is not
+// part of well-formed UTF-8 ("\377") and every byte of a C1 control or of U+2028 or U+2029
+// ("\302\205", "\342\200\250"). Every other character, Chinese as much as ASCII, stays as it
+// is. Every text either program shows of a job goes through here.
 std::string PrintablePath(std::string_view path);
 
 // Whether any "/"-separated component is "..".

@@ -133,7 +133,7 @@ ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::st
     // Only a plain file that is the path itself lends its mode; a link is replaced.
     const bool plainFile = exists && S_ISREG(existing.st_mode);
     if (exists && !plainFile && !S_ISLNK(existing.st_mode)) {
-        return {ReplaceStatus::CannotCreate, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
+        return {ReplaceStatus::NotPlainFile, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
     }
     // A file that already holds these bytes needs no writing, read-only or not.
     if (plainFile && HoldsExactly(path, existing, parts)) {

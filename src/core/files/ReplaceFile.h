@@ -10,7 +10,8 @@ enum class ReplaceStatus {
     Replaced,
     Unchanged,     // the file already held exactly these bytes: it was left as it was
     ReadOnly,      // a plain file without its owner's write bit
-    CannotCreate,  // a folder in the way, or a folder we may not write in
+    NotPlainFile,  // a folder, a named pipe, a socket or a device at the path
+    CannotCreate,  // a folder we may not write in
     WriteFailed,   // created, but writing failed (a full disk); the old file is still whole
 };
 
@@ -27,11 +28,12 @@ struct ReplaceResult {
 // Writes `parts` one after another as the whole new content of `path`. The bytes go to a fresh
 // file beside it that is renamed over the old one, so a failure at any point leaves the old file
 // as it was. A file that already holds these bytes is not touched at all (same inode, same time).
-// A read-only file that would change is refused, as is a folder. A plain file keeps its owner and
-// group where the caller may give them (root), and its mode, except write access
-// for group or others that the umask would not give; a link at the path is replaced by a plain
-// file and lends nothing. Temporary files that a killed run of the program left in the folder are
-// removed on the way.
+// A read-only file that would change is refused, as is anything at the path that is neither a
+// plain file nor a link: a folder, a named pipe, a socket, a device. A plain file keeps its owner
+// and group where the caller may give them (root), and its mode, except write access for group
+// or others that the umask would not give; a link at the path is replaced by a plain file and
+// lends nothing. Temporary files that a killed run of the program left in the folder are removed
+// on the way.
 ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::string_view> parts);
 
 }  // namespace tarnex
