@@ -100,10 +100,7 @@ TEST(CliTest, twoCopiesAtOnce_bothCleanEveryDescriptorRight) {
     const std::vector<std::string> names = testing::BuildSuiteFolder(work, 400);
     ASSERT_FALSE(names.empty());
     for (int round = 0; round < 3; ++round) {
-        // Descriptors of other bytes, so that both copies replace every one.
-        for (const std::string& name : names) {
-            testing::WriteFile(work + "/" + name.substr(0, name.find('.')) + ".jad", "old");
-        }
+        testing::SpoilDescriptors(work, names);  // so that both copies replace every one
         testing::StartedProgram other({TARNEX_CLI_PATH, "-q", "-j", "2", work},
                                       testing::InFolder(work));
         const CliRun run = RunCli(work, "-q -j 2 .");

@@ -250,6 +250,12 @@ std::vector<std::string> BuildSuiteFolder(const std::string& folder, int count) 
     return names;
 }
 
+void SpoilDescriptors(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        WriteFile(folder + "/" + name.substr(0, name.find('.')) + ".jad", "old");
+    }
+}
+
 std::vector<std::string> WrongDescriptors(const std::string& folder,
                                           const std::vector<std::string>& names) {
     std::vector<std::string> wrong;

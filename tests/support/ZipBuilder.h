@@ -64,6 +64,9 @@ bool BuildMidletSuite(const std::string& path, const std::string& manifest);
 
 // `count` suites "s0.jar" ... in `folder`, each with a manifest of its own; gives their names.
 std::vector<std::string> BuildSuiteFolder(const std::string& folder, int count);
+// Gives every suite of `names` in `folder` a descriptor of other bytes, so that the next run
+// must replace each one.
+void SpoilDescriptors(const std::string& folder, const std::vector<std::string>& names);
 // The names among `names` whose descriptor in `folder` is not exactly what the suite made by
 // BuildSuiteFolder must give (missing, or other bytes).
 std::vector<std::string> WrongDescriptors(const std::string& folder,

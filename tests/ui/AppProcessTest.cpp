@@ -78,9 +78,7 @@ TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
     const std::vector<std::string> names = testing::BuildSuiteFolder(work, 300);
     ASSERT_FALSE(names.empty());
     for (int round = 0; round < 3; ++round) {
-        for (const std::string& name : names) {
-            testing::WriteFile(work + "/" + name.substr(0, name.find('.')) + ".jad", "old");
-        }
+        testing::SpoilDescriptors(work, names);  // so that both copies replace every one
         testing::StartedProgram cli({TARNEX_CLI_PATH, "-q", work}, testing::InFolder(work));
         std::string err;
         EXPECT_EQ(RunApp(work, "'" + work + "'", nullptr, kNoDisplay, &err), 0) << err;
