@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tarnex builds and tests with, when any is missing.
+# Installs the Debian packages Tarnex needs, when any is missing:
+#   scripts/setup.sh build   what building and running the two programs needs
+#   scripts/setup.sh         that and everything the tests, sanitizer builds, fuzzing and the
+#                            package check use
 set -euo pipefail
 
-packages=(
+# Building tarnex and tarnex-cli, and what the window program needs at run time (a CJK font,
+# Qt's own translations for its dialogs).
+build_packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    libminizip-dev zlib1g-dev libgtest-dev libssl-dev openssl
-    fonts-noto-cjk xvfb xauth
-    locales clang libclang-rt-14-dev clang-format-14
-    qt6-translations-l10n openbox xdotool wmctrl x11-utils
+    libminizip-dev zlib1g-dev libssl-dev
+    fonts-noto-cjk qt6-translations-l10n
+)
+# The tests: GoogleTest, test keys made with openssl, windows under Xvfb and a window manager,
+# clang for the fuzzers and the naming check, the package's own checks.
+test_packages=(
+    libgtest-dev openssl xvfb xauth locales
+    clang libclang-rt-14-dev clang-format-14 clang-tidy-14
+    openbox xdotool wmctrl x11-utils
     desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion
 )
+
+packages=("${build_packages[@]}")
+if [ "${1:-}" != build ]; then
+    packages+=("${test_packages[@]}")
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -36,4 +51,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-make_test_locale
+if [ "${1:-}" != build ]; then
+    make_test_locale
+fi

@@ -5,7 +5,8 @@
 
 namespace tarnex {
 
-// The drop box's screen position, the one piece of state kept between runs.
+// The drop box's screen position, kept between runs in its fixed 8-byte file. (The window's
+// size and column widths are kept too, in a settings file of their own beside it.)
 struct DropBoxPosition {
     std::int32_t m_dropBoxX = 0;
     std::int32_t m_dropBoxY = 0;

@@ -6,7 +6,8 @@
 
 namespace tarnex {
 
-// One command line as both programs read it: "--help" and "--version" end the reading, "--"
+// The window program's command line (tarnex-cli reads its own with getopt_long): "--help" and
+// "--version" end the reading, "--"
 // ends the options, and any other argument that starts with "-" and is longer than that must be
 // one of the program's own flags. Arguments are the system's bytes and are kept as they are.
 struct CommandLine {
