@@ -36,37 +36,37 @@ using namespace tarnex;
 
 namespace {
 
-QElapsedTimer g_sinceStart;
+QElapsedTimer gSinceStart;
 
-void Report(const char* name, const QElapsedTimer& timer) {
+void report(const char* name, const QElapsedTimer& timer) {
     std::printf("%s %.4f\n", name, double(timer.nsecsElapsed()) / 1e9);
     std::fflush(stdout);
 }
 
-int WindowPass(const std::string& folder) {
+int windowPass(const std::string& folder) {
     DropBoxPosition position;
     MainWindow dialog(position);
-    dialog.SetUp();
+    dialog.setUp();
     dialog.show();
     QElapsedTimer timer;
     timer.start();
-    ScanFolder(folder, [&](const std::string& path) { dialog.AddJob(path); });
+    scanFolder(folder, [&](const std::string& path) { dialog.addJob(path); });
     QEventLoop loop;
-    QObject::connect(dialog.Runner(), &ConversionRunner::passEnded, &loop, &QEventLoop::quit);
-    dialog.OnStart();
+    QObject::connect(dialog.runner(), &ConversionRunner::passEnded, &loop, &QEventLoop::quit);
+    dialog.onStart();
     loop.exec();
-    Report("window-pass", timer);
+    report("window-pass", timer);
     int notDone = 0;
-    for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        notDone += dialog.JobModel()->RowStatus(row) != JobStatus::kDone;
+    for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
+        notDone += dialog.jobModel()->rowStatus(row) != JobStatus::kDone;
     }
-    std::printf("rows %d not-done %d\n", dialog.JobModel()->rowCount(), notDone);
+    std::printf("rows %d not-done %d\n", dialog.jobModel()->rowCount(), notDone);
     return 0;
 }
 
 // The same user actions on a view over any model: fill, scroll through, select every other row.
 template <typename Fill, typename DeleteSelected>
-void ListActions(const char* prefix, QAbstractItemModel* model, Fill fill, DeleteSelected remove) {
+void listActions(const char* prefix, QAbstractItemModel* model, Fill fill, DeleteSelected remove) {
     QTreeView view;
     view.setUniformRowHeights(true);
     view.setRootIsDecorated(false);
@@ -81,14 +81,14 @@ void ListActions(const char* prefix, QAbstractItemModel* model, Fill fill, Delet
     timer.start();
     fill();
     QApplication::processEvents();
-    Report((name + "-add").c_str(), timer);
+    report((name + "-add").c_str(), timer);
 
     timer.start();
     for (int step = 0; step <= 50; ++step) {
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() * step / 50);
         view.repaint();
     }
-    Report((name + "-scroll").c_str(), timer);
+    report((name + "-scroll").c_str(), timer);
 
     timer.start();
     QItemSelection every;
@@ -97,17 +97,17 @@ void ListActions(const char* prefix, QAbstractItemModel* model, Fill fill, Delet
     }
     view.selectionModel()->select(every, QItemSelectionModel::Select);
     QApplication::processEvents();
-    Report((name + "-select").c_str(), timer);
+    report((name + "-select").c_str(), timer);
 
     timer.start();
     remove(view);
     QApplication::processEvents();
-    Report((name + "-delete-half").c_str(), timer);
+    report((name + "-delete-half").c_str(), timer);
 }
 
 // Resident memory of the process and every process below it (the web engine's helpers), in KiB.
 // One process's resident memory in KiB, from /proc.
-long ProcessResidentKiB(const QString& pid) {
+long processResidentKiB(const QString& pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
@@ -119,15 +119,15 @@ long ProcessResidentKiB(const QString& pid) {
     return 0;
 }
 
-long TreeResidentKiB(const QString& pid) {
-    long total = ProcessResidentKiB(pid);
+long treeResidentKiB(const QString& pid) {
+    long total = processResidentKiB(pid);
     for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid, task));
         if (children.open(QIODevice::ReadOnly)) {
             for (const QByteArray& child : children.readAll().split(' ')) {
                 if (!child.trimmed().isEmpty()) {
-                    total += TreeResidentKiB(QString::fromLatin1(child.trimmed()));
+                    total += treeResidentKiB(QString::fromLatin1(child.trimmed()));
                 }
             }
         }
@@ -149,13 +149,13 @@ private:
     QEventLoop* m_loop;
 };
 
-int Startup(bool withBanner) {
+int startup(bool withBanner) {
     DropBoxPosition position;
     MainWindow dialog(position);
     if (withBanner) {
-        dialog.SetBannerFactory(&Application::CreateBanner);
+        dialog.setBannerFactory(&Application::createBanner);
     }
-    dialog.SetUp();
+    dialog.setUp();
     // The window counts as shown when it is first painted.
     QEventLoop loop;
     FirstPaint firstPaint(&loop);
@@ -163,36 +163,36 @@ int Startup(bool withBanner) {
     dialog.show();
     loop.exec();
     dialog.removeEventFilter(&firstPaint);
-    Report("first-shown", g_sinceStart);
+    report("first-shown", gSinceStart);
     // Give the banner time to settle on a page before measuring memory.
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
     std::printf("memory-kib %ld\n",
-                TreeResidentKiB(QString::number(QCoreApplication::applicationPid())));
+                treeResidentKiB(QString::number(QCoreApplication::applicationPid())));
     return 0;
 }
 
-int JobList(int rows) {
+int jobList(int rows) {
     JobListModel ours;
-    ListActions(
+    listActions(
         "ours", &ours,
         [&] {
             for (int i = 0; i < rows; ++i) {
                 const std::string n = std::to_string(i);
-                ours.AddJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
+                ours.addJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
             }
         },
-        [&](QTreeView& view) { ours.RemoveRowSet(SelectedRows(*view.selectionModel())); });
+        [&](QTreeView& view) { ours.removeRowSet(selectedRows(*view.selectionModel())); });
 
     QStandardItemModel peer(0, 3);
-    ListActions(
+    listActions(
         "peer", &peer,
         [&] {
             for (int i = 0; i < rows; ++i) {
                 peer.appendRow(
                     {new QStandardItem(QStringLiteral("game%1.jar").arg(i)),
                      new QStandardItem(QStringLiteral("/home/user/midlets/suite%1").arg(i)),
-                     new QStandardItem(Text(JobStatus::kReady))});
+                     new QStandardItem(text(JobStatus::kReady))});
             }
         },
         [&](QTreeView& view) {
@@ -207,7 +207,7 @@ int JobList(int rows) {
 }
 
 // Class files of a suite: a few hundred bytes each, compressible as real ones are.
-std::vector<tarnex::testing::ZipEntrySpec> SuiteEntries(int classes, int seed) {
+std::vector<tarnex::testing::ZipEntrySpec> suiteEntries(int classes, int seed) {
     std::vector<tarnex::testing::ZipEntrySpec> entries;
     for (int c = 0; c < classes; ++c) {
         std::string code = "\xCA\xFE\xBA\xBE";
@@ -219,7 +219,7 @@ std::vector<tarnex::testing::ZipEntrySpec> SuiteEntries(int classes, int seed) {
     return entries;
 }
 
-std::string SuiteManifest(int i) {
+std::string suiteManifest(int i) {
     return "Manifest-Version: 1.0\r\nMIDlet-Name: Suite " + std::to_string(i) +
            "\r\nMIDlet-Vendor: Bench\r\nMIDlet-Version: 1.0\r\nMIDlet-1: Suite, , game.C0\r\n"
            "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n";
@@ -227,14 +227,14 @@ std::string SuiteManifest(int i) {
 
 // COUNT MIDlet suites of 10 to 250 entries, the manifest among the first entries as jar tools
 // put it.
-int MakeSuites(const std::string& folder, int count) {
+int makeSuites(const std::string& folder, int count) {
     for (int i = 0; i < count; ++i) {
         std::vector<tarnex::testing::ZipEntrySpec> entries = {
-            {"META-INF/MANIFEST.MF", SuiteManifest(i)}};
-        for (auto& entry : SuiteEntries(9 + (i * 37) % 241, i)) {
+            {"META-INF/MANIFEST.MF", suiteManifest(i)}};
+        for (auto& entry : suiteEntries(9 + (i * 37) % 241, i)) {
             entries.push_back(std::move(entry));
         }
-        if (!tarnex::testing::BuildZip(folder + "/suite" + std::to_string(i) + ".jar", entries)) {
+        if (!tarnex::testing::buildZip(folder + "/suite" + std::to_string(i) + ".jar", entries)) {
             return 1;
         }
     }
@@ -242,61 +242,61 @@ int MakeSuites(const std::string& folder, int count) {
 }
 
 // One suite of ENTRIES entries with the manifest last.
-int MakeBigSuite(const std::string& file, int count) {
+int makeBigSuite(const std::string& file, int count) {
     std::vector<tarnex::testing::ZipEntrySpec> entries;
     for (int c = 0; c + 1 < count; ++c) {
         entries.push_back({"game/C" + std::to_string(c) + ".class", "\xCA\xFE\xBA\xBE"});
     }
-    entries.push_back({"META-INF/MANIFEST.MF", SuiteManifest(0)});
-    return tarnex::testing::BuildZip(file, entries) ? 0 : 1;
+    entries.push_back({"META-INF/MANIFEST.MF", suiteManifest(0)});
+    return tarnex::testing::buildZip(file, entries) ? 0 : 1;
 }
 
 // The main window's memory with ROWS rows, against the same window empty.
-int WindowMemory(int rows) {
+int windowMemory(int rows) {
     DropBoxPosition position;
     MainWindow dialog(position);
-    dialog.SetUp();
+    dialog.setUp();
     dialog.show();
     QApplication::processEvents();
     const QString self = QString::number(QCoreApplication::applicationPid());
-    const long empty = ProcessResidentKiB(self);
+    const long empty = processResidentKiB(self);
     for (int i = 0; i < rows; ++i) {
         const std::string n = std::to_string(i);
-        dialog.AddJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
+        dialog.addJob("/home/user/midlets/suite" + n + "/game" + n + ".jar");
     }
-    dialog.UpdateFileCount();
+    dialog.updateFileCount();
     QApplication::processEvents();
-    std::printf("window-empty-kib %ld\nwindow-rows-kib %ld\n", empty, ProcessResidentKiB(self));
+    std::printf("window-empty-kib %ld\nwindow-rows-kib %ld\n", empty, processResidentKiB(self));
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_sinceStart.start();
+    gSinceStart.start();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     // Paths as the system's bytes, from the raw arguments.
     auto native = [&](int i) { return std::string(argv[i]); };
     if (arguments.size() == 3 && arguments[1] == QLatin1String("window-pass")) {
-        return WindowPass(native(2));
+        return windowPass(native(2));
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("job-list")) {
-        return JobList(arguments[2].toInt());
+        return jobList(arguments[2].toInt());
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("startup")) {
-        return Startup(arguments[2] == QLatin1String("banner"));
+        return startup(arguments[2] == QLatin1String("banner"));
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("scan")) {
         DropBoxPosition position;
         MainWindow dialog(position);
         QElapsedTimer timer;
         timer.start();
-        dialog.ScanFolder(native(2));
-        dialog.UpdateFileCount();
-        Report("scan", timer);
-        std::printf("rows %d\n", dialog.JobModel()->rowCount());
+        dialog.scanFolder(native(2));
+        dialog.updateFileCount();
+        report("scan", timer);
+        std::printf("rows %d\n", dialog.jobModel()->rowCount());
         return 0;
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("make-tree")) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
             const std::string folder =
                 top + "/d" + std::to_string(i / 10000) + "/d" + std::to_string(i / 100);
             std::filesystem::create_directories(folder);
-            tarnex::testing::WriteFile(folder + "/f" + std::to_string(i) + kKinds[i % 3], "");
+            tarnex::testing::writeFile(folder + "/f" + std::to_string(i) + kKinds[i % 3], "");
         }
         return 0;
     }
@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < arguments[3].toInt(); ++i) {
             const std::string manifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Suite " +
                                          std::to_string(i) + "\r\nMIDlet-Version: 1.0\r\n";
-            if (!tarnex::testing::BuildMidletSuite(folder + "/suite" + std::to_string(i) + ".jar",
+            if (!tarnex::testing::buildMidletSuite(folder + "/suite" + std::to_string(i) + ".jar",
                                                    manifest)) {
                 return 1;
             }
@@ -325,13 +325,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("make-suites")) {
-        return MakeSuites(native(2), arguments[3].toInt());
+        return makeSuites(native(2), arguments[3].toInt());
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("make-big")) {
-        return MakeBigSuite(native(2), arguments[3].toInt());
+        return makeBigSuite(native(2), arguments[3].toInt());
     }
     if (arguments.size() == 3 && arguments[1] == QLatin1String("window-memory")) {
-        return WindowMemory(arguments[2].toInt());
+        return windowMemory(arguments[2].toInt());
     }
     std::fputs(
         "usage: tarnex_bench window-pass FOLDER | job-list ROWS | make-archives FOLDER N\n"

@@ -27,7 +27,7 @@ struct Mapping {
     std::uint64_t position = 0;
 };
 
-voidpf ZCALLBACK MapOpen(voidpf, const void* filename, int) {
+voidpf ZCALLBACK mapOpen(voidpf, const void* filename, int) {
     const int fd = ::open(static_cast<const char*>(filename), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size == 0) {
@@ -44,7 +44,7 @@ voidpf ZCALLBACK MapOpen(voidpf, const void* filename, int) {
     return new Mapping{static_cast<const char*>(data), std::uint64_t(info.st_size), 0};
 }
 
-uLong ZCALLBACK MapRead(voidpf, voidpf stream, void* buffer, uLong size) {
+uLong ZCALLBACK mapRead(voidpf, voidpf stream, void* buffer, uLong size) {
     auto* map = static_cast<Mapping*>(stream);
     const std::uint64_t left = map->position < map->size ? map->size - map->position : 0;
     const uLong count = uLong(std::min<std::uint64_t>(size, left));
@@ -53,15 +53,15 @@ uLong ZCALLBACK MapRead(voidpf, voidpf stream, void* buffer, uLong size) {
     return count;
 }
 
-uLong ZCALLBACK MapWrite(voidpf, voidpf, const void*, uLong) {
+uLong ZCALLBACK mapWrite(voidpf, voidpf, const void*, uLong) {
     return 0;
 }
 
-ZPOS64_T ZCALLBACK MapTell(voidpf, voidpf stream) {
+ZPOS64_T ZCALLBACK mapTell(voidpf, voidpf stream) {
     return static_cast<Mapping*>(stream)->position;
 }
 
-long ZCALLBACK MapSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+long ZCALLBACK mapSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* map = static_cast<Mapping*>(stream);
     const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? map->position
                                : origin == ZLIB_FILEFUNC_SEEK_END ? map->size
@@ -70,21 +70,21 @@ long ZCALLBACK MapSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return 0;
 }
 
-int ZCALLBACK MapClose(voidpf, voidpf stream) {
+int ZCALLBACK mapClose(voidpf, voidpf stream) {
     auto* map = static_cast<Mapping*>(stream);
     ::munmap(const_cast<char*>(map->data), map->size);
     delete map;
     return 0;
 }
 
-int ZCALLBACK MapError(voidpf, voidpf) {
+int ZCALLBACK mapError(voidpf, voidpf) {
     return 0;
 }
 
 // The descriptor's bytes for one archive, or false.
-bool Convert(const std::string& path, std::string& manifest) {
-    zlib_filefunc64_def functions{&MapOpen, &MapRead,  &MapWrite, &MapTell,
-                                  &MapSeek, &MapClose, &MapError, nullptr};
+bool convert(const std::string& path, std::string& manifest) {
+    zlib_filefunc64_def functions{&mapOpen, &mapRead,  &mapWrite, &mapTell,
+                                  &mapSeek, &mapClose, &mapError, nullptr};
     unzFile archive = unzOpen2_64(path.c_str(), &functions);
     if (!archive) {
         return false;
@@ -96,7 +96,7 @@ bool Convert(const std::string& path, std::string& manifest) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
                 UNZ_OK ||
-            tarnex::FindIgnoringAsciiCase(name, "MANIFEST.MF") == std::string::npos) {
+            tarnex::findIgnoringAsciiCase(name, "MANIFEST.MF") == std::string::npos) {
             continue;
         }
         manifest.resize(info.uncompressed_size);
@@ -113,12 +113,12 @@ bool Convert(const std::string& path, std::string& manifest) {
     return found;
 }
 
-bool WriteDescriptor(const std::string& folder, const std::string& name, std::uint64_t size,
+bool writeDescriptor(const std::string& folder, const std::string& name, std::uint64_t size,
                      const std::string& manifest) {
     const auto dot = name.find('.');
     const std::string stem = dot == std::string::npos ? std::string{} : name.substr(0, dot);
-    const std::string target = tarnex::JoinPath(folder, stem + ".jad");
-    const std::string temporary = tarnex::JoinPath(folder, ".floor.tmp");
+    const std::string target = tarnex::joinPath(folder, stem + ".jad");
+    const std::string temporary = tarnex::joinPath(folder, ".floor.tmp");
     const std::string bytes = "MIDlet-Jar-Size: " + std::to_string(size) +
                               "\r\nMIDlet-Jar-URL: " + name + "\r\n" + manifest;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -133,17 +133,17 @@ bool WriteDescriptor(const std::string& folder, const std::string& name, std::ui
 int main(int argc, char** argv) {
     std::vector<std::string> archives;
     for (int i = 1; i < argc; ++i) {
-        tarnex::ScanFolder(tarnex::MakeAbsolute(argv[i]),
+        tarnex::scanFolder(tarnex::makeAbsolute(argv[i]),
                            [&](const std::string& path) { archives.push_back(path); });
     }
     std::string manifest;
     int failed = 0;
     for (const std::string& path : archives) {
-        const tarnex::JobPath parts = tarnex::SplitJobPath(path);
+        const tarnex::JobPath parts = tarnex::splitJobPath(path);
         struct stat info {};
         const bool done =
-            ::stat(path.c_str(), &info) == 0 && Convert(path, manifest) &&
-            WriteDescriptor(parts.folder, parts.name, std::uint64_t(info.st_size), manifest);
+            ::stat(path.c_str(), &info) == 0 && convert(path, manifest) &&
+            writeDescriptor(parts.folder, parts.name, std::uint64_t(info.st_size), manifest);
         failed += !done;
         std::printf("%s\t%s\n", done ? "done" : "failed", path.c_str());
         std::fflush(stdout);

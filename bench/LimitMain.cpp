@@ -24,24 +24,24 @@ namespace {
 
 constexpr std::size_t kTail = 64 * 1024;
 
-std::uint32_t U16(const char* p) {
+std::uint32_t u16(const char* p) {
     return std::uint32_t(static_cast<unsigned char>(p[0])) |
            std::uint32_t(static_cast<unsigned char>(p[1])) << 8;
 }
-std::uint32_t U32(const char* p) {
-    return U16(p) | U16(p + 2) << 16;
+std::uint32_t u32(const char* p) {
+    return u16(p) | u16(p + 2) << 16;
 }
 
-bool ReadAt(int fd, std::vector<char>& into, std::size_t length, std::uint64_t offset) {
+bool readAt(int fd, std::vector<char>& into, std::size_t length, std::uint64_t offset) {
     into.resize(length);
     return ::pread(fd, into.data(), length, off_t(offset)) == ssize_t(length);
 }
 
 // The manifest's bytes, or false.
-bool ReadManifest(int fd, std::uint64_t size, std::string& manifest) {
+bool readManifest(int fd, std::uint64_t size, std::string& manifest) {
     std::vector<char> tail;
     const std::size_t tailLength = std::size_t(std::min<std::uint64_t>(size, kTail));
-    if (tailLength < 22 || !ReadAt(fd, tail, tailLength, size - tailLength)) {
+    if (tailLength < 22 || !readAt(fd, tail, tailLength, size - tailLength)) {
         return false;
     }
     std::size_t end = tailLength - 22 + 1;
@@ -50,8 +50,8 @@ bool ReadManifest(int fd, std::uint64_t size, std::string& manifest) {
     if (end == std::size_t(-1)) {
         return false;
     }
-    const std::uint64_t cdSize = U32(tail.data() + end + 12);
-    const std::uint64_t cdOffset = U32(tail.data() + end + 16);
+    const std::uint64_t cdSize = u32(tail.data() + end + 12);
+    const std::uint64_t cdOffset = u32(tail.data() + end + 16);
     const std::uint64_t tailStart = size - tailLength;
     // The directory in blocks of at most 1 MiB, each read once (or none, when the end holds it).
     constexpr std::size_t kBlock = 1024 * 1024;
@@ -67,46 +67,46 @@ bool ReadManifest(int fd, std::uint64_t size, std::string& manifest) {
     char found[46] = {};
     bool any = false;
     for (std::uint64_t at = cdOffset; at + 46 <= cdOffset + cdSize;) {
-        if (at + 46 > cdStart + cdLength || at + 46 + U16(cd + (at - cdStart) + 28) +
-                                                    U16(cd + (at - cdStart) + 30) +
-                                                    U16(cd + (at - cdStart) + 32) >
+        if (at + 46 > cdStart + cdLength || at + 46 + u16(cd + (at - cdStart) + 28) +
+                                                    u16(cd + (at - cdStart) + 30) +
+                                                    u16(cd + (at - cdStart) + 32) >
                                                 cdStart + cdLength) {
             cdLength = std::size_t(std::min<std::uint64_t>(kBlock, cdOffset + cdSize - at));
-            if (!ReadAt(fd, block, cdLength, at)) {
+            if (!readAt(fd, block, cdLength, at)) {
                 return false;
             }
             cd = block.data();
             cdStart = at;
         }
         const char* record = cd + (at - cdStart);
-        const std::size_t nameLength = U16(record + 28);
+        const std::size_t nameLength = u16(record + 28);
         std::string_view name(record + 46, nameLength);
         const auto slash = name.find_last_of("/\\");
         if (slash != std::string_view::npos) {
             name.remove_prefix(slash + 1);
         }
-        if (tarnex::EqualsIgnoringAsciiCase(name, "MANIFEST.MF")) {
+        if (tarnex::equalsIgnoringAsciiCase(name, "MANIFEST.MF")) {
             std::memcpy(found, record, sizeof found);
             any = true;
         }
-        at += 46 + nameLength + U16(record + 30) + U16(record + 32);
+        at += 46 + nameLength + u16(record + 30) + u16(record + 32);
     }
     if (!any) {
         return false;
     }
-    const std::uint32_t method = U16(found + 10);
-    const std::uint32_t crc = U32(found + 16);
-    const std::uint64_t packed = U32(found + 20);
-    const std::uint64_t plain = U32(found + 24);
-    const std::uint64_t local = U32(found + 42);
+    const std::uint32_t method = u16(found + 10);
+    const std::uint32_t crc = u32(found + 16);
+    const std::uint64_t packed = u32(found + 20);
+    const std::uint64_t plain = u32(found + 24);
+    const std::uint64_t local = u32(found + 42);
     // The local header's extra field is taken to be as long as the central one, plus slack.
     std::vector<char> data;
-    const std::size_t guess = 30 + U16(found + 28) + U16(found + 30) + 64 + std::size_t(packed);
-    if (!ReadAt(fd, data, std::size_t(std::min<std::uint64_t>(guess, size - local)), local)) {
+    const std::size_t guess = 30 + u16(found + 28) + u16(found + 30) + 64 + std::size_t(packed);
+    if (!readAt(fd, data, std::size_t(std::min<std::uint64_t>(guess, size - local)), local)) {
         return false;
     }
-    const std::size_t start = 30 + U16(data.data() + 26) + U16(data.data() + 28);
-    if (start + packed > data.size() && !ReadAt(fd, data, start + packed, local)) {
+    const std::size_t start = 30 + u16(data.data() + 26) + u16(data.data() + 28);
+    if (start + packed > data.size() && !readAt(fd, data, start + packed, local)) {
         return false;
     }
     manifest.resize(plain);
@@ -128,22 +128,22 @@ bool ReadManifest(int fd, std::uint64_t size, std::string& manifest) {
     return crc32_z(0, reinterpret_cast<const Bytef*>(manifest.data()), manifest.size()) == crc;
 }
 
-bool Convert(const std::string& path) {
+bool convert(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         return false;
     }
     std::string manifest;
-    const bool read = ReadManifest(fd, std::uint64_t(info.st_size), manifest);
+    const bool read = readManifest(fd, std::uint64_t(info.st_size), manifest);
     ::close(fd);
     if (!read) {
         return false;
     }
-    const tarnex::JobPath parts = tarnex::SplitJobPath(path);
+    const tarnex::JobPath parts = tarnex::splitJobPath(path);
     const std::string stem = parts.name.substr(0, parts.name.find('.'));
-    const std::string descriptor = tarnex::JoinPath(parts.folder, stem + ".jad");
-    const std::string temporary = tarnex::JoinPath(parts.folder, ".limit.tmp");
+    const std::string descriptor = tarnex::joinPath(parts.folder, stem + ".jad");
+    const std::string temporary = tarnex::joinPath(parts.folder, ".limit.tmp");
     const std::string text = "MIDlet-Jar-Size: " + std::to_string(info.st_size) +
                              "\r\nMIDlet-Jar-URL: " + parts.name + "\r\n" + manifest;
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -156,10 +156,10 @@ bool Convert(const std::string& path) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        tarnex::ScanFolder(
+        tarnex::scanFolder(
             argv[i],
             [](const std::string& path) {
-                std::printf("%s\t%s\n", Convert(path) ? "done" : "failed", path.c_str());
+                std::printf("%s\t%s\n", convert(path) ? "done" : "failed", path.c_str());
             },
             [](const std::string&, int) {});
     }

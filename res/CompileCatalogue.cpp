@@ -30,17 +30,17 @@ struct Parser {
     std::string* target = nullptr;
     bool inText = false;
 
-    [[noreturn]] void Fail(const std::string& why) const {
+    [[noreturn]] void fail(const std::string& why) const {
         std::cerr << file << ':' << lineNumber << ": " << why << '\n';
         std::exit(1);
     }
 
-    void Finish() {
+    void finish() {
         const bool numbered = entry.hasContext && !entry.context.empty() &&
                               entry.context.find_first_not_of("0123456789") == std::string::npos;
         if (numbered && !entry.fuzzy && !entry.text.empty()) {
             if (!texts.emplace(std::stoi(entry.context), entry.text).second) {
-                Fail("number " + entry.context + " appears twice");
+                fail("number " + entry.context + " appears twice");
             }
         }
         entry = {};
@@ -49,11 +49,11 @@ struct Parser {
     }
 
     // The bytes of a C-style quoted string, escapes resolved.
-    std::string Unquote(const std::string& quoted) const {
+    std::string unquote(const std::string& quoted) const {
         const auto open = quoted.find('"');
         const auto close = quoted.rfind('"');
         if (open == std::string::npos || close == open) {
-            Fail("expected a quoted string");
+            fail("expected a quoted string");
         }
         std::string out;
         for (std::size_t i = open + 1; i < close; ++i) {
@@ -62,7 +62,7 @@ struct Parser {
                 continue;
             }
             if (++i >= close) {
-                Fail("a backslash ends the string");
+                fail("a backslash ends the string");
             }
             static const std::string kFrom = "ntr\"\\abfv", kTo = "\n\t\r\"\\\a\b\f\v";
             if (const auto at = kFrom.find(quoted[i]); at != std::string::npos) {
@@ -77,29 +77,29 @@ struct Parser {
                 --i;
                 out += char(value);
             } else {
-                Fail(std::string("unknown escape \\") + quoted[i]);
+                fail(std::string("unknown escape \\") + quoted[i]);
             }
         }
         return out;
     }
 
-    void Keyword(const std::string& line, const std::string& word, std::string* field) {
+    void keyword(const std::string& line, const std::string& word, std::string* field) {
         if (word == "msgctxt" || (word == "msgid" && inText)) {
-            Finish();
+            finish();
         }
         if (word == "msgctxt") {
             entry.hasContext = true;
         }
         inText = inText || word.starts_with("msgstr");
         target = field;
-        *target = Unquote(line.substr(word.size()));
+        *target = unquote(line.substr(word.size()));
     }
 
-    void Line(const std::string& line) {
+    void line(const std::string& line) {
         ++lineNumber;
         const auto start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos) {
-            Finish();
+            finish();
             return;
         }
         const std::string text = line.substr(start);
@@ -109,32 +109,32 @@ struct Parser {
             return;
         } else if (text.starts_with('"')) {
             if (!target) {
-                Fail("a string continues nothing");
+                fail("a string continues nothing");
             }
-            *target += Unquote(text);
+            *target += unquote(text);
         } else {
-            ReadKeyword(text);
+            readKeyword(text);
         }
     }
 
-    void ReadKeyword(const std::string& text) {
+    void readKeyword(const std::string& text) {
         static std::string ignored;
         const std::string word = text.substr(0, text.find_first_of(" \t"));
         if (word == "msgctxt") {
-            Keyword(text, word, &entry.context);
+            keyword(text, word, &entry.context);
         } else if (word == "msgid") {
-            Keyword(text, word, &entry.id);
+            keyword(text, word, &entry.id);
         } else if (word == "msgstr" || word == "msgstr[0]") {
-            Keyword(text, word, &entry.text);
+            keyword(text, word, &entry.text);
         } else if (word == "msgid_plural" || word.starts_with("msgstr[")) {
-            Keyword(text, word, &ignored);
+            keyword(text, word, &ignored);
         } else {
-            Fail("unknown keyword " + word);
+            fail("unknown keyword " + word);
         }
     }
 };
 
-std::map<int, std::string> ReadCatalogue(const std::string& path) {
+std::map<int, std::string> readCatalogue(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::cerr << path << ": cannot read\n";
@@ -143,14 +143,14 @@ std::map<int, std::string> ReadCatalogue(const std::string& path) {
     Parser parser;
     parser.file = path;
     for (std::string line; std::getline(in, line);) {
-        parser.Line(line);
+        parser.line(line);
     }
-    parser.Finish();
+    parser.finish();
     return parser.texts;
 }
 
 // A C++ string literal of those bytes; octal escapes never swallow a following digit.
-std::string Literal(const std::string& bytes) {
+std::string literal(const std::string& bytes) {
     std::string out = "\"";
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -182,10 +182,10 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const auto texts = ReadCatalogue(argument.substr(equals + 1));
+        const auto texts = readCatalogue(argument.substr(equals + 1));
         out << "namespace {\nconst CatalogueText " << name << "Texts[] = {\n";
         for (const auto& [id, text] : texts) {
-            out << "    {" << id << ", " << Literal(text) << "},\n";
+            out << "    {" << id << ", " << literal(text) << "},\n";
         }
         // The closing pair keeps the array well-formed when a catalogue has no texts.
         out << "    {0, nullptr},\n};\n}  // namespace\nconst Catalogue " << name << "{" << name

@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
         std::fputs("usage: tarnex_screenshot OUT.png [DIALOG.png]\n", stderr);
         return 2;
     }
-    tarnex::LoadQtTranslations();
+    tarnex::loadQtTranslations();
     const tarnex::testing::TempHome home;
-    const std::string jars = home.MakeFolder("游戏/midlets");
+    const std::string jars = home.makeFolder("游戏/midlets");
     // hello.jar breaks no rule; the others convert with warnings, broken.jar is missing.
-    tarnex::testing::BuildZip(
+    tarnex::testing::buildZip(
         jars + "/hello.jar",
         {{"META-INF/MANIFEST.MF",
           "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0.2\r\n"
@@ -41,28 +41,28 @@ int main(int argc, char** argv) {
     // 游戏.jar as a Chinese Windows machine names it: GBK bytes.
     for (const char* name :
          {"snake.jar", "俄罗斯方块.jar", "chess.v2.jar", "\xD3\xCE\xCF\xB7.jar"}) {
-        tarnex::testing::BuildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n");
+        tarnex::testing::buildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n");
     }
     tarnex::DropBoxPosition position{560, 520};
     tarnex::MainWindow dialog(position);
-    dialog.SetBannerFactory(&tarnex::Application::CreateBanner);
-    dialog.SetUp();
+    dialog.setBannerFactory(&tarnex::Application::createBanner);
+    dialog.setUp();
     for (const char* name : {"hello.jar", "snake.jar", "俄罗斯方块.jar", "broken.jar",
                              "chess.v2.jar", "\xD3\xCE\xCF\xB7.jar"}) {
-        dialog.AddJob(jars + "/" + name);
+        dialog.addJob(jars + "/" + name);
     }
     dialog.move(40, 40);
     // Resized by the user: the list takes the room.
     dialog.resize(760, 500);
     dialog.show();
     QEventLoop loop;
-    QObject::connect(dialog.Runner(), &tarnex::ConversionRunner::passEnded, &loop,
+    QObject::connect(dialog.runner(), &tarnex::ConversionRunner::passEnded, &loop,
                      &QEventLoop::quit);
-    dialog.OnStart();
+    dialog.onStart();
     loop.exec();
-    dialog.AddJob(jars + "/new.jar");
+    dialog.addJob(jars + "/new.jar");
     // The failed row selected: its reason stands in the details line.
-    dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(3, 0));
+    dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(3, 0));
     // Time for the banner to give up on the remote page and show the local one.
     QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                 }
             });
         });
-        dialog.OnAddFiles();
+        dialog.onAddFiles();
     }
     return saved ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 
 namespace tarnex {
 
-void SetApplicationIdentity() {
+void setApplicationIdentity() {
     QGuiApplication::setApplicationName(QStringLiteral("tarnex"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TARNEX_VERSION));
     QGuiApplication::setDesktopFileName(kDesktopFileName);

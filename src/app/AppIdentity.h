@@ -10,6 +10,6 @@ inline const QString kDesktopFileName = QStringLiteral("org.tarnex.Tarnex");
 // Names the application so that docks and task bars match its windows to the desktop entry:
 // the entry's id (Wayland's app id) and, as X11's WM_CLASS class, the application name that
 // the entry's StartupWMClass names.
-void SetApplicationIdentity();
+void setApplicationIdentity();
 
 }  // namespace tarnex

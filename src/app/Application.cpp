@@ -13,88 +13,88 @@
 
 namespace tarnex {
 
-Application::StartRequest Application::ParseCommandLine(int argc, const char* const* argv) {
+Application::StartRequest Application::parseCommandLine(int argc, const char* const* argv) {
     using Action = StartRequest::Action;
-    const CommandLine line = tarnex::ParseCommandLine(argc, argv);
+    const CommandLine line = tarnex::parseCommandLine(argc, argv);
     StartRequest request;
     switch (line.action) {
-        case CommandLine::Action::Help:
-            request.action = Action::Help;
+        case CommandLine::Action::kHelp:
+            request.action = Action::kHelp;
             return request;
-        case CommandLine::Action::Version:
-            request.action = Action::Version;
+        case CommandLine::Action::kVersion:
+            request.action = Action::kVersion;
             return request;
-        case CommandLine::Action::UsageError:
-            request.action = Action::UsageError;
-            request.error = FormatString(kTextAppUnknownOption, {PrintablePath(line.badOption)});
+        case CommandLine::Action::kUsageError:
+            request.action = Action::kUsageError;
+            request.error = formatString(kTextAppUnknownOption, {printablePath(line.badOption)});
             return request;
-        case CommandLine::Action::Run:
+        case CommandLine::Action::kRun:
             break;
     }
     // A name of a single byte is taken for no name at all.
     for (const std::string& path : line.paths) {
         if (path.size() > 1) {
-            request.files.push_back(MakeAbsolute(path));
+            request.files.push_back(makeAbsolute(path));
         }
     }
     return request;
 }
 
-QWidget* Application::CreateBanner(QWidget* parent) {
+QWidget* Application::createBanner(QWidget* parent) {
     auto* banner = new BannerView(parent);
-    banner->Load(QUrl(Text(kTextAdUrl)));
+    banner->load(QUrl(text(kTextAdUrl)));
     return banner;
 }
 
-int Application::Start(int argc, const char* const* argv) {
-    const StartRequest request = ParseCommandLine(argc, argv);
-    if (const int status = EndWithoutWindow(request); status >= 0) {
+int Application::start(int argc, const char* const* argv) {
+    const StartRequest request = parseCommandLine(argc, argv);
+    if (const int status = endWithoutWindow(request); status >= 0) {
         return status;
     }
-    return RunWindow(request);
+    return runWindow(request);
 }
 
-int Application::EndWithoutWindow(const StartRequest& request) {
+int Application::endWithoutWindow(const StartRequest& request) {
     using Action = StartRequest::Action;
-    const std::string usage = LoadString(kTextAppUsage);
+    const std::string usage = loadString(kTextAppUsage);
     switch (request.action) {
-        case Action::Help:
+        case Action::kHelp:
             std::fputs(usage.c_str(), stdout);
             return m_exitStatus = 0;
-        case Action::Version:
-            std::puts(LoadString(kTextAppVersion).c_str());
+        case Action::kVersion:
+            std::puts(loadString(kTextAppVersion).c_str());
             return m_exitStatus = 0;
-        case Action::UsageError:
+        case Action::kUsageError:
             std::fprintf(stderr, "%s\n%s", request.error.c_str(), usage.c_str());
             return m_exitStatus = 2;
-        case Action::Start:
+        case Action::kStart:
             break;
     }
-    if (m_unattended && request.files.empty()) {
+    if (unattended && request.files.empty()) {
         // Nobody could ever see the window or drop anything on it.
-        std::fprintf(stderr, "%s\n", LoadString(kTextAppNothingToShow).c_str());
+        std::fprintf(stderr, "%s\n", loadString(kTextAppNothingToShow).c_str());
         return m_exitStatus = 2;
     }
     return -1;
 }
 
-int Application::RunWindow(const StartRequest& request) {
-    m_position = LoadPosition(PositionFilePath());
+int Application::runWindow(const StartRequest& request) {
+    dropBoxPosition = loadPosition(positionFilePath());
     m_ranMainWindow = true;
-    MainWindow dialog(m_position);
-    dialog.m_files = request.files;
-    dialog.m_unattended = m_unattended;
-    dialog.SetBannerFactory(&CreateBanner);
-    const SignalClose signalClose([&dialog] { dialog.OnClose(); });
-    dialog.SetUp();
-    dialog.RunModal();
-    m_exitStatus = dialog.ExitStatus();
+    MainWindow dialog(dropBoxPosition);
+    dialog.commandLineFiles = request.files;
+    dialog.unattended = unattended;
+    dialog.setBannerFactory(&createBanner);
+    const SignalClose signalClose([&dialog] { dialog.onClose(); });
+    dialog.setUp();
+    dialog.runModal();
+    m_exitStatus = dialog.exitStatus();
     return -1;
 }
 
-int Application::Shutdown() {
+int Application::shutdown() {
     if (m_ranMainWindow) {
-        SavePosition(PositionFilePath(), m_position);
+        savePosition(positionFilePath(), dropBoxPosition);
     }
     return m_exitStatus;
 }

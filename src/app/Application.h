@@ -15,32 +15,32 @@ class Application {
 public:
     // What the command line asks for: a start, with or without a file, or an end right away.
     struct StartRequest {
-        enum class Action { Start, Help, Version, UsageError } action = Action::Start;
+        enum class Action { kStart, kHelp, kVersion, kUsageError } action = Action::kStart;
         // Absolute, the system's bytes; a name of one byte counts as none.
         std::vector<std::string> files;
         std::string error;
     };
-    static StartRequest ParseCommandLine(int argc, const char* const* argv);
+    static StartRequest parseCommandLine(int argc, const char* const* argv);
 
     // The banner strip, sent to the remote banner page.
-    static QWidget* CreateBanner(QWidget* parent);
+    static QWidget* createBanner(QWidget* parent);
 
     // Ends a run that needs no window (help, version, a usage error, or no display and nothing
     // to convert), printing what it has to say: its exit status; -1 when the window must run.
     // Needs no display, nor even a QApplication.
-    int EndWithoutWindow(const StartRequest& request);
+    int endWithoutWindow(const StartRequest& request);
     // Runs the main window until it is closed; the close command also comes from SIGTERM,
     // SIGINT and SIGHUP. Gives -1: shutdown then saves the position.
-    int RunWindow(const StartRequest& request);
+    int runWindow(const StartRequest& request);
     // Runs the program's whole working life; the exit status of an early end, or -1 when the
     // main window ran (shutdown then saves the position).
-    int Start(int argc, const char* const* argv);
+    int start(int argc, const char* const* argv);
     // Saves the position when the main window ran; gives the process's exit status.
-    int Shutdown();
+    int shutdown();
 
-    DropBoxPosition m_position;  // m_dropBoxX, m_dropBoxY
+    DropBoxPosition dropBoxPosition;  // dropBoxX, dropBoxY
     // No display was reachable and the program runs unseen (see MainWindow::m_unattended).
-    bool m_unattended = false;
+    bool unattended = false;
 
 private:
     bool m_ranMainWindow = false;

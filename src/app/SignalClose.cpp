@@ -10,31 +10,31 @@ namespace tarnex {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-int g_pipe[2] = {-1, -1};
+int gPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void onSignal(int) {
     const int saved = errno;
     const char byte = 1;
     // Full or not, the event loop learns of it: one byte waiting is enough.
-    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(gPipe[1], &byte, 1);
     errno = saved;
 }
 
 }  // namespace
 
 SignalClose::SignalClose(std::function<void()> close) : m_close(std::move(close)) {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;  // the signals keep their default action
     }
-    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
         char bytes[16];
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+        while (::read(gPipe[0], bytes, sizeof bytes) > 0) {
         }
         m_close();
     });
     struct sigaction action {};
-    action.sa_handler = &OnSignal;
+    action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals) {
@@ -50,9 +50,9 @@ SignalClose::~SignalClose() {
         std::signal(signal, SIG_DFL);
     }
     m_notifier.reset();
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    ::close(gPipe[0]);
+    ::close(gPipe[1]);
+    gPipe[0] = gPipe[1] = -1;
 }
 
 }  // namespace tarnex

@@ -9,18 +9,18 @@
 
 int main(int argc, char** argv) {
     // The window, with every reason, warning and detail it shows, is Chinese in any locale.
-    tarnex::SetLanguage(tarnex::Language::SimplifiedChinese);
+    tarnex::setLanguage(tarnex::Language::kSimplifiedChinese);
     // Without any display (a build machine, a shell over ssh) the program still runs, unseen:
     // a command-line conversion must work there too, and must not wait for a user.
     const bool unattended = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
                             qEnvironmentVariableIsEmpty("DISPLAY") &&
                             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     tarnex::Application app;
-    app.m_unattended = unattended;
+    app.unattended = unattended;
     // The command line is read before any display is needed: --help, --version and usage
     // errors work without one.
-    const auto request = tarnex::Application::ParseCommandLine(argc, argv);
-    if (const int status = app.EndWithoutWindow(request); status >= 0) {
+    const auto request = tarnex::Application::parseCommandLine(argc, argv);
+    if (const int status = app.endWithoutWindow(request); status >= 0) {
         return status;
     }
     if (unattended) {
@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
     // accept, and our reading has already refused them.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    tarnex::SetApplicationIdentity();
+    tarnex::setApplicationIdentity();
     // The main window hides itself when minimized; only its own end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    tarnex::LoadQtTranslations();
-    app.RunWindow(request);
-    return app.Shutdown();
+    tarnex::loadQtTranslations();
+    app.runWindow(request);
+    return app.shutdown();
 }

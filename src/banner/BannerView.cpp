@@ -11,18 +11,18 @@
 namespace tarnex {
 
 BannerView::BannerView(QWidget* parent, Engine engine)
-    : QFrame(parent), m_engineWanted(engine == Engine::Start && EngineAllowed()) {
+    : QFrame(parent), m_engineWanted(engine == Engine::kStart && engineAllowed()) {
     setObjectName(QStringLiteral("banner"));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
 }
 
-bool BannerView::EngineAllowed() {
+bool BannerView::engineAllowed() {
     return geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
 }
 
-QUrl BannerView::LocalPageUrl(const QString& executablePath) {
+QUrl BannerView::localPageUrl(const QString& executablePath) {
     // Beside the program in a build; an installed program finds it where Debian puts data.
     const QString folder = QFileInfo(executablePath).absolutePath();
     const QString beside = folder + QStringLiteral("/ad.htm");
@@ -33,7 +33,7 @@ QUrl BannerView::LocalPageUrl(const QString& executablePath) {
                                    : beside);
 }
 
-void BannerView::Load(const QUrl& url) {
+void BannerView::load(const QUrl& url) {
     emit navigating(url);
     if (m_view) {
         m_view->load(url);
@@ -41,7 +41,7 @@ void BannerView::Load(const QUrl& url) {
     }
     m_pendingUrl = url;
     if (m_painted) {
-        StartEngineSoon();
+        startEngineSoon();
     }
 }
 
@@ -49,41 +49,41 @@ void BannerView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     m_painted = true;
     if (!m_pendingUrl.isEmpty()) {
-        StartEngineSoon();
+        startEngineSoon();
     }
 }
 
-void BannerView::StartEngineSoon() {
+void BannerView::startEngineSoon() {
     if (m_engineWanted && !m_engineStartQueued) {
         m_engineStartQueued = true;
-        QTimer::singleShot(0, this, &BannerView::StartEngine);
+        QTimer::singleShot(0, this, &BannerView::startEngine);
     }
 }
 
-void BannerView::StartEngine() {
+void BannerView::startEngine() {
     m_view = new QWebEngineView(this);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     layout()->addWidget(m_view);
-    connect(m_view, &QWebEngineView::titleChanged, this, &BannerView::HandleTitleChanged);
+    connect(m_view, &QWebEngineView::titleChanged, this, &BannerView::handleTitleChanged);
     connect(m_view, &QWebEngineView::loadProgress, this,
-            [this](int progress) { HandleLoadProgress(progress, 100); });
+            [this](int progress) { handleLoadProgress(progress, 100); });
     m_view->load(std::exchange(m_pendingUrl, QUrl()));
 }
 
-void BannerView::HandleTitleChanged(const QString& title) {
+void BannerView::handleTitleChanged(const QString& title) {
     // The marker counts only at the very start of the title, letter case and all.
-    if (!m_pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
-        m_pageSettled = true;
+    if (!pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
+        pageSettled = true;
     }
 }
 
-void BannerView::HandleLoadProgress(int progress, int maximum) {
-    if (progress != maximum || m_pageSettled) {
+void BannerView::handleLoadProgress(int progress, int maximum) {
+    if (progress != maximum || pageSettled) {
         return;
     }
     // Settled first: the local page's own progress must not send it anywhere again.
-    m_pageSettled = true;
-    Load(LocalPageUrl(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()));
+    pageSettled = true;
+    load(localPageUrl(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()));
 }
 
 }  // namespace tarnex

@@ -14,27 +14,27 @@ class BannerView : public QFrame {
     Q_OBJECT
 public:
     static constexpr const char* kTitleMarker = "HALVERTON_AD_HTML";
-    enum class Engine { Start, None };
+    enum class Engine { kStart, kNone };
 
     // With Engine::None, or when the engine may not run here (see EngineAllowed), the strip
     // stays an empty frame while the rules below still apply.
-    explicit BannerView(QWidget* parent, Engine engine = Engine::Start);
+    explicit BannerView(QWidget* parent, Engine engine = Engine::kStart);
 
     // Loads the page. The engine starts only once the strip has first been painted, so that it
     // never holds back the window it sits in.
-    void Load(const QUrl& url);
-    void HandleTitleChanged(const QString& title);
-    void HandleLoadProgress(int progress, int maximum);
+    void load(const QUrl& url);
+    void handleTitleChanged(const QString& title);
+    void handleLoadProgress(int progress, int maximum);
 
     // file:// URL of ad.htm in the folder of the given executable, or, when there is none there
     // and the program is installed, in ../share/tarnex beside that folder.
-    static QUrl LocalPageUrl(const QString& executablePath);
+    static QUrl localPageUrl(const QString& executablePath);
     // The web engine aborts the program when started as root with its sandbox on: as root it
     // runs only when whoever started the program switched the sandbox off.
-    static bool EngineAllowed();
+    static bool engineAllowed();
 
-    bool m_pageSettled = false;
-    QWebEngineView* View() const { return m_view; }
+    bool pageSettled = false;
+    QWebEngineView* view() const { return m_view; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,8 +44,8 @@ signals:
     void navigating(const QUrl& url);
 
 private:
-    void StartEngine();
-    void StartEngineSoon();
+    void startEngine();
+    void startEngineSoon();
 
     bool m_engineWanted;
     QWebEngineView* m_view = nullptr;

@@ -14,7 +14,7 @@ namespace tarnex::cli {
 namespace {
 
 // The keys of --json; they stay as they are, whatever the texts and the language.
-const char* StatusKey(JobStatus status) {
+const char* statusKey(JobStatus status) {
     switch (status) {
         case JobStatus::kDone:
             return "done";
@@ -25,44 +25,44 @@ const char* StatusKey(JobStatus status) {
     }
 }
 
-const char* VerdictKey(DescriptorCheck::Verdict verdict) {
+const char* verdictKey(DescriptorCheck::Verdict verdict) {
     switch (verdict) {
-        case DescriptorCheck::Verdict::Consistent:
+        case DescriptorCheck::Verdict::kConsistent:
             return "consistent";
-        case DescriptorCheck::Verdict::Missing:
+        case DescriptorCheck::Verdict::kMissing:
             return "missing";
-        case DescriptorCheck::Verdict::Inconsistent:
+        case DescriptorCheck::Verdict::kInconsistent:
             return "inconsistent";
-        case DescriptorCheck::Verdict::CannotOpen:
+        case DescriptorCheck::Verdict::kCannotOpen:
             break;
     }
     return "cannot-open";
 }
 
-int VerdictText(DescriptorCheck::Verdict verdict) {
+int verdictText(DescriptorCheck::Verdict verdict) {
     switch (verdict) {
-        case DescriptorCheck::Verdict::Consistent:
+        case DescriptorCheck::Verdict::kConsistent:
             return kCheckConsistent;
-        case DescriptorCheck::Verdict::Missing:
+        case DescriptorCheck::Verdict::kMissing:
             return kCheckMissing;
-        case DescriptorCheck::Verdict::Inconsistent:
+        case DescriptorCheck::Verdict::kInconsistent:
             return kCheckInconsistent;
-        case DescriptorCheck::Verdict::CannotOpen:
+        case DescriptorCheck::Verdict::kCannotOpen:
             break;
     }
     return kCheckCannotOpen;
 }
 
-std::string JsonArray(const std::vector<std::string>& items) {
+std::string jsonArray(const std::vector<std::string>& items) {
     std::string out = "[";
     for (const std::string& item : items) {
-        out += (out.size() > 1 ? "," : "") + JsonBytes(item);
+        out += (out.size() > 1 ? "," : "") + jsonBytes(item);
     }
     return out + "]";
 }
 
-std::string JsonOrNull(const std::string& text) {
-    return text.empty() ? std::string("null") : JsonBytes(text);
+std::string jsonOrNull(const std::string& text) {
+    return text.empty() ? std::string("null") : jsonBytes(text);
 }
 
 struct JsonFields {
@@ -74,43 +74,43 @@ struct JsonFields {
     const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
 };
 
-const char* JsonBool(bool value) {
+const char* jsonBool(bool value) {
     return value ? "true" : "false";
 }
 
-std::string SignerJson(const SignerReport& signer) {
-    return ",\"signer\":" + JsonString(signer.subject) +
-           ",\"notBefore\":" + JsonString(signer.notBefore) +
-           ",\"notAfter\":" + JsonString(signer.notAfter) +
-           ",\"signatureMatches\":" + JsonBool(signer.signatureMatches) +
-           ",\"chainHolds\":" + JsonBool(signer.chainHolds) +
-           ",\"trusted\":" + JsonBool(signer.trusted) +
-           ",\"verified\":" + JsonBool(signer.Verified());
+std::string signerJson(const SignerReport& signer) {
+    return ",\"signer\":" + jsonString(signer.subject) +
+           ",\"notBefore\":" + jsonString(signer.notBefore) +
+           ",\"notAfter\":" + jsonString(signer.notAfter) +
+           ",\"signatureMatches\":" + jsonBool(signer.signatureMatches) +
+           ",\"chainHolds\":" + jsonBool(signer.chainHolds) +
+           ",\"trusted\":" + jsonBool(signer.trusted) +
+           ",\"verified\":" + jsonBool(signer.verified());
 }
 
-void PrintJson(const JsonFields& fields) {
+void printJson(const JsonFields& fields) {
     std::string object =
-        std::string("{\"type\":\"") + fields.type + "\",\"path\":" + JsonBytes(fields.path) +
-        ",\"status\":" + JsonString(fields.status) +
-        ",\"statusText\":" + JsonBytes(fields.statusText) +
-        ",\"reason\":" + JsonOrNull(fields.reason) + ",\"warnings\":" + JsonArray(fields.warnings) +
-        ",\"descriptor\":" + JsonOrNull(fields.descriptor);
+        std::string("{\"type\":\"") + fields.type + "\",\"path\":" + jsonBytes(fields.path) +
+        ",\"status\":" + jsonString(fields.status) +
+        ",\"statusText\":" + jsonBytes(fields.statusText) +
+        ",\"reason\":" + jsonOrNull(fields.reason) + ",\"warnings\":" + jsonArray(fields.warnings) +
+        ",\"descriptor\":" + jsonOrNull(fields.descriptor);
     if (fields.findings) {
-        object += ",\"findings\":" + JsonArray(*fields.findings);
+        object += ",\"findings\":" + jsonArray(*fields.findings);
     }
     if (!fields.signer.empty()) {
-        object += ",\"signer\":" + JsonBytes(fields.signer);
+        object += ",\"signer\":" + jsonBytes(fields.signer);
     }
     if (fields.checkedSigner) {
-        object += SignerJson(*fields.checkedSigner);
+        object += signerJson(*fields.checkedSigner);
     }
-    WriteLine(stdout, object + "}");
+    writeLine(stdout, object + "}");
 }
 
 // A check compares a descriptor only when there was one to read beside a readable archive.
-bool DescriptorCompared(DescriptorCheck::Verdict verdict) {
-    return verdict == DescriptorCheck::Verdict::Consistent ||
-           verdict == DescriptorCheck::Verdict::Inconsistent;
+bool descriptorCompared(DescriptorCheck::Verdict verdict) {
+    return verdict == DescriptorCheck::Verdict::kConsistent ||
+           verdict == DescriptorCheck::Verdict::kInconsistent;
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFol
       m_quiet(quiet),
       m_signer(std::move(signer)) {
     const std::vector<const char*> keys =
-        mode == Mode::Convert
+        mode == Mode::kConvert
             ? std::vector<const char*>{"done", "invalid", "cannot-open"}
             : std::vector<const char*>{"consistent", "missing", "inconsistent", "cannot-open"};
     for (const char* key : keys) {
@@ -131,94 +131,94 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFol
     }
 }
 
-std::string JobReport::DescriptorPath(const JobPath& cells) const {
-    return JoinPath(m_descriptorFolder.empty() ? cells.folder : m_descriptorFolder,
-                    DescriptorNameFor(cells.name));
+std::string JobReport::descriptorPath(const JobPath& cells) const {
+    return joinPath(m_descriptorFolder.empty() ? cells.folder : m_descriptorFolder,
+                    descriptorNameFor(cells.name));
 }
 
-void JobReport::Conversion(const JobPath& cells, const Outcome& outcome) {
-    const std::string path = JoinPath(cells.folder, cells.name);
-    const std::string reason = outcome.reason.Message();
+void JobReport::conversion(const JobPath& cells, const Outcome& outcome) {
+    const std::string path = joinPath(cells.folder, cells.name);
+    const std::string reason = outcome.reason.message();
     ++m_jobs;
-    ++m_statuses[StatusKey(outcome.status)];
+    ++m_statuses[statusKey(outcome.status)];
     m_warnings += int(outcome.warnings.size());
     const bool shown = !m_quiet || outcome.status != JobStatus::kDone;
     if (m_json) {
         if (shown) {
-            PrintJson({"conversion", path, StatusKey(outcome.status), LoadString(outcome.status),
+            printJson({"conversion", path, statusKey(outcome.status), loadString(outcome.status),
                        reason,
-                       outcome.status == JobStatus::kDone ? DescriptorPath(cells) : std::string(),
+                       outcome.status == JobStatus::kDone ? descriptorPath(cells) : std::string(),
                        outcome.warnings, nullptr,
                        outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
     }
-    const std::string printable = PrintablePath(path);
+    const std::string printable = printablePath(path);
     if (shown) {
-        WriteLine(stdout, LoadString(outcome.status) + "\t" + printable);
+        writeLine(stdout, loadString(outcome.status) + "\t" + printable);
     }
     if (!reason.empty()) {
-        WriteLine(stderr, FormatString(kTextCliReason, {printable, PrintablePath(reason)}));
+        writeLine(stderr, formatString(kTextCliReason, {printable, printablePath(reason)}));
     }
     for (const std::string& warning : outcome.warnings) {
-        WriteLine(stderr, FormatString(kTextCliWarning, {printable, PrintablePath(warning)}));
+        writeLine(stderr, formatString(kTextCliWarning, {printable, printablePath(warning)}));
     }
 }
 
-void JobReport::Check(const std::string& path, const DescriptorCheck& check) {
-    const int verdict = VerdictText(check.verdict);
-    const std::string reason = check.reason.Message();
+void JobReport::check(const std::string& path, const DescriptorCheck& check) {
+    const int verdict = verdictText(check.verdict);
+    const std::string reason = check.reason.message();
     ++m_jobs;
-    ++m_statuses[VerdictKey(check.verdict)];
+    ++m_statuses[verdictKey(check.verdict)];
     m_warnings += int(check.warnings.size());
     m_findings += int(check.findings.size());
-    if (m_quiet && check.verdict == DescriptorCheck::Verdict::Consistent) {
+    if (m_quiet && check.verdict == DescriptorCheck::Verdict::kConsistent) {
         return;
     }
     if (m_json) {
-        PrintJson({"check",
+        printJson({"check",
                    path,
-                   VerdictKey(check.verdict),
-                   LoadString(verdict),
+                   verdictKey(check.verdict),
+                   loadString(verdict),
                    reason,
-                   DescriptorCompared(check.verdict) ? check.descriptorPath : std::string(),
+                   descriptorCompared(check.verdict) ? check.descriptorPath : std::string(),
                    check.warnings,
                    &check.findings,
                    {},
                    check.signer ? &*check.signer : nullptr});
         return;
     }
-    const std::string printable = PrintablePath(path);
-    WriteLine(stdout, LoadString(verdict) + "\t" + printable);
+    const std::string printable = printablePath(path);
+    writeLine(stdout, loadString(verdict) + "\t" + printable);
     // Who signed is told first: information, neither a finding nor a warning.
     if (check.signer) {
-        WriteLine(stdout, "  " + PrintablePath(FormatString(
+        writeLine(stdout, "  " + printablePath(formatString(
                                      kFindSigner, {check.signer->subject, check.signer->notBefore,
                                                    check.signer->notAfter})));
     }
     for (const auto* lines : {&check.findings, &check.warnings}) {
         for (const std::string& line : *lines) {
-            WriteLine(stdout, "  " + PrintablePath(line));
+            writeLine(stdout, "  " + printablePath(line));
         }
     }
     if (!reason.empty()) {
-        WriteLine(stderr, FormatString(kTextCliReason, {printable, PrintablePath(reason)}));
+        writeLine(stderr, formatString(kTextCliReason, {printable, printablePath(reason)}));
     }
 }
 
-void JobReport::UnreadableFolder(const std::string& path, int error) {
+void JobReport::unreadableFolder(const std::string& path, int error) {
     ++m_errors;
     if (m_json) {
-        WriteLine(stdout, "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":" +
-                              JsonBytes(path) + ",\"reason\":" + JsonBytes(std::strerror(error)) +
+        writeLine(stdout, "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":" +
+                              jsonBytes(path) + ",\"reason\":" + jsonBytes(std::strerror(error)) +
                               "}");
         return;
     }
-    WriteLine(stderr,
-              FormatString(kTextCliUnreadableFolder, {PrintablePath(path), std::strerror(error)}));
+    writeLine(stderr,
+              formatString(kTextCliUnreadableFolder, {printablePath(path), std::strerror(error)}));
 }
 
-void JobReport::Summary(int exitStatus) const {
+void JobReport::summary(int exitStatus) const {
     if (!m_json) {
         return;
     }
@@ -226,12 +226,12 @@ void JobReport::Summary(int exitStatus) const {
     for (const auto& [key, count] : m_statuses) {
         statuses += (statuses.empty() ? "\"" : ",\"") + key + "\":" + std::to_string(count);
     }
-    WriteLine(stdout, std::string("{\"type\":\"summary\",\"mode\":\"") +
-                          (m_mode == Mode::Convert ? "convert" : "check") +
+    writeLine(stdout, std::string("{\"type\":\"summary\",\"mode\":\"") +
+                          (m_mode == Mode::kConvert ? "convert" : "check") +
                           "\",\"jobs\":" + std::to_string(m_jobs) + ",\"statuses\":{" + statuses +
                           "},\"warnings\":" + std::to_string(m_warnings) +
-                          (m_mode == Mode::Check ? ",\"findings\":" + std::to_string(m_findings)
-                                                 : std::string{}) +
+                          (m_mode == Mode::kCheck ? ",\"findings\":" + std::to_string(m_findings)
+                                                  : std::string{}) +
                           ",\"errors\":" + std::to_string(m_errors) +
                           ",\"exitStatus\":" + std::to_string(exitStatus) + "}");
 }

@@ -14,26 +14,26 @@ namespace tarnex::cli {
 // it leaves out the lines of the jobs that went well.
 class JobReport {
 public:
-    enum class Mode { Convert, Check };
+    enum class Mode { kConvert, kCheck };
 
     // `descriptorFolder`: where descriptors go instead of beside their archives (empty: beside).
     // `signer`: the subject of the certificate a run signs with, which its JSON records carry.
     JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {},
               std::string signer = {});
 
-    void Conversion(const JobPath& cells, const Outcome& outcome);
-    void Check(const std::string& path, const DescriptorCheck& check);
+    void conversion(const JobPath& cells, const Outcome& outcome);
+    void check(const std::string& path, const DescriptorCheck& check);
     // A folder that could not be searched for archives; `error` is its errno.
-    void UnreadableFolder(const std::string& path, int error);
+    void unreadableFolder(const std::string& path, int error);
     // With JSON, the closing record: the counts of the run and its exit status.
-    void Summary(int exitStatus) const;
+    void summary(int exitStatus) const;
 
     // Warnings of converted archives or of checks told so far. A check's findings are not
     // counted here: each one already makes its descriptor inconsistent.
-    int Warnings() const { return m_warnings; }
+    int warnings() const { return m_warnings; }
 
 private:
-    std::string DescriptorPath(const JobPath& cells) const;
+    std::string descriptorPath(const JobPath& cells) const;
 
     Mode m_mode;
     std::string m_descriptorFolder;

@@ -9,7 +9,7 @@
 namespace tarnex::cli {
 namespace {
 
-void AppendEscape(std::string& out, unsigned value) {
+void appendEscape(std::string& out, unsigned value) {
     char escape[8];
     std::snprintf(escape, sizeof escape, "\\u%04x", value);
     out += escape;
@@ -17,7 +17,7 @@ void AppendEscape(std::string& out, unsigned value) {
 
 }  // namespace
 
-std::string JsonString(std::string_view bytes) {
+std::string jsonString(std::string_view bytes) {
     std::string out = "\"";
     for (std::size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -26,30 +26,30 @@ std::string JsonString(std::string_view bytes) {
             out += char(byte);
             ++at;
         } else if (byte < 0x20 || byte == 0x7F) {
-            AppendEscape(out, byte);
+            appendEscape(out, byte);
             ++at;
         } else if (byte < 0x80) {
             out += char(byte);
             ++at;
-        } else if (const std::size_t length = Utf8SequenceLength(bytes, at); length > 0) {
+        } else if (const std::size_t length = utf8SequenceLength(bytes, at); length > 0) {
             // C1 controls and U+2028/U+2029 go as escapes: the value is the same, and a reader
             // that splits the output at every Unicode line break still sees one record a line.
-            if (const char32_t character = Utf8CodePoint(bytes, at, length);
-                IsHiddenBreakOrControl(character)) {
-                AppendEscape(out, unsigned(character));
+            if (const char32_t character = utf8CodePoint(bytes, at, length);
+                isHiddenBreakOrControl(character)) {
+                appendEscape(out, unsigned(character));
             } else {
                 out.append(bytes.substr(at, length));
             }
             at += length;
         } else {
-            AppendEscape(out, 0xDC00 + byte);
+            appendEscape(out, 0xDC00 + byte);
             ++at;
         }
     }
     return out + '"';
 }
 
-std::string Base64(std::string_view bytes) {
+std::string base64(std::string_view bytes) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -67,8 +67,8 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-std::string JsonBytes(std::string_view bytes) {
-    return IsUtf8(bytes) ? JsonString(bytes) : "{\"bytes\":\"" + Base64(bytes) + "\"}";
+std::string jsonBytes(std::string_view bytes) {
+    return isUtf8(bytes) ? jsonString(bytes) : "{\"bytes\":\"" + base64(bytes) + "\"}";
 }
 
 }  // namespace tarnex::cli

@@ -21,23 +21,23 @@ struct OptionRow {
 };
 
 // A number of workers from 1 to 1024; 0 for anything else.
-unsigned ParseWorkerCount(std::string_view text) {
+unsigned parseWorkerCount(std::string_view text) {
     unsigned count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     const bool whole = error == std::errc{} && end == text.data() + text.size();
     return whole && count >= 1 && count <= 1024 ? count : 0;
 }
 
-void SetWorkers(Options& options, const char* value) {
-    options.workers = ParseWorkerCount(value);
+void setWorkers(Options& options, const char* value) {
+    options.workers = parseWorkerCount(value);
     if (options.workers == 0) {
-        options.action = Options::Action::UsageError;
-        options.problem = FormatString(kTextCliBadJobs, {PrintablePath(value)});
+        options.action = Options::Action::kUsageError;
+        options.problem = formatString(kTextCliBadJobs, {printablePath(value)});
     }
 }
 
 // The passphrase comes from one place: the last option that names one.
-void ForgetPassphraseSource(Options& options) {
+void forgetPassphraseSource(Options& options) {
     options.passphraseFile.reset();
     options.passphraseFd.reset();
     options.passphraseVariable.reset();
@@ -45,30 +45,30 @@ void ForgetPassphraseSource(Options& options) {
 
 // Neither the value of a passphrase option nor anything else of it is ever put in a message:
 // a passphrase given there by mistake would be shown.
-void Refuse(Options& options, int text) {
-    options.action = Options::Action::UsageError;
-    options.problem = LoadString(text);
+void refuse(Options& options, int text) {
+    options.action = Options::Action::kUsageError;
+    options.problem = loadString(text);
 }
 
-void SetPassphraseFd(Options& options, const char* value) {
+void setPassphraseFd(Options& options, const char* value) {
     const std::string_view text = value;
     int fd = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
     if (error != std::errc{} || end != text.data() + text.size() || fd < 0) {
-        Refuse(options, kTextCliBadPassphraseFd);
+        refuse(options, kTextCliBadPassphraseFd);
         return;
     }
-    ForgetPassphraseSource(options);
+    forgetPassphraseSource(options);
     options.passphraseFd = fd;
 }
 
-void SetPassphraseVariable(Options& options, const char* value) {
+void setPassphraseVariable(Options& options, const char* value) {
     const std::string_view name = value;
     if (name.empty() || name.find('=') != std::string_view::npos) {
-        Refuse(options, kTextCliBadPassphraseEnv);
+        refuse(options, kTextCliBadPassphraseEnv);
         return;
     }
-    ForgetPassphraseSource(options);
+    forgetPassphraseSource(options);
     options.passphraseVariable = value;
 }
 
@@ -87,37 +87,37 @@ constexpr OptionRow kOptionRows[] = {
     {"follow", no_argument, 'L', [](Options& o, const char*) { o.followLinks = true; }},
     {"output-dir", required_argument, 'd',
      [](Options& o, const char* value) { o.outputFolder = value; }},
-    {"jobs", required_argument, 'j', SetWorkers},
+    {"jobs", required_argument, 'j', setWorkers},
     {"sign", required_argument, 0, [](Options& o, const char* value) { o.signingKey = value; }},
     {"certificate", required_argument, 0,
      [](Options& o, const char* value) { o.certificates = value; }},
     {"passphrase-file", required_argument, 0,
      [](Options& o, const char* value) {
-         ForgetPassphraseSource(o);
+         forgetPassphraseSource(o);
          o.passphraseFile = value;
      }},
-    {"passphrase-fd", required_argument, 0, SetPassphraseFd},
-    {"passphrase-env", required_argument, 0, SetPassphraseVariable},
+    {"passphrase-fd", required_argument, 0, setPassphraseFd},
+    {"passphrase-env", required_argument, 0, setPassphraseVariable},
     {kRefusedSecretOption.data(), required_argument, 0,
-     [](Options& o, const char*) { Refuse(o, kTextCliPassphraseArgument); }},
+     [](Options& o, const char*) { refuse(o, kTextCliPassphraseArgument); }},
     {"trust", required_argument, 0,
      [](Options& o, const char* value) { o.trustedRoots.emplace_back(value); }},
-    {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::Help; }},
+    {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::kHelp; }},
     {"version", no_argument, 'V',
-     [](Options& o, const char*) { o.action = Options::Action::Version; }},
+     [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
 };
 
 // getopt_long's value for a row: its letter, or past every character for a long-only option.
 constexpr int kLongOnlyBase = 256;
 
-int ValueOf(std::size_t row) {
+int valueOf(std::size_t row) {
     const char shortName = kOptionRows[row].shortName;
     return shortName != 0 ? shortName : kLongOnlyBase + int(row);
 }
 
-const OptionRow* RowOf(int value) {
+const OptionRow* rowOf(int value) {
     for (std::size_t row = 0; row < std::size(kOptionRows); ++row) {
-        if (ValueOf(row) == value) {
+        if (valueOf(row) == value) {
             return &kOptionRows[row];
         }
     }
@@ -125,7 +125,7 @@ const OptionRow* RowOf(int value) {
 }
 
 // ':' first: a missing argument is told apart from an unknown option.
-std::string ShortOptions() {
+std::string shortOptionLetters() {
     std::string letters = ":";
     for (const OptionRow& row : kOptionRows) {
         if (row.shortName != 0) {
@@ -136,22 +136,22 @@ std::string ShortOptions() {
     return letters;
 }
 
-std::vector<option> LongOptions() {
+std::vector<option> longOptionTable() {
     std::vector<option> options;
     for (std::size_t row = 0; row < std::size(kOptionRows); ++row) {
         options.push_back(
-            {kOptionRows[row].longName, kOptionRows[row].argument, nullptr, ValueOf(row)});
+            {kOptionRows[row].longName, kOptionRows[row].argument, nullptr, valueOf(row)});
     }
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
 }
 
 // A long option as the user wrote it: up to any "=".
-std::string LongAsWritten(std::string_view argument) {
+std::string longAsWritten(std::string_view argument) {
     return std::string(argument.substr(0, argument.find('=')));
 }
 
-bool IsAmbiguous(std::string_view written) {
+bool isAmbiguous(std::string_view written) {
     const std::string_view name = written.substr(2);
     int matches = 0;
     for (const OptionRow& row : kOptionRows) {
@@ -165,40 +165,40 @@ bool IsAmbiguous(std::string_view written) {
 
 // The message for what getopt_long refused. The argument it was reading is the one before
 // `optind`, except inside a bundle of letters, where only the letter (optopt) counts.
-std::string Refusal(int result, std::span<char*> arguments) {
+std::string refusal(int result, std::span<char*> arguments) {
     const std::string_view argument = optind > 0 && std::size_t(optind) <= arguments.size()
                                           ? arguments[std::size_t(optind) - 1]
                                           : "";
     const bool longForm = argument.starts_with("--") &&
-                          (optopt == 0 || optopt >= kLongOnlyBase || RowOf(optopt) != nullptr);
+                          (optopt == 0 || optopt >= kLongOnlyBase || rowOf(optopt) != nullptr);
     const std::string written =
-        longForm ? LongAsWritten(argument) : std::string("-") + char(optopt);
+        longForm ? longAsWritten(argument) : std::string("-") + char(optopt);
     // Every spelling that could mean the refused option, with its value missing or ambiguous
     // among the passphrase options ("--pass"), gets its refusal: the next argument may well be
     // a passphrase, and the user learns where one goes instead.
     if (longForm && written.size() > 2 && kRefusedSecretOption.starts_with(written.substr(2))) {
-        return LoadString(kTextCliPassphraseArgument);
+        return loadString(kTextCliPassphraseArgument);
     }
     // Shown on standard error as the user wrote it, escaped as names are.
-    const std::string shown = PrintablePath(written);
+    const std::string shown = printablePath(written);
     if (result == ':') {
-        return FormatString(kTextCliMissingArgument, {shown});
+        return formatString(kTextCliMissingArgument, {shown});
     }
     if (optopt != 0 && longForm) {
-        return FormatString(kTextCliUnwantedArgument, {shown});
+        return formatString(kTextCliUnwantedArgument, {shown});
     }
-    if (longForm && IsAmbiguous(written)) {
-        return FormatString(kTextCliAmbiguousOption, {shown});
+    if (longForm && isAmbiguous(written)) {
+        return formatString(kTextCliAmbiguousOption, {shown});
     }
-    return FormatString(kTextCliUnknownOption, {shown});
+    return formatString(kTextCliUnknownOption, {shown});
 }
 
 }  // namespace
 
-Options ParseOptions(int argc, char** argv) {
+Options parseOptions(int argc, char** argv) {
     Options options;
-    const std::string shortOptions = ShortOptions();
-    const std::vector<option> longOptions = LongOptions();
+    const std::string shortOptions = shortOptionLetters();
+    const std::vector<option> longOptions = longOptionTable();
     opterr = 0;  // the messages are ours, in the user's language
     optind = 0;  // glibc: start afresh, whatever read the arguments before
     while (true) {
@@ -208,12 +208,12 @@ Options ParseOptions(int argc, char** argv) {
             break;
         }
         if (result == '?' || result == ':') {
-            options.action = Options::Action::UsageError;
-            options.problem = Refusal(result, {argv, std::size_t(argc)});
+            options.action = Options::Action::kUsageError;
+            options.problem = refusal(result, {argv, std::size_t(argc)});
             return options;
         }
-        RowOf(result)->apply(options, optarg);
-        if (options.action != Options::Action::Run) {
+        rowOf(result)->apply(options, optarg);
+        if (options.action != Options::Action::kRun) {
             return options;  // help and version end the reading
         }
     }

@@ -10,8 +10,8 @@ namespace tarnex::cli {
 // --name=value, unambiguous abbreviations of long names, bundled short options, "--" ending
 // the options). Arguments are the system's bytes and are kept as they are.
 struct Options {
-    enum class Action { Run, Help, Version, UsageError };
-    Action action = Action::Run;
+    enum class Action { kRun, kHelp, kVersion, kUsageError };
+    Action action = Action::kRun;
     bool check = false;
     bool json = false;
     bool quiet = false;
@@ -32,6 +32,6 @@ struct Options {
     std::string problem;                    // with UsageError: what is wrong, as a message
 };
 
-Options ParseOptions(int argc, char** argv);
+Options parseOptions(int argc, char** argv);
 
 }  // namespace tarnex::cli

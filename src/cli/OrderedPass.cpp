@@ -46,7 +46,7 @@ public:
     WorkerChooser(std::size_t workers, const DescriptorOptions& options)
         : m_workers(workers), m_options(options) {}
 
-    std::size_t WorkerOf(const JobPath& cells) {
+    std::size_t workerOf(const JobPath& cells) {
         const std::string& folder = m_options.folder.empty() ? cells.folder : m_options.folder;
         if (!m_realFolder || folder != m_folder) {
             m_folder = folder;
@@ -54,9 +54,9 @@ public:
             m_realFolder = real ? real : folder;
             std::free(real);
         }
-        std::string key = *m_realFolder + '/' + DescriptorNameFor(cells.name);
+        std::string key = *m_realFolder + '/' + descriptorNameFor(cells.name);
         for (char& c : key) {
-            c = AsciiLower(c);
+            c = asciiLower(c);
         }
         return std::hash<std::string>{}(key) % m_workers;
     }
@@ -78,26 +78,26 @@ public:
 
     // Source side: waits, once the window is full, until half of it is told. An archive is
     // converted by `worker`.
-    void Add(RunItem item, std::size_t worker) {
+    void add(RunItem item, std::size_t worker) {
         std::unique_lock lock(m_mutex);
-        if (Held() >= kWindow) {
-            m_spaceFreed.wait(lock, [&] { return Held() <= kResumeAt; });
+        if (held() >= kWindow) {
+            m_spaceFreed.wait(lock, [&] { return held() <= kResumeAt; });
         }
         const std::uint64_t sequence = m_firstSequence + m_slots.size();
-        const bool archive = item.IsArchive();
+        const bool archive = item.isArchive();
         if (archive) {
             m_queues[worker].push_back(sequence);
         }
         m_slots.push_back({std::move(item), std::nullopt});
         if (!archive) {
-            AdvanceReady();
+            advanceReady();
         }
         lock.unlock();
         if (archive) {
             m_workAdded[worker].notify_one();
         }
     }
-    void End() {
+    void end() {
         {
             const std::lock_guard lock(m_mutex);
             m_ended = true;
@@ -110,7 +110,7 @@ public:
 
     // Worker side: the next archive of this worker, or nothing once the source has ended and
     // the queue is empty.
-    std::optional<std::pair<std::uint64_t, JobPath>> TakeWork(std::size_t worker) {
+    std::optional<std::pair<std::uint64_t, JobPath>> takeWork(std::size_t worker) {
         std::unique_lock lock(m_mutex);
         std::deque<std::uint64_t>& queue = m_queues[worker];
         m_workAdded[worker].wait(lock, [&] { return !queue.empty() || m_ended; });
@@ -119,15 +119,15 @@ public:
         }
         const std::uint64_t sequence = queue.front();
         queue.pop_front();
-        return std::pair{sequence, SlotOf(sequence).item.cells};
+        return std::pair{sequence, slotOf(sequence).item.cells};
     }
-    void PutOutcome(std::uint64_t sequence, Outcome outcome) {
+    void putOutcome(std::uint64_t sequence, Outcome outcome) {
         bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
-            SlotOf(sequence).outcome = std::move(outcome);
-            AdvanceReady();
-            wake = BatchReady();
+            slotOf(sequence).outcome = std::move(outcome);
+            advanceReady();
+            wake = batchReady();
         }
         if (wake) {
             m_told.notify_one();
@@ -139,10 +139,10 @@ public:
     // while without a batch, so that lines are let out in batches yet never held back long. The
     // ready items leave the window together and are told outside the lock, which the workers
     // then never wait for while a line is made.
-    bool TellReady(const ItemHandler& finished, const std::function<void()>& idle) {
+    bool tellReady(const ItemHandler& finished, const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
-        const bool full = m_told.wait_for(lock, kTellAfter, [this] { return BatchReady(); });
-        while (FrontReady()) {
+        const bool full = m_told.wait_for(lock, kTellAfter, [this] { return batchReady(); });
+        while (frontReady()) {
             m_telling.push_back(std::move(m_slots.front()));
             m_slots.pop_front();
             ++m_firstSequence;
@@ -153,7 +153,7 @@ public:
         }
         lock.lock();
         m_telling.clear();
-        const bool resume = Held() <= kResumeAt;
+        const bool resume = held() <= kResumeAt;
         const bool more = !(m_ended && m_slots.empty());
         lock.unlock();
         if (resume) {
@@ -170,23 +170,23 @@ private:
         RunItem item;
         std::optional<Outcome> outcome;
     };
-    Slot& SlotOf(std::uint64_t sequence) {
+    Slot& slotOf(std::uint64_t sequence) {
         return m_slots[std::size_t(sequence - m_firstSequence)];
     }
-    static bool SlotReady(const Slot& slot) { return !slot.item.IsArchive() || slot.outcome; }
+    static bool slotReady(const Slot& slot) { return !slot.item.isArchive() || slot.outcome; }
     // Whether the teller has a batch to tell: enough ready items in a row, or, once the source
     // has ended, every item left. (Waking it for each archive of the last window would cost a
     // switch of threads an archive again.)
-    bool BatchReady() const {
+    bool batchReady() const {
         return m_readyEnd - m_firstSequence >= kTellBatch ||
                (m_ended && m_readyEnd == m_firstSequence + m_slots.size());
     }
     // Items found and not yet told, those being told included.
-    std::size_t Held() const { return m_slots.size() + m_telling.size(); }
-    bool FrontReady() const { return !m_slots.empty() && SlotReady(m_slots.front()); }
+    std::size_t held() const { return m_slots.size() + m_telling.size(); }
+    bool frontReady() const { return !m_slots.empty() && slotReady(m_slots.front()); }
     // Moves the end of the ready run at the front past every item now ready.
-    void AdvanceReady() {
-        while (m_readyEnd < m_firstSequence + m_slots.size() && SlotReady(SlotOf(m_readyEnd))) {
+    void advanceReady() {
+        while (m_readyEnd < m_firstSequence + m_slots.size() && slotReady(slotOf(m_readyEnd))) {
             ++m_readyEnd;
         }
     }
@@ -211,39 +211,39 @@ class Converter {
 public:
     explicit Converter(const DescriptorOptions& options) : m_options(options) {}
 
-    Outcome Convert(const JobPath& cells) {
-        return ConvertJob(cells, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options, true);
+    Outcome convert(const JobPath& cells) {
+        return convertJob(cells, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options, true);
     }
 
 private:
     const DescriptorOptions& m_options;
     const std::atomic<bool> m_neverStop{false};
     ManifestBuffer m_manifestBuffer;
-    ExtractionSite m_site{ExtractionFolder()};
+    ExtractionSite m_site{extractionFolder()};
     DescriptorLedger m_ledger;
 };
 
-void Work(ItemWindow& window, std::size_t worker, const DescriptorOptions& options) {
+void work(ItemWindow& window, std::size_t worker, const DescriptorOptions& options) {
     Converter converter(options);
-    while (auto work = window.TakeWork(worker)) {
-        window.PutOutcome(work->first, converter.Convert(work->second));
+    while (auto work = window.takeWork(worker)) {
+        window.putOutcome(work->first, converter.convert(work->second));
     }
 }
 
 // One worker: each archive is converted and told as the source finds it, on the calling thread,
 // with no hand-off at all. Buffered lines are let out every so often, as the workers' teller
 // lets them out when it would wait.
-void ConvertOneByOne(const ItemSource& source, const DescriptorOptions& options,
+void convertOneByOne(const ItemSource& source, const DescriptorOptions& options,
                      const ItemHandler& finished, const std::function<void()>& idle) {
     Converter converter(options);
     constexpr auto kIdleEvery = std::chrono::milliseconds(50);
     auto lastIdle = std::chrono::steady_clock::now();
     source(
         [&](RunItem item) {
-            if (!item.IsArchive()) {
+            if (!item.isArchive()) {
                 finished(item, nullptr);
             } else {
-                const Outcome outcome = converter.Convert(item.cells);
+                const Outcome outcome = converter.convert(item.cells);
                 finished(item, &outcome);
             }
             if (const auto now = std::chrono::steady_clock::now(); now - lastIdle >= kIdleEvery) {
@@ -260,16 +260,16 @@ void ConvertOneByOne(const ItemSource& source, const DescriptorOptions& options,
 
 }  // namespace
 
-void ConvertInOrder(const ItemSource& source, unsigned workers, const DescriptorOptions& options,
+void convertInOrder(const ItemSource& source, unsigned workers, const DescriptorOptions& options,
                     const ItemHandler& finished, const std::function<void()>& idle) {
     if (workers <= 1) {
-        ConvertOneByOne(source, options, finished, idle);
+        convertOneByOne(source, options, finished, idle);
         return;
     }
     ItemWindow window(workers);
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < workers; ++i) {
-        threads.emplace_back([&window, i, &options] { Work(window, i, options); });
+        threads.emplace_back([&window, i, &options] { work(window, i, options); });
     }
     std::jthread finder([&] {
         WorkerChooser chooser(workers, options);
@@ -277,13 +277,13 @@ void ConvertInOrder(const ItemSource& source, unsigned workers, const Descriptor
         // finish is let out within a moment.
         source(
             [&](RunItem item) {
-                const std::size_t worker = item.IsArchive() ? chooser.WorkerOf(item.cells) : 0;
-                window.Add(std::move(item), worker);
+                const std::size_t worker = item.isArchive() ? chooser.workerOf(item.cells) : 0;
+                window.add(std::move(item), worker);
             },
             [] {});
-        window.End();
+        window.end();
     });
-    while (window.TellReady(finished, idle)) {
+    while (window.tellReady(finished, idle)) {
     }
 }
 

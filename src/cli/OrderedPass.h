@@ -24,7 +24,7 @@ using ItemHandler = std::function<void(const RunItem&, const Outcome*)>;
 // archives the source finds. `idle` is called before the calling thread waits for a worker or
 // for the source (to let buffered lines out), so that what is done is told while the source waits
 // for more.
-void ConvertInOrder(const ItemSource& source, unsigned workers, const DescriptorOptions& options,
+void convertInOrder(const ItemSource& source, unsigned workers, const DescriptorOptions& options,
                     const ItemHandler& finished, const std::function<void()>& idle);
 
 }  // namespace tarnex::cli

@@ -13,13 +13,13 @@
 
 namespace tarnex::cli {
 
-bool PathList::Open(const std::string& file, bool nullSeparated, std::string& why) {
+bool PathList::open(const std::string& file, bool nullSeparated, std::string& why) {
     m_separator = nullSeparated ? '\0' : '\n';
     if (file == "-") {
         m_fd = STDIN_FILENO;
     } else {
-        m_own.Reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        m_fd = m_own.Get();
+        m_own.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        m_fd = m_own.get();
     }
     struct stat info {};
     int error = m_fd < 0 || ::fstat(m_fd, &info) != 0 ? errno : 0;
@@ -34,7 +34,7 @@ bool PathList::Open(const std::string& file, bool nullSeparated, std::string& wh
     return true;
 }
 
-std::optional<std::string> PathList::Next(const std::function<void()>& waiting, std::string& why) {
+std::optional<std::string> PathList::next(const std::function<void()>& waiting, std::string& why) {
     while (true) {
         const std::size_t end = m_bytes.find(m_separator, m_start);
         if (end != std::string::npos) {
@@ -44,7 +44,7 @@ std::optional<std::string> PathList::Next(const std::function<void()>& waiting, 
             }
             continue;
         }
-        if (!m_ended && ReadMore(waiting, why)) {
+        if (!m_ended && readMore(waiting, why)) {
             continue;
         }
         m_ended = true;
@@ -58,7 +58,7 @@ std::optional<std::string> PathList::Next(const std::function<void()>& waiting, 
     }
 }
 
-bool PathList::ReadMore(const std::function<void()>& waiting, std::string& why) {
+bool PathList::readMore(const std::function<void()>& waiting, std::string& why) {
     m_bytes.erase(0, m_start);
     m_start = 0;
     // Only a read that would wait (a pipe, a terminal) lets the caller's output out first: a
@@ -68,7 +68,7 @@ bool PathList::ReadMore(const std::function<void()>& waiting, std::string& why) 
         waiting();
     }
     char block[65536];
-    const ssize_t count = ReadRetrying(m_fd, block, sizeof block);
+    const ssize_t count = readRetrying(m_fd, block, sizeof block);
     if (count < 0) {
         why = std::strerror(errno);
     }

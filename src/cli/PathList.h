@@ -16,16 +16,16 @@ class PathList {
 public:
     // Opens the list; false, with the reason as text, when it cannot be read (a missing file, a
     // folder).
-    bool Open(const std::string& file, bool nullSeparated, std::string& why);
+    bool open(const std::string& file, bool nullSeparated, std::string& why);
 
     // The next name, waited for as long as it takes; nothing at the end of the list, or when it
     // could not be read on (`why` then says why, and is left alone otherwise). `waiting` is called
     // before each wait for more bytes, so that what is done so far can be let out meanwhile.
-    std::optional<std::string> Next(const std::function<void()>& waiting, std::string& why);
+    std::optional<std::string> next(const std::function<void()>& waiting, std::string& why);
 
 private:
     // Reads what has come, waiting for it when nothing has; false at the end or on an error.
-    bool ReadMore(const std::function<void()>& waiting, std::string& why);
+    bool readMore(const std::function<void()>& waiting, std::string& why);
 
     tarnex::UniqueFd m_own;  // the list's file, when it is not standard input
     int m_fd = -1;

@@ -6,7 +6,7 @@
 
 namespace tarnex::cli {
 
-int FolderError(const std::string& path) {
+int folderError(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return errno;
@@ -14,22 +14,22 @@ int FolderError(const std::string& path) {
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-void ListItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
+void listItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
                const std::function<void()>& waiting) {
     while (const std::optional<std::string> argument = paths(waiting)) {
-        const std::string path = MakeAbsolute(*argument);
-        if (FolderError(path) != 0) {
-            take({SplitJobPath(path), {}, 0});
+        const std::string path = makeAbsolute(*argument);
+        if (folderError(path) != 0) {
+            take({splitJobPath(path), {}, 0});
             continue;
         }
         std::string folder = path;
         if (folder.ends_with('/')) {
             folder.pop_back();
         }
-        ScanFolder(
+        scanFolder(
             folder,
             [&take](const std::string& found) {
-                take({SplitJobPath(found), {}, 0});
+                take({splitJobPath(found), {}, 0});
             },
             [&take](const std::string& unreadable, int error) {
                 take({{}, unreadable, error});

@@ -16,7 +16,7 @@ struct RunItem {
     std::string unreadableFolder;  // a folder that could not be read, and why (an errno)
     int error = 0;
 
-    bool IsArchive() const { return unreadableFolder.empty(); }
+    bool isArchive() const { return unreadableFolder.empty(); }
 };
 
 // Gives the run's paths one at a time: the next one, or nothing once all are given. It calls
@@ -24,14 +24,14 @@ struct RunItem {
 using PathSource = std::function<std::optional<std::string>(const std::function<void()>& waiting)>;
 
 // 0 when the path leads to a folder, else the error that says why it does not.
-int FolderError(const std::string& path);
+int folderError(const std::string& path);
 
 // Hands each item the paths name to `take`, in order, as it is found: a folder is searched as
 // "add folder" searches it (see ScanFolder), with the links to folders met on the way followed
 // or left alone as `links` says; anything else is one archive. A path named by `paths` is taken
 // as soon as it comes, and nothing is collected, so a tree of any size is listed in flat memory.
 // `waiting` is handed to `paths`.
-void ListItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
+void listItems(const PathSource& paths, FolderLinks links, const std::function<void(RunItem)>& take,
                const std::function<void()>& waiting);
 
 }  // namespace tarnex::cli

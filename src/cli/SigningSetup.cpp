@@ -5,33 +5,33 @@
 
 namespace tarnex::cli {
 
-SigningSetup SetUpSigning(const Options& options) {
+SigningSetup setUpSigning(const Options& options) {
     if (!options.signingKey) {
         if (options.certificates) {
-            return {nullptr, FormatString(kTextCliNeedsSign, {"--certificate"})};
+            return {nullptr, formatString(kTextCliNeedsSign, {"--certificate"})};
         }
         if (options.passphraseFile) {
-            return {nullptr, FormatString(kTextCliNeedsSign, {"--passphrase-file"})};
+            return {nullptr, formatString(kTextCliNeedsSign, {"--passphrase-file"})};
         }
         if (options.passphraseFd) {
-            return {nullptr, FormatString(kTextCliNeedsSign, {"--passphrase-fd"})};
+            return {nullptr, formatString(kTextCliNeedsSign, {"--passphrase-fd"})};
         }
         if (options.passphraseVariable) {
-            return {nullptr, FormatString(kTextCliNeedsSign, {"--passphrase-env"})};
+            return {nullptr, formatString(kTextCliNeedsSign, {"--passphrase-env"})};
         }
         return {};
     }
     if (options.check) {
-        return {nullptr, LoadString(kTextCliSignWithCheck)};
+        return {nullptr, loadString(kTextCliSignWithCheck)};
     }
     Reason why;
-    std::optional<SigningIdentity> identity = LoadSigningIdentity(
+    std::optional<SigningIdentity> identity = loadSigningIdentity(
         {*options.signingKey, options.certificates.value_or(std::string{}),
          options.passphraseFile.value_or(std::string{}), options.passphraseFd.value_or(-1),
          options.passphraseVariable.value_or(std::string{})},
         why);
     if (!identity) {
-        return {nullptr, FormatString(kTextCliCannotSign, {PrintablePath(why.Message())})};
+        return {nullptr, formatString(kTextCliCannotSign, {printablePath(why.message())})};
     }
     return {std::make_unique<SuiteSigner>(std::move(*identity)), {}};
 }

@@ -15,6 +15,6 @@ struct SigningSetup {
     std::string problem;
 };
 
-SigningSetup SetUpSigning(const Options& options);
+SigningSetup setUpSigning(const Options& options);
 
 }  // namespace tarnex::cli

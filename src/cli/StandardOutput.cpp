@@ -12,17 +12,17 @@ namespace tarnex::cli {
 namespace {
 
 // The first error of a write to standard output; 0 while every write went through.
-int g_outputError = 0;
+int gOutputError = 0;
 
-void NoteOutcome(std::FILE* stream, bool written) {
-    if (!written && stream == stdout && g_outputError == 0) {
-        g_outputError = errno != 0 ? errno : EIO;
+void noteOutcome(std::FILE* stream, bool written) {
+    if (!written && stream == stdout && gOutputError == 0) {
+        gOutputError = errno != 0 ? errno : EIO;
     }
 }
 
 }  // namespace
 
-void GuardStandardStreams() {
+void guardStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             // open() gives the lowest free number: this one.
@@ -34,36 +34,36 @@ void GuardStandardStreams() {
     }
 }
 
-void BufferStandardError() {
+void bufferStandardError() {
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
 }
 
-void WriteText(std::FILE* stream, std::string_view text) {
+void writeText(std::FILE* stream, std::string_view text) {
     errno = 0;
-    NoteOutcome(stream, std::fwrite(text.data(), 1, text.size(), stream) == text.size());
+    noteOutcome(stream, std::fwrite(text.data(), 1, text.size(), stream) == text.size());
 }
 
-void FlushLines() {
+void flushLines() {
     errno = 0;
-    NoteOutcome(stdout, std::fflush(stdout) == 0);
+    noteOutcome(stdout, std::fflush(stdout) == 0);
     std::fflush(stderr);
 }
 
-void WriteLine(std::FILE* stream, std::string_view line) {
-    WriteText(stream, std::string(line) + '\n');
+void writeLine(std::FILE* stream, std::string_view line) {
+    writeText(stream, std::string(line) + '\n');
 }
 
-int FinishStandardOutput(int status) {
+int finishStandardOutput(int status) {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    NoteOutcome(stdout, flushed);
+    noteOutcome(stdout, flushed);
     errno = 0;
-    NoteOutcome(stdout, std::fclose(stdout) == 0);
-    if (g_outputError == 0) {
+    noteOutcome(stdout, std::fclose(stdout) == 0);
+    if (gOutputError == 0) {
         return status;
     }
     const std::string message =
-        FormatString(kTextCliWriteError, {std::strerror(g_outputError)}) + "\n";
+        formatString(kTextCliWriteError, {std::strerror(gOutputError)}) + "\n";
     std::fputs(message.c_str(), stderr);
     return status == 0 ? 1 : status;
 }

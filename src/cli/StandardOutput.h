@@ -10,22 +10,22 @@ namespace tarnex::cli {
 // descriptor never takes the number of a closed standard stream and receives the report. A
 // closed standard output is held by a read-only /dev/null: every write to it fails, as it would
 // have, and the run says so at its end.
-void GuardStandardStreams();
+void guardStandardStreams();
 
 // Standard error buffered like standard output: a run's lines go out in batches (FlushLines),
 // not one system call a line. Called once, before anything is written.
-void BufferStandardError();
+void bufferStandardError();
 
 // Writes the line and a line break into the stream's buffer. A failed write to standard output
 // is remembered for FinishStandardOutput.
-void WriteLine(std::FILE* stream, std::string_view line);
-void WriteText(std::FILE* stream, std::string_view text);
+void writeLine(std::FILE* stream, std::string_view line);
+void writeText(std::FILE* stream, std::string_view text);
 
 // Lets out the lines written so far, standard output first; a failure is remembered as above.
-void FlushLines();
+void flushLines();
 
 // Flushes and closes standard output. Gives the run's exit status: `status`, or 1 when anything
 // written to standard output was lost, in which case the reason is on standard error.
-int FinishStandardOutput(int status);
+int finishStandardOutput(int status);
 
 }  // namespace tarnex::cli

@@ -27,26 +27,26 @@ namespace {
 
 using tarnex::cli::JobReport;
 using tarnex::cli::Options;
-using tarnex::cli::WriteLine;
+using tarnex::cli::writeLine;
 
 // A usage error: the problem and where help is, on standard error; exit status 2.
-int UsageFailure(const std::string& problem) {
-    WriteLine(stderr, problem);
-    WriteLine(stderr, tarnex::LoadString(tarnex::kTextCliTryHelp));
+int usageFailure(const std::string& problem) {
+    writeLine(stderr, problem);
+    writeLine(stderr, tarnex::loadString(tarnex::kTextCliTryHelp));
     return 2;
 }
 
 // Whatever is wrong with the paths, as a message; empty when they can be run. A run given
 // lists of paths may find nothing to do: an empty list is a pipeline that found no archive.
-std::string CheckPaths(const std::vector<std::string>& paths, bool fromLists) {
+std::string checkPaths(const std::vector<std::string>& paths, bool fromLists) {
     if (paths.empty() && !fromLists) {
-        return tarnex::LoadString(tarnex::kTextCliNoPath);
+        return tarnex::loadString(tarnex::kTextCliNoPath);
     }
     for (const std::string& path : paths) {
         // Mostly an unset variable: taking it for the current folder would convert far more
         // than was asked for.
         if (path.empty()) {
-            return tarnex::LoadString(tarnex::kTextCliEmptyPath);
+            return tarnex::loadString(tarnex::kTextCliEmptyPath);
         }
     }
     return {};
@@ -60,43 +60,43 @@ public:
     explicit RunPaths(const Options& options) : m_options(options) {}
 
     // Opens every list before any job runs; the failure's message when one cannot be read.
-    std::string OpenLists() {
+    std::string openLists() {
         for (const std::string& file : m_options.pathLists) {
             std::string why;
-            if (!m_lists.emplace_back().Open(file, m_options.nullSeparated, why)) {
-                return ListProblem(file, why);
+            if (!m_lists.emplace_back().open(file, m_options.nullSeparated, why)) {
+                return listProblem(file, why);
             }
         }
         return {};
     }
 
-    std::optional<std::string> Next(const std::function<void()>& waiting) {
+    std::optional<std::string> next(const std::function<void()>& waiting) {
         if (m_argument < m_options.paths.size()) {
             return m_options.paths[m_argument++];
         }
         for (; m_list < m_lists.size() && m_problem.empty(); ++m_list) {
             std::string why;
-            if (std::optional<std::string> name = m_lists[m_list].Next(waiting, why)) {
+            if (std::optional<std::string> name = m_lists[m_list].next(waiting, why)) {
                 return name;
             }
             if (!why.empty()) {
-                m_problem = ListProblem(m_options.pathLists[m_list], why);
+                m_problem = listProblem(m_options.pathLists[m_list], why);
             }
         }
         return std::nullopt;
     }
 
     // What the folder scans do with links to folders: left alone, as find does, unless asked.
-    tarnex::FolderLinks Links() const {
-        return m_options.followLinks ? tarnex::FolderLinks::Follow : tarnex::FolderLinks::Skip;
+    tarnex::FolderLinks links() const {
+        return m_options.followLinks ? tarnex::FolderLinks::kFollow : tarnex::FolderLinks::kSkip;
     }
 
     // Why a list broke off, as a message; empty when every list was read to its end.
-    const std::string& Problem() const { return m_problem; }
+    const std::string& problem() const { return m_problem; }
 
 private:
-    static std::string ListProblem(const std::string& file, const std::string& why) {
-        return tarnex::FormatString(tarnex::kTextCliPathList, {tarnex::PrintablePath(file), why});
+    static std::string listProblem(const std::string& file, const std::string& why) {
+        return tarnex::formatString(tarnex::kTextCliPathList, {tarnex::printablePath(file), why});
     }
 
     const Options& m_options;
@@ -108,11 +108,11 @@ private:
 
 // The folder for descriptors as an absolute path without a closing "/"; the failure's message
 // when it is no folder, found before any archive is read.
-std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
-    folder = tarnex::MakeAbsolute(given);
-    if (const int error = given.empty() ? ENOTDIR : tarnex::cli::FolderError(folder); error != 0) {
-        return tarnex::FormatString(tarnex::kTextCliOutputFolder,
-                                    {tarnex::PrintablePath(given), std::strerror(error)});
+std::string prepareOutputFolder(const std::string& given, std::string& folder) {
+    folder = tarnex::makeAbsolute(given);
+    if (const int error = given.empty() ? ENOTDIR : tarnex::cli::folderError(folder); error != 0) {
+        return tarnex::formatString(tarnex::kTextCliOutputFolder,
+                                    {tarnex::printablePath(given), std::strerror(error)});
     }
     if (folder.size() > 1 && folder.ends_with('/')) {
         folder.pop_back();
@@ -123,31 +123,31 @@ std::string PrepareOutputFolder(const std::string& given, std::string& folder) {
 // The roots --check trusts: none set when --trust is not given (the system's are taken). The
 // failure's message when --trust goes without --check or its certificates cannot be read,
 // found before any archive is read.
-std::string PrepareTrustedRoots(const Options& options,
+std::string prepareTrustedRoots(const Options& options,
                                 std::optional<tarnex::TrustedRoots>& roots) {
     if (options.trustedRoots.empty()) {
         return {};
     }
     if (!options.check) {
-        return tarnex::LoadString(tarnex::kTextCliTrustWithoutCheck);
+        return tarnex::loadString(tarnex::kTextCliTrustWithoutCheck);
     }
     tarnex::Reason why;
-    roots = tarnex::TrustedRoots::FromPaths(options.trustedRoots, why);
+    roots = tarnex::TrustedRoots::fromPaths(options.trustedRoots, why);
     return roots ? std::string{}
-                 : tarnex::FormatString(tarnex::kTextCliTrust,
-                                        {tarnex::PrintablePath(why.Message())});
+                 : tarnex::formatString(tarnex::kTextCliTrust,
+                                        {tarnex::printablePath(why.message())});
 }
 
 // Reports an item that is no archive: a folder that could not be read, which makes the run fail.
-bool TellUnreadable(const tarnex::cli::RunItem& item, JobReport& report) {
-    if (item.IsArchive()) {
+bool tellUnreadable(const tarnex::cli::RunItem& item, JobReport& report) {
+    if (item.isArchive()) {
         return false;
     }
-    report.UnreadableFolder(item.unreadableFolder, item.error);
+    report.unreadableFolder(item.unreadableFolder, item.error);
     return true;
 }
 
-int Convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsigned workers,
+int convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsigned workers,
             JobReport& report) {
     bool allDone = true;
     bool allRead = true;
@@ -157,115 +157,115 @@ int Convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsig
     // The archives are converted while the folders are still being searched and the lists
     // read; lines go out in batches, while the workers are busy, while a list is awaited and at
     // the end.
-    tarnex::cli::ConvertInOrder(
+    tarnex::cli::convertInOrder(
         [&paths](const auto& take, const auto& waiting) {
-            tarnex::cli::ListItems([&paths](const auto& wait) { return paths.Next(wait); },
-                                   paths.Links(), take, waiting);
+            tarnex::cli::listItems([&paths](const auto& wait) { return paths.next(wait); },
+                                   paths.links(), take, waiting);
         },
         workers, descriptors,
         [&](const tarnex::cli::RunItem& item, const tarnex::Outcome* outcome) {
-            if (TellUnreadable(item, report)) {
+            if (tellUnreadable(item, report)) {
                 allRead = false;
                 return;
             }
             allDone = allDone && outcome->status == tarnex::JobStatus::kDone;
-            report.Conversion(item.cells, *outcome);
+            report.conversion(item.cells, *outcome);
         },
-        tarnex::cli::FlushLines);
-    tarnex::cli::FlushLines();
+        tarnex::cli::flushLines);
+    tarnex::cli::flushLines();
     return allDone && allRead ? 0 : 1;
 }
 
-int Check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::TrustedRoots* roots,
+int check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::TrustedRoots* roots,
           JobReport& report) {
     bool allConsistent = true;
     bool allRead = true;
-    const auto next = [&paths](const auto& waiting) { return paths.Next(waiting); };
-    tarnex::cli::ListItems(
-        next, paths.Links(),
+    const auto next = [&paths](const auto& waiting) { return paths.next(waiting); };
+    tarnex::cli::listItems(
+        next, paths.links(),
         [&](const tarnex::cli::RunItem& item) {
-            if (TellUnreadable(item, report)) {
+            if (tellUnreadable(item, report)) {
                 allRead = false;
                 return;
             }
-            const tarnex::DescriptorCheck check = tarnex::CheckDescriptor(
+            const tarnex::DescriptorCheck check = tarnex::checkDescriptor(
                 item.cells.name, item.cells.folder, descriptorFolder, roots);
             allConsistent =
-                allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::Consistent;
-            report.Check(tarnex::JoinPath(item.cells.folder, item.cells.name), check);
+                allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::kConsistent;
+            report.check(tarnex::joinPath(item.cells.folder, item.cells.name), check);
         },
-        tarnex::cli::FlushLines);
+        tarnex::cli::flushLines);
     return allConsistent && allRead ? 0 : 1;
 }
 
-int Run(int argc, char** argv) {
-    const Options options = tarnex::cli::ParseOptions(argc, argv);
+int run(int argc, char** argv) {
+    const Options options = tarnex::cli::parseOptions(argc, argv);
     switch (options.action) {
-        case Options::Action::Help:
-            tarnex::cli::WriteText(stdout, tarnex::LoadString(tarnex::kTextCliUsage));
+        case Options::Action::kHelp:
+            tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextCliUsage));
             return 0;
-        case Options::Action::Version:
-            WriteLine(stdout, tarnex::LoadString(tarnex::kTextCliVersion));
+        case Options::Action::kVersion:
+            writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));
             return 0;
-        case Options::Action::UsageError:
-            return UsageFailure(options.problem);
-        case Options::Action::Run:
+        case Options::Action::kUsageError:
+            return usageFailure(options.problem);
+        case Options::Action::kRun:
             break;
     }
     RunPaths paths(options);
-    if (const std::string problem = paths.OpenLists(); !problem.empty()) {
-        WriteLine(stderr, problem);
+    if (const std::string problem = paths.openLists(); !problem.empty()) {
+        writeLine(stderr, problem);
         return 2;
     }
-    if (const std::string problem = CheckPaths(options.paths, !options.pathLists.empty());
+    if (const std::string problem = checkPaths(options.paths, !options.pathLists.empty());
         !problem.empty()) {
-        return UsageFailure(problem);
+        return usageFailure(problem);
     }
     std::string descriptorFolder;
     if (options.outputFolder) {
         if (const std::string problem =
-                PrepareOutputFolder(*options.outputFolder, descriptorFolder);
+                prepareOutputFolder(*options.outputFolder, descriptorFolder);
             !problem.empty()) {
-            WriteLine(stderr, problem);
+            writeLine(stderr, problem);
             return 2;
         }
     }
     // Signing is set up, and every way it can fail found, before any archive is touched.
-    const tarnex::cli::SigningSetup signing = tarnex::cli::SetUpSigning(options);
+    const tarnex::cli::SigningSetup signing = tarnex::cli::setUpSigning(options);
     if (!signing.problem.empty()) {
-        WriteLine(stderr, signing.problem);
+        writeLine(stderr, signing.problem);
         return 2;
     }
     std::optional<tarnex::TrustedRoots> roots;
-    if (const std::string problem = PrepareTrustedRoots(options, roots); !problem.empty()) {
-        WriteLine(stderr, problem);
+    if (const std::string problem = prepareTrustedRoots(options, roots); !problem.empty()) {
+        writeLine(stderr, problem);
         return 2;
     }
-    JobReport report(options.check ? JobReport::Mode::Check : JobReport::Mode::Convert,
+    JobReport report(options.check ? JobReport::Mode::kCheck : JobReport::Mode::kConvert,
                      options.json, options.quiet, descriptorFolder,
-                     signing.signer ? signing.signer->SignerSubject() : std::string{});
-    int status = options.check ? Check(paths, descriptorFolder, roots ? &*roots : nullptr, report)
-                               : Convert(paths, {descriptorFolder, signing.signer.get()},
+                     signing.signer ? signing.signer->signerSubject() : std::string{});
+    int status = options.check ? check(paths, descriptorFolder, roots ? &*roots : nullptr, report)
+                               : convert(paths, {descriptorFolder, signing.signer.get()},
                                          options.workers, report);
-    if (options.strict && report.Warnings() > 0) {
+    if (options.strict && report.warnings() > 0) {
         status = 1;  // warnings fail a strict run
     }
-    if (!paths.Problem().empty()) {
+    if (!paths.problem().empty()) {
         // A list that broke off fails the run as one that could not be read at all.
-        tarnex::cli::FlushLines();
-        WriteLine(stderr, paths.Problem());
+        tarnex::cli::flushLines();
+        writeLine(stderr, paths.problem());
         status = 2;
     }
-    report.Summary(status);
+    report.summary(status);
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarnex::cli::GuardStandardStreams();
-    tarnex::cli::BufferStandardError();
+    tarnex::cli::guardStandardStreams();
+    tarnex::cli::bufferStandardError();
     // Everything it prints, status words included, speaks the user's language.
-    tarnex::SetLanguage(tarnex::UserLanguage());
-    return tarnex::cli::FinishStandardOutput(Run(argc, argv));
+    tarnex::setLanguage(tarnex::userLanguage());
+    return tarnex::cli::finishStandardOutput(run(argc, argv));
 }

@@ -12,29 +12,29 @@ namespace tarnex {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDialog"));
-    setWindowTitle(Text(kTextAboutTitle));
+    setWindowTitle(text(kTextAboutTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const DialogUnits du(fontMetrics());
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(AppIcon().pixmap(32, 32));
-    icon->setGeometry(du.Rect(11, 17, 20, 20));
+    icon->setPixmap(appIcon().pixmap(32, 32));
+    icon->setGeometry(du.rect(11, 17, 20, 20));
 
-    auto* name = new QLabel(Text(kTextAboutName), this);
+    auto* name = new QLabel(text(kTextAboutName), this);
     name->setTextFormat(Qt::PlainText);
-    name->setGeometry(du.Rect(40, 10, 119, 8));
+    name->setGeometry(du.rect(40, 10, 119, 8));
 
-    auto* rights = new QLabel(Text(kTextAboutRights), this);
+    auto* rights = new QLabel(text(kTextAboutRights), this);
     rights->setObjectName(QStringLiteral("rightsNotice"));
-    rights->setGeometry(du.Rect(40, 25, 136, 8));
+    rights->setGeometry(du.rect(40, 25, 136, 8));
 
-    auto* ok = new QPushButton(Text(kTextOk), this);
+    auto* ok = new QPushButton(text(kTextOk), this);
     ok->setDefault(true);
-    ok->setGeometry(du.Rect(178, 7, 50, 14));
+    ok->setGeometry(du.rect(178, 7, 50, 14));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(du.X(235), du.Y(55));
+    setFixedSize(du.x(235), du.y(55));
 }
 
 }  // namespace tarnex

@@ -26,29 +26,29 @@ namespace {
 
 // Qt's own words for its file dialog, so that they read as Qt's dialog does in every language
 // Qt is translated to.
-QString QtText(const char* text) {
+QString qtText(const char* text) {
     return QCoreApplication::translate("QFileDialog", text);
 }
 
-bool IsFolder(const std::string& path) {
+bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsFile(const std::string& path) {
+bool isFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // "a.jar" or "\"a.jar\" \"b.jar\"" as the names in it.
-QStringList SplitNames(const QString& text) {
+QStringList splitNames(const QString& text) {
     const QString trimmed = text.trimmed();
     if (!trimmed.startsWith(u'"')) {
         return trimmed.isEmpty() ? QStringList{} : QStringList{trimmed};
     }
     QStringList names;
-    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
-    for (auto it = quoted.globalMatch(trimmed); it.hasNext();) {
+    static const QRegularExpression kQuoted(QStringLiteral("\"([^\"]+)\""));
+    for (auto it = kQuoted.globalMatch(trimmed); it.hasNext();) {
         names.append(it.next().captured(1));
     }
     return names;
@@ -58,15 +58,15 @@ QStringList SplitNames(const QString& text) {
 
 ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
     : QDialog(parent), m_choice(choice), m_model(new FolderEntryModel(this)) {
-    const bool folder = choice == Choice::Folder;
-    setWindowTitle(QtText("Open"));
+    const bool folder = choice == Choice::kFolder;
+    setWindowTitle(qtText("Open"));
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
     m_lookIn->installEventFilter(this);
     auto* up = new QToolButton(this);
     up->setObjectName(QStringLiteral("toParentButton"));
     up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    up->setToolTip(QtText("Parent Directory"));
+    up->setToolTip(qtText("Parent Directory"));
     connect(up, &QToolButton::clicked, this, &ArchiveFileDialog::goUp);
 
     m_list = new QListView(this);
@@ -79,7 +79,7 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
     m_list->setResizeMode(QListView::Adjust);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ArchiveFileDialog::showSelectedNames);
-    connect(m_list, &QListView::activated, this, &ArchiveFileDialog::open);
+    connect(m_list, &QListView::activated, this, &ArchiveFileDialog::openEntry);
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
@@ -89,24 +89,24 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
     if (folder) {
-        buttons->button(QDialogButtonBox::Open)->setText(QtText("&Choose"));
+        buttons->button(QDialogButtonBox::Open)->setText(qtText("&Choose"));
     }
     connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveFileDialog::reject);
 
     auto* grid = new QGridLayout(this);
-    auto* lookInLabel = new QLabel(QtText("Look in:"), this);
+    auto* lookInLabel = new QLabel(qtText("Look in:"), this);
     lookInLabel->setObjectName(QStringLiteral("lookInLabel"));
     grid->addWidget(lookInLabel, 0, 0);
     grid->addWidget(m_lookIn, 0, 1);
     grid->addWidget(up, 0, 2);
     grid->addWidget(m_list, 1, 0, 1, 3);
-    auto* nameLabel = new QLabel(folder ? QtText("Directory:") : QtText("File &name:"), this);
+    auto* nameLabel = new QLabel(folder ? qtText("Directory:") : qtText("File &name:"), this);
     nameLabel->setBuddy(m_name);
     grid->addWidget(nameLabel, 2, 0);
     grid->addWidget(m_name, 2, 1);
     grid->addWidget(buttons, 2, 2, 2, 1);
-    auto* typeLabel = new QLabel(QtText("Files of type:"), this);
+    auto* typeLabel = new QLabel(qtText("Files of type:"), this);
     typeLabel->setBuddy(m_types);
     grid->addWidget(typeLabel, 3, 0);
     grid->addWidget(m_types, 3, 1);
@@ -114,7 +114,7 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
     typeLabel->setVisible(!folder);
     m_types->setVisible(!folder);
     resize(560, 380);
-    goTo(NativePathOf(QDir::currentPath()));
+    goTo(nativePathOf(QDir::currentPath()));
     m_name->setFocus();
 }
 
@@ -127,14 +127,14 @@ void ArchiveFileDialog::setNameFilters(const QStringList& filters) {
 }
 
 void ArchiveFileDialog::setDirectory(const QString& shown) {
-    const std::string folder = NativePathOf(shown);
-    if (IsFolder(folder)) {
+    const std::string folder = nativePathOf(shown);
+    if (isFolder(folder)) {
         goTo(folder);
     }
 }
 
 QString ArchiveFileDialog::directory() const {
-    return m_model->folder().empty() ? QStringLiteral("/") : FromNativePath(m_model->folder());
+    return m_model->folder().empty() ? QStringLiteral("/") : fromNativePath(m_model->folder());
 }
 
 void ArchiveFileDialog::selectFile(const QString& names) {
@@ -143,8 +143,8 @@ void ArchiveFileDialog::selectFile(const QString& names) {
 
 QStringList ArchiveFileDialog::patterns() const {
     // The patterns are the part of the filter in parentheses: "JAR files (*.jar *.JAR)".
-    static const QRegularExpression inParentheses(QStringLiteral("\\(([^()]*)\\)\\s*$"));
-    const auto match = inParentheses.match(m_types->currentText());
+    static const QRegularExpression kInParentheses(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    const auto match = kInParentheses.match(m_types->currentText());
     const QString list = match.hasMatch() ? match.captured(1) : m_types->currentText();
     return list.split(u' ', Qt::SkipEmptyParts);
 }
@@ -154,7 +154,7 @@ void ArchiveFileDialog::goTo(std::string folder) {
     while (folder.ends_with('/')) {
         folder.pop_back();
     }
-    m_model->load(folder, patterns(), m_choice == Choice::Folder);
+    m_model->load(folder, patterns(), m_choice == Choice::kFolder);
     m_lookIn->setText(directory());
 }
 
@@ -165,14 +165,14 @@ void ArchiveFileDialog::reload() {
 void ArchiveFileDialog::goUp() {
     const std::string& folder = m_model->folder();
     if (!folder.empty()) {
-        goTo(SplitJobPath(folder).folder);
+        goTo(splitJobPath(folder).folder);
     }
 }
 
 void ArchiveFileDialog::showSelectedNames() {
     QStringList names;
     for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
-        if (m_model->entry(index.row()).folder == (m_choice == Choice::Folder)) {
+        if (m_model->entry(index.row()).folder == (m_choice == Choice::kFolder)) {
             names.append(m_model->entry(index.row()).shown);
         }
     }
@@ -183,10 +183,10 @@ void ArchiveFileDialog::showSelectedNames() {
     }
 }
 
-void ArchiveFileDialog::open(const QModelIndex& index) {
+void ArchiveFileDialog::openEntry(const QModelIndex& index) {
     if (m_model->entry(index.row()).folder) {
-        goTo(JoinPath(m_model->folder(), m_model->entry(index.row()).name));
-        if (m_choice == Choice::Folder) {
+        goTo(joinPath(m_model->folder(), m_model->entry(index.row()).name));
+        if (m_choice == Choice::kFolder) {
             m_name->clear();  // it named the folder now shown
         }
     } else {
@@ -198,17 +198,17 @@ std::string ArchiveFileDialog::pathOfName(const QString& name) const {
     // A name of the list is its entry's bytes; anything else is a path typed by the user.
     const int row = m_model->rowShownAs(name);
     if (row >= 0) {
-        return JoinPath(m_model->folder(), m_model->entry(row).name);
+        return joinPath(m_model->folder(), m_model->entry(row).name);
     }
-    return NativePathOf(name.startsWith(u'/') ? name : directory() + u'/' + name);
+    return nativePathOf(name.startsWith(u'/') ? name : directory() + u'/' + name);
 }
 
 std::vector<std::string> ArchiveFileDialog::namedPaths() const {
     std::vector<std::string> paths;
-    for (const QString& name : SplitNames(m_name->text())) {
+    for (const QString& name : splitNames(m_name->text())) {
         paths.push_back(pathOfName(name));
     }
-    if (paths.empty() && m_choice == Choice::Folder) {
+    if (paths.empty() && m_choice == Choice::kFolder) {
         paths.push_back(m_model->folder().empty() ? "/" : m_model->folder());
     }
     return paths;
@@ -216,22 +216,22 @@ std::vector<std::string> ArchiveFileDialog::namedPaths() const {
 
 void ArchiveFileDialog::accept() {
     std::vector<std::string> paths = namedPaths();
-    if (m_choice == Choice::Folder) {
+    if (m_choice == Choice::kFolder) {
         // The one folder named is the answer; anything else leaves the dialog open.
-        if (paths.size() == 1 && IsFolder(paths.front())) {
+        if (paths.size() == 1 && isFolder(paths.front())) {
             m_paths = std::move(paths);
             QDialog::accept();
         }
         return;
     }
     // One folder named: go there instead, as Qt's dialog does.
-    if (paths.size() == 1 && IsFolder(paths.front())) {
+    if (paths.size() == 1 && isFolder(paths.front())) {
         goTo(paths.front());
         m_name->clear();
         return;
     }
     // Only existing files answer; anything else leaves the dialog open to be corrected.
-    if (paths.empty() || !std::all_of(paths.begin(), paths.end(), IsFile)) {
+    if (paths.empty() || !std::all_of(paths.begin(), paths.end(), isFile)) {
         return;
     }
     m_paths = std::move(paths);
@@ -243,8 +243,8 @@ bool ArchiveFileDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_lookIn && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const std::string folder = NativePathOf(m_lookIn->text());
-            if (IsFolder(folder)) {
+            const std::string folder = nativePathOf(m_lookIn->text());
+            if (isFolder(folder)) {
                 goTo(folder);
             }
             return true;

@@ -23,9 +23,9 @@ class ArchiveFileDialog : public QDialog {
 
 public:
     // What the dialog chooses: existing files, or one folder (the one named, else the one shown).
-    enum class Choice { Files, Folder };
+    enum class Choice { kFiles, kFolder };
 
-    explicit ArchiveFileDialog(QWidget* parent = nullptr, Choice choice = Choice::Files);
+    explicit ArchiveFileDialog(QWidget* parent = nullptr, Choice choice = Choice::kFiles);
 
     // Filters as "JAR files (*.jar)"; the first is used until the user picks another.
     void setNameFilters(const QStringList& filters);
@@ -49,7 +49,7 @@ private:
     void reload();
     void goUp();
     void showSelectedNames();
-    void open(const QModelIndex& index);
+    void openEntry(const QModelIndex& index);
     std::string pathOfName(const QString& name) const;
     // The paths the name field names; with no name, a folder dialog names the folder shown.
     std::vector<std::string> namedPaths() const;

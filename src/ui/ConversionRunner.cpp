@@ -23,70 +23,70 @@ ConversionRunner::ConversionRunner(JobListModel* model, QObject* parent)
       // Queued by the worker when it has news and the last such call was taken. The news itself
       // crosses under the channel's lock, so a queued call is all the UI thread needs.
       m_channel([this] {
-          QMetaObject::invokeMethod(this, &ConversionRunner::TakeNews, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(this, &ConversionRunner::takeNews, Qt::QueuedConnection);
       }),
       m_rows(m_channel) {
     m_repaintTimer.setInterval(kRepaintMs);
-    connect(&m_repaintTimer, &QTimer::timeout, m_model, &JobListModel::FlushRowChanges);
+    connect(&m_repaintTimer, &QTimer::timeout, m_model, &JobListModel::flushRowChanges);
     connect(m_model, &JobListModel::rowsDropped, this,
-            [this](const std::vector<std::uint64_t>& ids) { m_channel.DropRows(ids); });
+            [this](const std::vector<std::uint64_t>& ids) { m_channel.dropRows(ids); });
 }
 
 ConversionRunner::~ConversionRunner() {
-    StopAndWait();
+    stopAndWait();
 }
 
-void ConversionRunner::Start(JobListModel::PassScope scope) {
+void ConversionRunner::start(JobListModel::PassScope scope) {
     using Scope = JobListModel::PassScope;
     if (m_stopRequested) {
         return;
     }
-    if (IsRunning()) {
-        if (!std::exchange(m_startPending, true) || scope == Scope::AllRows) {
+    if (isRunning()) {
+        if (!std::exchange(m_startPending, true) || scope == Scope::kAllRows) {
             m_pendingScope = scope;
         }
         return;
     }
-    StartPass(scope, false);
+    startPass(scope, false);
 }
 
-void ConversionRunner::StartPass(JobListModel::PassScope scope, bool continuing) {
+void ConversionRunner::startPass(JobListModel::PassScope scope, bool continuing) {
     m_lastHandedId = 0;
-    m_model->BeginPass(scope, continuing);
+    m_model->beginPass(scope, continuing);
     m_thread.reset(QThread::create([this] {
-        m_result = RunConversionPass(m_rows, m_stopRequested);
-        HandOver(&m_result);
+        m_result = runConversionPass(m_rows, m_stopRequested);
+        handOver(&m_result);
     }));
-    connect(m_thread.get(), &QThread::finished, this, &ConversionRunner::OnThreadFinished,
+    connect(m_thread.get(), &QThread::finished, this, &ConversionRunner::onThreadFinished,
             Qt::QueuedConnection);
     m_repaintTimer.start();
     m_thread->start();
 }
 
-void ConversionRunner::TakeNews() {
-    PassChannel::News news = m_channel.TakeNews();
-    m_model->ApplyRowNews(news.rows);
+void ConversionRunner::takeNews() {
+    PassChannel::News news = m_channel.takeNews();
+    m_model->applyRowNews(news.rows);
     if (news.wantsRows) {
-        std::vector<PassRow> rows = m_model->RowsAfter(m_lastHandedId, kRowsPerBatch);
+        std::vector<PassRow> rows = m_model->rowsAfter(m_lastHandedId, kRowsPerBatch);
         if (!rows.empty()) {
             m_lastHandedId = rows.back().id;
         }
-        m_channel.HandRows(std::move(rows));
+        m_channel.handRows(std::move(rows));
     }
 }
 
-void ConversionRunner::OnThreadFinished() {
+void ConversionRunner::onThreadFinished() {
     if (!m_thread) {
         return;  // StopAndWait has joined the worker and ended the pass already
     }
     m_thread->wait();
-    TakeOver(&m_result);
+    takeOver(&m_result);
     m_thread.reset();
     // The worker's last news may still be on its way: show it before the pass counts as ended.
-    TakeNews();
+    takeNews();
     m_repaintTimer.stop();
-    m_model->FlushRowChanges();
-    m_model->EndPass();
+    m_model->flushRowChanges();
+    m_model->endPass();
     emit threadEnded();
     if (m_stopRequested) {
         return;
@@ -95,24 +95,24 @@ void ConversionRunner::OnThreadFinished() {
     if (std::exchange(m_startPending, false)) {
         // The next pass takes what the requests asked for; the end of both decides for both.
         m_earlierPassNeedsAttention = needsAttention;
-        StartPass(m_pendingScope, true);
+        startPass(m_pendingScope, true);
         return;
     }
     m_earlierPassNeedsAttention = false;
     emit passEnded(needsAttention);
 }
 
-void ConversionRunner::StopAndWait() {
+void ConversionRunner::stopAndWait() {
     m_stopRequested = true;
     m_startPending = false;
-    m_channel.Stop();
-    if (!IsRunning()) {
+    m_channel.stop();
+    if (!isRunning()) {
         return;
     }
     // With the channel stopped the worker waits for nothing from this thread: it ends after
     // its current archive, and joining it here ends the pass as its finished signal would.
     m_thread->wait();
-    OnThreadFinished();
+    onThreadFinished();
 }
 
 }  // namespace tarnex

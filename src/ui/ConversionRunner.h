@@ -27,11 +27,11 @@ public:
 
     // Starts a pass over the rows of `scope`. A request while a pass runs is served by one more
     // pass, over every row if any of the requests waiting asked for every row.
-    void Start(JobListModel::PassScope scope = JobListModel::PassScope::AllRows);
-    bool IsRunning() const { return m_thread != nullptr; }
+    void start(JobListModel::PassScope scope = JobListModel::PassScope::kAllRows);
+    bool isRunning() const { return m_thread != nullptr; }
     // Asks a running pass to stop after its current archive and waits until it has ended,
     // showing the news it left; no further pass starts.
-    void StopAndWait();
+    void stopAndWait();
 
 signals:
     // A pass ran to its end and no further pass was asked for. Passes that ran one after the
@@ -44,9 +44,9 @@ signals:
 protected:
 private:
     // `continuing`: the pass serves a request made while the last one ran, and both count as one.
-    void StartPass(JobListModel::PassScope scope, bool continuing);
-    void TakeNews();
-    void OnThreadFinished();
+    void startPass(JobListModel::PassScope scope, bool continuing);
+    void takeNews();
+    void onThreadFinished();
 
     JobListModel* m_model;
     PassChannel m_channel;
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stopRequested{false};
     bool m_startPending = false;
-    JobListModel::PassScope m_pendingScope = JobListModel::PassScope::UnconvertedRows;
+    JobListModel::PassScope m_pendingScope = JobListModel::PassScope::kUnconvertedRows;
     PassResult m_result;
     bool m_earlierPassNeedsAttention = false;  // of the passes that ran back to back so far
     std::uint64_t m_lastHandedId = 0;

@@ -5,32 +5,32 @@
 namespace tarnex {
 namespace {
 
-QList<std::optional<QStringList>> g_files;
-QList<std::optional<QString>> g_folders;
+QList<std::optional<QStringList>> gFiles;
+QList<std::optional<QString>> gFolders;
 
 }  // namespace
 
-void DialogAnswers::QueueFiles(std::optional<QStringList> files) {
-    g_files.append(std::move(files));
+void DialogAnswers::queueFiles(std::optional<QStringList> files) {
+    gFiles.append(std::move(files));
 }
 
-void DialogAnswers::QueueFolder(std::optional<QString> folder) {
-    g_folders.append(std::move(folder));
+void DialogAnswers::queueFolder(std::optional<QString> folder) {
+    gFolders.append(std::move(folder));
 }
 
-bool DialogAnswers::TakeFiles(std::optional<QStringList>& files) {
-    if (g_files.isEmpty()) {
+bool DialogAnswers::takeFiles(std::optional<QStringList>& files) {
+    if (gFiles.isEmpty()) {
         return false;
     }
-    files = g_files.takeFirst();
+    files = gFiles.takeFirst();
     return true;
 }
 
-bool DialogAnswers::TakeFolder(std::optional<QString>& folder) {
-    if (g_folders.isEmpty()) {
+bool DialogAnswers::takeFolder(std::optional<QString>& folder) {
+    if (gFolders.isEmpty()) {
         return false;
     }
-    folder = g_folders.takeFirst();
+    folder = gFolders.takeFirst();
     return true;
 }
 

@@ -11,12 +11,12 @@ namespace tarnex {
 class DialogAnswers {
 public:
     // Files the next file dialog "confirms"; nothing queued as std::nullopt means "cancelled".
-    static void QueueFiles(std::optional<QStringList> files);
-    static void QueueFolder(std::optional<QString> folder);
+    static void queueFiles(std::optional<QStringList> files);
+    static void queueFolder(std::optional<QString> folder);
 
     // Taken by the dialogs: whether an answer was queued, and then the answer.
-    static bool TakeFiles(std::optional<QStringList>& files);
-    static bool TakeFolder(std::optional<QString>& folder);
+    static bool takeFiles(std::optional<QStringList>& files);
+    static bool takeFolder(std::optional<QString>& folder);
 };
 
 }  // namespace tarnex

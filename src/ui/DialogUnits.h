@@ -13,10 +13,10 @@ public:
     explicit DialogUnits(const QFontMetrics& metrics)
         : m_charWidth(metrics.averageCharWidth()), m_charHeight(metrics.height()) {}
 
-    int X(int units) const { return units * m_charWidth / 4; }
-    int Y(int units) const { return units * m_charHeight / 8; }
-    QRect Rect(int x, int y, int width, int height) const {
-        return {X(x), Y(y), X(width), Y(height)};
+    int x(int units) const { return units * m_charWidth / 4; }
+    int y(int units) const { return units * m_charHeight / 8; }
+    QRect rect(int left, int top, int width, int height) const {
+        return {x(left), y(top), x(width), y(height)};
     }
 
 private:

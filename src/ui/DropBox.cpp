@@ -20,7 +20,7 @@
 
 namespace tarnex {
 
-std::vector<std::string> DroppedPaths(const QMimeData* mimeData) {
+std::vector<std::string> droppedPaths(const QMimeData* mimeData) {
     std::vector<std::string> paths;
     if (!mimeData) {
         return paths;
@@ -37,8 +37,8 @@ std::vector<std::string> DroppedPaths(const QMimeData* mimeData) {
     return paths;
 }
 
-void AcceptFileDrag(QDragEnterEvent* event) {
-    if (!DroppedPaths(event->mimeData()).empty()) {
+void acceptFileDrag(QDragEnterEvent* event) {
+    if (!droppedPaths(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
@@ -46,14 +46,14 @@ void AcceptFileDrag(QDragEnterEvent* event) {
 DropBox::DropBox(DropBoxPosition& position, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_position(position),
-      m_face(Picture("dropbox.xpm")) {
+      m_face(picture("dropbox.xpm")) {
     setObjectName(QStringLiteral("dropBox"));
     setAcceptDrops(true);
     setFixedSize(kSize, kSize);
-    setToolTip(Text(kTextDropBoxHelp));
+    setToolTip(text(kTextDropBoxHelp));
 }
 
-QPoint DropBox::PlaceOnSomeScreen(QPoint wanted) const {
+QPoint DropBox::placeOnSomeScreen(QPoint wanted) const {
     const QRect box(wanted, QSize(kSize, kSize));
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->geometry().intersects(box)) {
@@ -66,16 +66,16 @@ QPoint DropBox::PlaceOnSomeScreen(QPoint wanted) const {
     return primary ? primary->geometry().topLeft() : QPoint(0, 0);
 }
 
-void DropBox::SetUp() {
-    const QPoint wanted(m_position.m_dropBoxX, m_position.m_dropBoxY);
-    const QPoint placed = PlaceOnSomeScreen(wanted);
+void DropBox::setUp() {
+    const QPoint wanted(m_position.dropBoxX, m_position.dropBoxY);
+    const QPoint placed = placeOnSomeScreen(wanted);
     move(placed);
     m_rescued = placed != wanted;
     m_tracking = true;
-    MakeTranslucent(kAlpha);
+    makeTranslucent(kAlpha);
 }
 
-bool DropBox::MakeTranslucent(int alpha) {
+bool DropBox::makeTranslucent(int alpha) {
     setWindowOpacity(alpha / 255.0);
     return windowOpacity() < 1.0;
 }
@@ -137,9 +137,9 @@ void DropBox::mouseReleaseEvent(QMouseEvent*) {
 
 void DropBox::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(Text(kTextShowMainWindow), this, &DropBox::restoreRequested)
+    menu.addAction(text(kTextShowMainWindow), this, &DropBox::restoreRequested)
         ->setObjectName(QStringLiteral("showAction"));
-    menu.addAction(Text(kTextQuit), this, &DropBox::quitRequested)
+    menu.addAction(text(kTextQuit), this, &DropBox::quitRequested)
         ->setObjectName(QStringLiteral("quitAction"));
     menu.exec(event->globalPos());
 }
@@ -162,11 +162,11 @@ void DropBox::closeEvent(QCloseEvent* event) {
 }
 
 void DropBox::dragEnterEvent(QDragEnterEvent* event) {
-    AcceptFileDrag(event);
+    acceptFileDrag(event);
 }
 
 void DropBox::dropEvent(QDropEvent* event) {
-    emit filesDropped(DroppedPaths(event->mimeData()));
+    emit filesDropped(droppedPaths(event->mimeData()));
     event->acceptProposedAction();
 }
 

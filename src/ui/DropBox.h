@@ -29,9 +29,9 @@ public:
 
     // Places the box at the saved position (or the primary screen's corner when the saved one
     // lies on no screen any more), starts tracking moves and makes it translucent. Stays hidden.
-    void SetUp();
-    bool MakeTranslucent(int alpha);
-    const QPixmap& Face() const { return m_face; }
+    void setUp();
+    bool makeTranslucent(int alpha);
+    const QPixmap& face() const { return m_face; }
 
 signals:
     void filesDropped(const std::vector<std::string>& paths);
@@ -52,7 +52,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QPoint PlaceOnSomeScreen(QPoint wanted) const;
+    QPoint placeOnSomeScreen(QPoint wanted) const;
 
     DropBoxPosition& m_position;
     QPixmap m_face;
@@ -69,8 +69,8 @@ private:
 };
 
 // The local file paths a drag carries, in its order, as the file system's bytes.
-std::vector<std::string> DroppedPaths(const QMimeData* mimeData);
+std::vector<std::string> droppedPaths(const QMimeData* mimeData);
 // Accepts a drag that carries local files.
-void AcceptFileDrag(QDragEnterEvent* event);
+void acceptFileDrag(QDragEnterEvent* event);
 
 }  // namespace tarnex

@@ -2,11 +2,11 @@
 
 namespace tarnex {
 
-EndAction EndRule(bool commandLineRun, bool needsAttention) {
+EndAction endRule(bool commandLineRun, bool needsAttention) {
     if (needsAttention) {
-        return EndAction::BringForward;
+        return EndAction::kBringForward;
     }
-    return commandLineRun ? EndAction::CloseProgram : EndAction::Nothing;
+    return commandLineRun ? EndAction::kCloseProgram : EndAction::kNothing;
 }
 
 }  // namespace tarnex

@@ -15,7 +15,7 @@
 namespace tarnex {
 namespace {
 
-bool Matches(const QString& shown, const QStringList& patterns) {
+bool matches(const QString& shown, const QStringList& patterns) {
     return patterns.isEmpty() ||
            std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
                const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(p),
@@ -32,19 +32,19 @@ bool FolderEntryModel::load(const std::string& folder, const QStringList& patter
     m_folder = folder;
     m_entries.clear();
     FolderListing listing(folder);
-    while (const dirent* found = listing.Next()) {
-        Entry entry{found->d_name, FromNativePath(found->d_name), false};
+    while (const dirent* found = listing.next()) {
+        Entry entry{found->d_name, fromNativePath(found->d_name), false};
         // Hidden entries stay hidden, as in the desktop's own file dialogs.
         if (entry.name.starts_with('.')) {
             continue;
         }
         struct stat info {};
-        if (::stat(JoinPath(folder, entry.name).c_str(), &info) != 0) {
+        if (::stat(joinPath(folder, entry.name).c_str(), &info) != 0) {
             continue;
         }
         entry.folder = S_ISDIR(info.st_mode);
         if (entry.folder ||
-            (!foldersOnly && S_ISREG(info.st_mode) && Matches(entry.shown, patterns))) {
+            (!foldersOnly && S_ISREG(info.st_mode) && matches(entry.shown, patterns))) {
             m_entries.push_back(std::move(entry));
         }
     }
@@ -77,8 +77,8 @@ QVariant FolderEntryModel::data(const QModelIndex& index, int role) const {
         return shown.shown;
     }
     if (role == Qt::DecorationRole) {
-        static const QFileIconProvider icons;
-        return icons.icon(shown.folder ? QFileIconProvider::Folder : QFileIconProvider::File);
+        static const QFileIconProvider kIcons;
+        return kIcons.icon(shown.folder ? QFileIconProvider::Folder : QFileIconProvider::File);
     }
     return {};
 }

@@ -10,19 +10,19 @@
 
 namespace tarnex {
 
-bool FolderPicker::Browse(QWidget* owner) {
-    m_folder.clear();
+bool FolderPicker::browse(QWidget* owner) {
+    chosenFolder.clear();
     std::optional<QString> queued;
     std::string chosen;
-    if (DialogAnswers::TakeFolder(queued)) {
+    if (DialogAnswers::takeFolder(queued)) {
         if (queued) {
-            chosen = NativePathOf(*queued);
+            chosen = nativePathOf(*queued);
         }
     } else {
-        ArchiveFileDialog dialog(owner, ArchiveFileDialog::Choice::Folder);
-        dialog.setWindowTitle(m_title.isEmpty() ? Text(kTextOpenTitle) : m_title);
-        if (!m_initialFolder.isEmpty()) {
-            dialog.setDirectory(m_initialFolder);
+        ArchiveFileDialog dialog(owner, ArchiveFileDialog::Choice::kFolder);
+        dialog.setWindowTitle(dialogTitle.isEmpty() ? text(kTextOpenTitle) : dialogTitle);
+        if (!initialFolder.isEmpty()) {
+            dialog.setDirectory(initialFolder);
         }
         // Modal to the main window only: the drop box stays usable meanwhile.
         dialog.setWindowModality(Qt::WindowModal);
@@ -33,9 +33,9 @@ bool FolderPicker::Browse(QWidget* owner) {
     // Only folders of the file system count.
     struct stat info {};
     if (!chosen.empty() && ::stat(chosen.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        m_folder = chosen;
+        chosenFolder = chosen;
     }
-    return !m_folder.empty();
+    return !chosenFolder.empty();
 }
 
 }  // namespace tarnex

@@ -13,11 +13,11 @@ namespace tarnex {
 
 JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-bool JobListModel::AddJob(const std::string& path) {
+bool JobListModel::addJob(const std::string& path) {
     // Split as tarnex-cli splits, so that both front ends give an archive the same row.
-    JobPath parts = SplitJobPath(path);
+    JobPath parts = splitJobPath(path);
     // Keyed by the path as the row joins it back, so "/j//a.jar" and "/j/a.jar" meet.
-    std::string joined = JoinPath(parts.folder, parts.name);
+    std::string joined = joinPath(parts.folder, parts.name);
     if (m_idOfPath.contains(joined)) {
         return false;
     }
@@ -33,13 +33,13 @@ bool JobListModel::AddJob(const std::string& path) {
     return true;
 }
 
-int JobListModel::RowOfPath(const std::string& path) const {
-    const JobPath parts = SplitJobPath(path);
-    const auto found = m_idOfPath.find(JoinPath(parts.folder, parts.name));
-    return found == m_idOfPath.end() ? -1 : RowOfId(found->second);
+int JobListModel::rowOfPath(const std::string& path) const {
+    const JobPath parts = splitJobPath(path);
+    const auto found = m_idOfPath.find(joinPath(parts.folder, parts.name));
+    return found == m_idOfPath.end() ? -1 : rowOfId(found->second);
 }
 
-void JobListModel::MarkUnconverted(int row) {
+void JobListModel::markUnconverted(int row) {
     Row& r = m_rows[std::size_t(row)];
     r.converted = false;
     if (m_passRunning && !r.inPass) {
@@ -48,18 +48,18 @@ void JobListModel::MarkUnconverted(int row) {
     }
 }
 
-bool JobListModel::IsFailed(int row) const {
+bool JobListModel::isFailed(int row) const {
     const Row& r = m_rows[std::size_t(row)];
     return r.converted && r.status != JobStatus::kDone && r.status != JobStatus::kConverting &&
            r.status != JobStatus::kReady;
 }
 
-bool JobListModel::HasWarnings(int row) const {
+bool JobListModel::hasWarnings(int row) const {
     const Row& r = m_rows[std::size_t(row)];
     return r.converted && r.status == JobStatus::kDone && !r.explanation.empty();
 }
 
-void JobListModel::BeginPass(PassScope scope, bool continuing) {
+void JobListModel::beginPass(PassScope scope, bool continuing) {
     m_scope = scope;
     m_passRunning = true;
     if (!continuing) {
@@ -69,7 +69,7 @@ void JobListModel::BeginPass(PassScope scope, bool continuing) {
     int last = -1;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
-        const bool entering = scope == PassScope::AllRows || !row.converted;
+        const bool entering = scope == PassScope::kAllRows || !row.converted;
         if (continuing && !entering) {
             continue;  // what the last pass counted for it stays counted
         }
@@ -97,27 +97,27 @@ void JobListModel::BeginPass(PassScope scope, bool continuing) {
     }
 }
 
-QString JobListModel::Name(int row) const {
-    return FromNativePath(m_rows[std::size_t(row)].cells.name);
+QString JobListModel::name(int row) const {
+    return fromNativePath(m_rows[std::size_t(row)].cells.name);
 }
 
-QString JobListModel::Folder(int row) const {
-    return FromNativePath(m_rows[std::size_t(row)].cells.folder);
+QString JobListModel::folder(int row) const {
+    return fromNativePath(m_rows[std::size_t(row)].cells.folder);
 }
 
-QString JobListModel::Explanation(int row) const {
+QString JobListModel::explanation(int row) const {
     return QString::fromStdString(m_rows[std::size_t(row)].explanation);
 }
 
-std::string JobListModel::Path(int row) const {
+std::string JobListModel::path(int row) const {
     const JobPath& cells = m_rows[std::size_t(row)].cells;
-    return JoinPath(cells.folder, cells.name);
+    return joinPath(cells.folder, cells.name);
 }
 
 namespace {
 
 // The rows as runs of neighbours [first, last], from the bottom of the list up.
-std::vector<std::pair<int, int>> RunsFromBottom(std::vector<int> rows) {
+std::vector<std::pair<int, int>> runsFromBottom(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::pair<int, int>> runs;
@@ -133,9 +133,9 @@ std::vector<std::pair<int, int>> RunsFromBottom(std::vector<int> rows) {
 
 }  // namespace
 
-void JobListModel::RemoveRowSet(std::vector<int> rows) {
-    const auto runs = RunsFromBottom(std::move(rows));
-    FlushRowChanges();
+void JobListModel::removeRowSet(std::vector<int> rows) {
+    const auto runs = runsFromBottom(std::move(rows));
+    flushRowChanges();
     std::vector<std::uint64_t> ids;
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         for (int row = run->first; row <= run->second; ++row) {
@@ -145,14 +145,14 @@ void JobListModel::RemoveRowSet(std::vector<int> rows) {
     emit rowsDropped(ids);
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         for (int row = run->first; row <= run->second; ++row) {
-            ForgetRow(m_rows[std::size_t(row)]);
+            forgetRow(m_rows[std::size_t(row)]);
         }
     }
     // A few runs go one by one, from the bottom up so that the rows still to go keep their
     // indexes. Many scattered rows would cost the views a full pass each: those go at once.
     constexpr std::size_t kRunsRemovedOneByOne = 8;
     if (runs.size() > kRunsRemovedOneByOne) {
-        RemoveScatteredRuns(runs);
+        removeScatteredRuns(runs);
         return;
     }
     for (const auto& [first, last] : runs) {
@@ -162,8 +162,8 @@ void JobListModel::RemoveRowSet(std::vector<int> rows) {
     }
 }
 
-void JobListModel::ForgetRow(const Row& row) {
-    m_idOfPath.erase(JoinPath(row.cells.folder, row.cells.name));
+void JobListModel::forgetRow(const Row& row) {
+    m_idOfPath.erase(joinPath(row.cells.folder, row.cells.name));
     if (row.inPass) {
         --m_progress.total;
         if (row.doneInPass) {
@@ -173,7 +173,7 @@ void JobListModel::ForgetRow(const Row& row) {
     }
 }
 
-void JobListModel::RemoveScatteredRuns(const std::vector<std::pair<int, int>>& runs) {
+void JobListModel::removeScatteredRuns(const std::vector<std::pair<int, int>>& runs) {
     emit layoutAboutToBeChanged();
     std::vector<int> newRow(m_rows.size(), 0);
     for (const auto& [first, last] : runs) {
@@ -198,28 +198,28 @@ void JobListModel::RemoveScatteredRuns(const std::vector<std::pair<int, int>>& r
     emit layoutChanged();
 }
 
-int JobListModel::RowOfId(std::uint64_t id) const {
+int JobListModel::rowOfId(std::uint64_t id) const {
     const auto at =
         std::lower_bound(m_rows.begin(), m_rows.end(), id,
                          [](const Row& row, std::uint64_t wanted) { return row.id < wanted; });
     return at != m_rows.end() && at->id == id ? int(at - m_rows.begin()) : -1;
 }
 
-std::vector<PassRow> JobListModel::RowsAfter(std::uint64_t lastId, std::size_t count) const {
+std::vector<PassRow> JobListModel::rowsAfter(std::uint64_t lastId, std::size_t count) const {
     auto at = std::upper_bound(m_rows.begin(), m_rows.end(), lastId,
                                [](std::uint64_t last, const Row& row) { return last < row.id; });
     std::vector<PassRow> rows;
     for (; at != m_rows.end() && rows.size() < count; ++at) {
-        if (at->inPass || m_scope == PassScope::AllRows) {
+        if (at->inPass || m_scope == PassScope::kAllRows) {
             rows.push_back({at->id, at->cells});
         }
     }
     return rows;
 }
 
-void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
+void JobListModel::applyRowNews(const std::vector<RowNews>& news) {
     for (const RowNews& item : news) {
-        const int row = RowOfId(item.id);
+        const int row = rowOfId(item.id);
         if (row < 0) {
             continue;  // deleted while its archive converted
         }
@@ -228,7 +228,7 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
         changed.status = item.status;
         changed.explanation = item.explanation;
         if (!begun) {
-            CountFinished(changed);
+            countFinished(changed);
         }
         m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
         m_lastChanged = std::max(m_lastChanged, row);
@@ -238,7 +238,7 @@ void JobListModel::ApplyRowNews(const std::vector<RowNews>& news) {
     }
 }
 
-void JobListModel::CountFinished(Row& row) {
+void JobListModel::countFinished(Row& row) {
     // A row converted twice in one pass (dropped again meanwhile) counts once.
     if (row.inPass && !row.doneInPass) {
         ++m_progress.finished;
@@ -248,7 +248,7 @@ void JobListModel::CountFinished(Row& row) {
     row.converted = true;
 }
 
-void JobListModel::FlushRowChanges() {
+void JobListModel::flushRowChanges() {
     if (m_firstChanged >= 0) {
         emit dataChanged(
             index(m_firstChanged, 0), index(m_lastChanged, kColumnCount - 1),
@@ -263,7 +263,7 @@ void JobListModel::FlushRowChanges() {
     m_firstChanged = m_lastChanged = m_lastBegun = -1;
 }
 
-void JobListModel::EndPass() {
+void JobListModel::endPass() {
     m_passRunning = false;
     emit passProgressed();
 }
@@ -284,24 +284,24 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case kNameColumn:
-                return FromNativePath(row.cells.name);
+                return fromNativePath(row.cells.name);
             case kFolderColumn:
-                return FromNativePath(row.cells.folder);
+                return fromNativePath(row.cells.folder);
             case kStatusColumn:
-                return Text(row.status);
+                return text(row.status);
         }
     }
     if (role == Qt::ToolTipRole && !row.explanation.empty()) {
         return QString::fromStdString(row.explanation);
     }
     if (role == Qt::DecorationRole && index.column() == kNameColumn) {
-        return JobIcon();
+        return jobIcon();
     }
     if (index.column() == kStatusColumn &&
         (role == Qt::DecorationRole || role == Qt::ForegroundRole)) {
-        return StatusMark(IsFailed(index.row())      ? RowMark::Failed
-                          : HasWarnings(index.row()) ? RowMark::Warnings
-                                                     : RowMark::None,
+        return statusMark(isFailed(index.row())      ? RowMark::kFailed
+                          : hasWarnings(index.row()) ? RowMark::kWarnings
+                                                     : RowMark::kNone,
                           role);
     }
     return {};
@@ -313,7 +313,7 @@ QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int 
     }
     static constexpr int kHeaders[kColumnCount] = {kTextColumnName, kTextColumnFolder,
                                                    kTextColumnStatus};
-    return section >= 0 && section < kColumnCount ? Text(kHeaders[section]) : QVariant{};
+    return section >= 0 && section < kColumnCount ? text(kHeaders[section]) : QVariant{};
 }
 
 }  // namespace tarnex

@@ -24,32 +24,32 @@ public:
 
     // Appends a row for the path (the file system's bytes), split as SplitJobPath splits it, with
     // the status "ready"; true. A path that already stands in a row adds nothing: false.
-    bool AddJob(const std::string& path);
+    bool addJob(const std::string& path);
     // The row whose path is `path`, or -1.
-    int RowOfPath(const std::string& path) const;
+    int rowOfPath(const std::string& path) const;
     // The row will be converted by a pass that takes unconverted rows only.
-    void MarkUnconverted(int row);
+    void markUnconverted(int row);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
-    void RemoveRowSet(std::vector<int> rows);
+    void removeRowSet(std::vector<int> rows);
 
     // The cells as shown; the path as the file system spells it.
-    QString Name(int row) const;
-    QString Folder(int row) const;
-    std::string Path(int row) const;
-    QString Explanation(int row) const;
-    JobStatus RowStatus(int row) const { return m_rows[std::size_t(row)].status; }
+    QString name(int row) const;
+    QString folder(int row) const;
+    std::string path(int row) const;
+    QString explanation(int row) const;
+    JobStatus rowStatus(int row) const { return m_rows[std::size_t(row)].status; }
     // A finished row whose outcome is not a clean success: failed, or done with warnings.
-    bool IsFailed(int row) const;
-    bool HasWarnings(int row) const;
+    bool isFailed(int row) const;
+    bool hasWarnings(int row) const;
 
     // Which rows a pass converts: every row (the Start button), or those not converted since
     // they were added (a drop), so that descriptors of other rows are left as they are.
-    enum class PassScope { AllRows, UnconvertedRows };
+    enum class PassScope { kAllRows, kUnconvertedRows };
     // Prepares a pass: every row it will convert shows "ready" again, so that no row shows the
     // outcome of an earlier pass for a descriptor that may no longer be there. A `continuing`
     // pass follows the last one at once, to serve a request made while it ran: its progress
     // goes on from the last one's, so the summary counts the rows both converted.
-    void BeginPass(PassScope scope, bool continuing = false);
+    void beginPass(PassScope scope, bool continuing = false);
     // Where the pass stands: rows finished, rows it takes in all, and how many of the finished
     // ones failed. Rows added during a pass belong to it.
     struct PassProgress {
@@ -57,19 +57,19 @@ public:
         int total = 0;
         int failed = 0;
     };
-    PassProgress Progress() const { return m_progress; }
+    PassProgress progress() const { return m_progress; }
 
     // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
     // With PassScope::UnconvertedRows only rows not yet converted are given.
-    std::vector<PassRow> RowsAfter(std::uint64_t lastId, std::size_t count) const;
+    std::vector<PassRow> rowsAfter(std::uint64_t lastId, std::size_t count) const;
     // Shows the pass's news in the rows that are still there: a begun row shows "converting",
     // a finished one its outcome. The views learn of it at the next FlushRowChanges, so that
     // they repaint at display rate, not once per row.
-    void ApplyRowNews(const std::vector<RowNews>& news);
-    void FlushRowChanges();
+    void applyRowNews(const std::vector<RowNews>& news);
+    void flushRowChanges();
     // The pass has ended: rows added from now on belong to no pass.
-    void EndPass();
-    bool PassRunning() const { return m_passRunning; }
+    void endPass();
+    bool passRunning() const { return m_passRunning; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -97,16 +97,16 @@ private:
         bool doneInPass = false;  // and has given it its outcome
     };
     // The row holding that id, or -1 when it is gone.
-    int RowOfId(std::uint64_t id) const;
-    void RemoveScatteredRuns(const std::vector<std::pair<int, int>>& runs);
+    int rowOfId(std::uint64_t id) const;
+    void removeScatteredRuns(const std::vector<std::pair<int, int>>& runs);
     // Bookkeeping for a row about to go: its path may be added again, its pass counts drop it.
-    void ForgetRow(const Row& row);
-    void CountFinished(Row& row);
+    void forgetRow(const Row& row);
+    void countFinished(Row& row);
 
     std::vector<Row> m_rows;
     std::uint64_t m_lastId = 0;
     std::unordered_map<std::string, std::uint64_t> m_idOfPath;
-    PassScope m_scope = PassScope::AllRows;
+    PassScope m_scope = PassScope::kAllRows;
     bool m_passRunning = false;
     PassProgress m_progress;
     // Rows whose status changed since the last flush, and the row a pass began last.

@@ -45,52 +45,52 @@
 namespace tarnex {
 namespace {
 
-bool HasOpenDialog() {
+bool hasOpenDialog() {
     return QApplication::activeModalWidget() != nullptr;
 }
 
-bool IsFolder(const std::string& path) {
+bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The window's own settings (size, column widths, the folder last used), in a file of their own
 // beside the drop box's position file, which keeps its fixed 8-byte form.
-QString SettingsFilePath() {
-    std::string path = PositionFilePath();
+QString settingsFilePath() {
+    std::string path = positionFilePath();
     path.resize(path.rfind('/') + 1);
-    return FromNativePath(path + "window.conf");
+    return fromNativePath(path + "window.conf");
 }
 
-QSettings WindowSettings() {
-    return QSettings(SettingsFilePath(), QSettings::IniFormat);
+QSettings windowSettings() {
+    return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
 // A row's explanation on one line, for the details line and the standard-error report.
-QString OneLine(QString text) {
+QString oneLine(QString text) {
     return text.replace(u'\n', QStringLiteral("; "));
 }
 
 }  // namespace
 
 MainWindow::MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent)
-    : QDialog(parent), m_dropBoxPosition(dropBoxPosition), m_icon(AppIcon()) {
+    : QDialog(parent), m_dropBoxPosition(dropBoxPosition), m_icon(appIcon()) {
     setObjectName(QStringLiteral("mainDialog"));
-    setWindowTitle(Text(kTextMainTitle));
+    setWindowTitle(text(kTextMainTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
-    BuildControls();
+    buildControls();
     m_runner = new ConversionRunner(m_jobModel, this);
-    connect(m_runner, &ConversionRunner::passEnded, this, &MainWindow::OnPassEnded);
+    connect(m_runner, &ConversionRunner::passEnded, this, &MainWindow::onPassEnded);
 }
 
 MainWindow::~MainWindow() {
     // The pass reaches the list through this window: it must be over before anything goes.
-    m_runner->StopAndWait();
+    m_runner->stopAndWait();
 }
 
-QPushButton* MainWindow::AddButton(ControlId id, const QString& text, QRect geometry) {
+QPushButton* MainWindow::addButton(ControlId id, const QString& text, QRect geometry) {
     auto* button = new QPushButton(text, this);
     button->setProperty("controlId", int(id));
     button->setGeometry(geometry);
@@ -100,7 +100,7 @@ QPushButton* MainWindow::AddButton(ControlId id, const QString& text, QRect geom
     return button;
 }
 
-QPushButton* MainWindow::Button(ControlId id) const {
+QPushButton* MainWindow::button(ControlId id) const {
     for (QPushButton* button : findChildren<QPushButton*>()) {
         if (button->property("controlId").toInt() == int(id)) {
             return button;
@@ -109,13 +109,13 @@ QPushButton* MainWindow::Button(ControlId id) const {
     return nullptr;
 }
 
-void MainWindow::BuildControls() {
+void MainWindow::buildControls() {
     const DialogUnits du(fontMetrics());
 
     m_bannerFrame = new QFrame(this);
     m_bannerFrame->setObjectName(QStringLiteral("bannerFrame"));
     m_bannerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_bannerFrame->setGeometry(du.Rect(7, 7, 291, 40));
+    m_bannerFrame->setGeometry(du.rect(7, 7, 291, 40));
 
     m_jobModel = new JobListModel(this);
     m_jobList = new QTreeView(this);
@@ -134,70 +134,70 @@ void MainWindow::BuildControls() {
     m_jobList->setColumnWidth(JobListModel::kNameColumn, 100);
     m_jobList->setColumnWidth(JobListModel::kFolderColumn, 200);
     m_jobList->setColumnWidth(JobListModel::kStatusColumn, 100);
-    m_jobList->setGeometry(du.Rect(7, 50, 290, 165));
-    connect(m_jobModel, &JobListModel::passRowStarted, this, &MainWindow::FollowPass);
+    m_jobList->setGeometry(du.rect(7, 50, 290, 165));
+    connect(m_jobModel, &JobListModel::passRowStarted, this, &MainWindow::followPass);
     connect(m_jobList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         // Scrolled by the user: follow again only once the converting row is back in sight.
         if (!m_scrollingToPass && m_passRow >= 0) {
-            m_followPass = RowInSight(m_passRow);
+            m_followPass = rowInSight(m_passRow);
         }
     });
     connect(m_jobList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &MainWindow::UpdateDetailsLine);
-    connect(m_jobModel, &QAbstractItemModel::dataChanged, this, &MainWindow::UpdateDetailsLine);
+            &MainWindow::updateDetailsLine);
+    connect(m_jobModel, &QAbstractItemModel::dataChanged, this, &MainWindow::updateDetailsLine);
     // The count line shows the number of rows however they were added or removed.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(m_jobModel, signal, this, &MainWindow::UpdateFileCount);
+        connect(m_jobModel, signal, this, &MainWindow::updateFileCount);
     }
-    connect(m_jobModel, &QAbstractItemModel::layoutChanged, this, &MainWindow::UpdateFileCount);
+    connect(m_jobModel, &QAbstractItemModel::layoutChanged, this, &MainWindow::updateFileCount);
     connect(m_jobModel, &JobListModel::passProgressed, this, [this] {
         m_passEverRan = true;
-        UpdateFileCount();
+        updateFileCount();
     });
 
-    connect(AddButton(kAddFilesButton, Text(kTextAddFiles), du.Rect(7, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::OnAddFiles);
-    connect(AddButton(kAddFolderButton, Text(kTextAddFolder), du.Rect(61, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::OnAddFolder);
-    connect(AddButton(kDeleteButton, Text(kTextDeleteJobs), du.Rect(115, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::DeleteSelectedJobs);
-    connect(AddButton(kStartButton, Text(kTextStart), du.Rect(247, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::OnStart);
-    AddButton(kStopButton, Text(kTextStop), du.Rect(248, 221, 50, 16))->hide();
+    connect(addButton(kAddFilesButton, text(kTextAddFiles), du.rect(7, 221, 50, 16)),
+            &QPushButton::clicked, this, &MainWindow::onAddFiles);
+    connect(addButton(kAddFolderButton, text(kTextAddFolder), du.rect(61, 221, 50, 16)),
+            &QPushButton::clicked, this, &MainWindow::onAddFolder);
+    connect(addButton(kDeleteButton, text(kTextDeleteJobs), du.rect(115, 221, 50, 16)),
+            &QPushButton::clicked, this, &MainWindow::deleteSelectedJobs);
+    connect(addButton(kStartButton, text(kTextStart), du.rect(247, 221, 50, 16)),
+            &QPushButton::clicked, this, &MainWindow::onStart);
+    addButton(kStopButton, text(kTextStop), du.rect(248, 221, 50, 16))->hide();
 
     m_fileCountLine = new QLabel(this);
     m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
     m_fileCountLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    UpdateFileCount();
+    updateFileCount();
     // The lines are as tall as their Chinese text needs: the fonts that draw it are often
     // taller than the dialog font the units are taken from.
     const int countHint = m_fileCountLine->sizeHint().height();
-    const int countHeight = std::max(du.Y(10), countHint);
-    const int detailsHeight = std::max(du.Y(10), countHint - 2 * m_fileCountLine->frameWidth());
-    m_fileCountLine->setGeometry(du.X(7), du.Y(243), du.X(291), countHeight);
+    const int countHeight = std::max(du.y(10), countHint);
+    const int detailsHeight = std::max(du.y(10), countHint - 2 * m_fileCountLine->frameWidth());
+    m_fileCountLine->setGeometry(du.x(7), du.y(243), du.x(291), countHeight);
 
     m_detailsLine = new QLabel(this);
     m_detailsLine->setObjectName(QStringLiteral("detailsLine"));
     m_detailsLine->setTextFormat(Qt::PlainText);
-    m_detailsLine->setGeometry(du.X(7), m_fileCountLine->geometry().bottom() + 1 + du.Y(2),
-                               du.X(291), detailsHeight);
+    m_detailsLine->setGeometry(du.x(7), m_fileCountLine->geometry().bottom() + 1 + du.y(2),
+                               du.x(291), detailsHeight);
 
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_basePlaces.insert(control, control->geometry());
     }
-    m_baseSize = QSize(du.X(305), m_detailsLine->geometry().bottom() + 1 + du.Y(5));
+    m_baseSize = QSize(du.x(305), m_detailsLine->geometry().bottom() + 1 + du.y(5));
     // Small enough for a small screen at any scale, large enough that the buttons never meet.
-    setMinimumSize(du.X(230), du.Y(150));
+    setMinimumSize(du.x(230), du.y(150));
     resize(m_baseSize);
-    RestoreSettings();
+    restoreSettings();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    PlaceControls();
+    placeControls();
 }
 
-void MainWindow::PlaceControls() {
+void MainWindow::placeControls() {
     if (m_baseSize.isEmpty()) {
         return;
     }
@@ -224,8 +224,8 @@ void MainWindow::PlaceControls() {
     }
 }
 
-void MainWindow::RestoreSettings() {
-    const QSettings settings = WindowSettings();
+void MainWindow::restoreSettings() {
+    const QSettings settings = windowSettings();
     QSize size = settings.value(QStringLiteral("window/size"), m_baseSize).toSize();
     // Never larger than the screen's free area, whatever was kept or the fonts ask for.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -244,11 +244,11 @@ void MainWindow::RestoreSettings() {
     m_lastFolder = settings.value(QStringLiteral("dialogs/lastFolder")).toString();
 }
 
-void MainWindow::SaveSettings() const {
-    if (LiesInMissingHome(PositionFilePath())) {
+void MainWindow::saveSettings() const {
+    if (liesInMissingHome(positionFilePath())) {
         return;  // QSettings would make the missing home to hold its file
     }
-    QSettings settings = WindowSettings();
+    QSettings settings = windowSettings();
     settings.setValue(QStringLiteral("window/size"), size());
     QList<QVariant> widths;
     for (int column = 0; column < JobListModel::kColumnCount - 1; ++column) {
@@ -258,22 +258,22 @@ void MainWindow::SaveSettings() const {
     settings.setValue(QStringLiteral("dialogs/lastFolder"), m_lastFolder);
 }
 
-void MainWindow::UpdateDetailsLine() {
+void MainWindow::updateDetailsLine() {
     const QModelIndex current = m_jobList->currentIndex();
     const QString details =
-        current.isValid() ? OneLine(m_jobModel->Explanation(current.row())) : QString();
+        current.isValid() ? oneLine(m_jobModel->explanation(current.row())) : QString();
     if (m_detailsLine->text() != details) {
         m_detailsLine->setText(details);
         m_detailsLine->setToolTip(details);
     }
 }
 
-bool MainWindow::RowInSight(int row) const {
+bool MainWindow::rowInSight(int row) const {
     const QRect rect = m_jobList->visualRect(m_jobModel->index(row, 0));
     return rect.isValid() && m_jobList->viewport()->rect().intersects(rect);
 }
 
-void MainWindow::FollowPass(int row) {
+void MainWindow::followPass(int row) {
     m_passRow = row;
     if (m_followPass) {
         m_scrollingToPass = true;
@@ -282,20 +282,20 @@ void MainWindow::FollowPass(int row) {
     }
 }
 
-void MainWindow::SetUp() {
+void MainWindow::setUp() {
     setWindowIcon(m_icon);
     // A window of its own, not one that this window's dialogs block: whatever is open, the drop
     // box can bring the main window back.
     m_dropBox = std::make_unique<DropBox>(m_dropBoxPosition, nullptr);
-    m_dropBox->SetUp();
-    connect(m_dropBox.get(), &DropBox::filesDropped, this, &MainWindow::OnDropBoxFiles);
-    connect(m_dropBox.get(), &DropBox::restoreRequested, this, &MainWindow::BringForward);
-    connect(m_dropBox.get(), &DropBox::quitRequested, this, &MainWindow::OnClose);
-    if (m_files.empty()) {
+    m_dropBox->setUp();
+    connect(m_dropBox.get(), &DropBox::filesDropped, this, &MainWindow::onDropBoxFiles);
+    connect(m_dropBox.get(), &DropBox::restoreRequested, this, &MainWindow::bringForward);
+    connect(m_dropBox.get(), &DropBox::quitRequested, this, &MainWindow::onClose);
+    if (commandLineFiles.empty()) {
         m_dropBox->show();
     } else {
-        AddPaths(m_files);
-        OnStart();
+        addPaths(commandLineFiles);
+        onStart();
     }
     if (m_bannerFactory) {
         m_banner = m_bannerFactory(this);
@@ -305,7 +305,7 @@ void MainWindow::SetUp() {
     }
 }
 
-int MainWindow::RunModal() {
+int MainWindow::runModal() {
     show();
     if (m_closing) {
         return result();
@@ -316,13 +316,13 @@ int MainWindow::RunModal() {
     return result();
 }
 
-void MainWindow::AddJob(const std::string& path) {
-    if (!m_jobModel->AddJob(path)) {
-        SelectRows({m_jobModel->RowOfPath(path)});
+void MainWindow::addJob(const std::string& path) {
+    if (!m_jobModel->addJob(path)) {
+        selectRows({m_jobModel->rowOfPath(path)});
     }
 }
 
-void MainWindow::SelectRows(const std::vector<int>& rows) {
+void MainWindow::selectRows(const std::vector<int>& rows) {
     QItemSelectionModel* selection = m_jobList->selectionModel();
     selection->clearSelection();
     for (const int row : rows) {
@@ -336,133 +336,133 @@ void MainWindow::SelectRows(const std::vector<int>& rows) {
     }
 }
 
-void MainWindow::AddPaths(const std::vector<std::string>& paths, bool again) {
+void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
     std::vector<int> listed;
     for (std::string path : paths) {
-        if (IsFolder(path)) {
+        if (isFolder(path)) {
             while (path.size() > 1 && path.ends_with('/')) {
                 path.pop_back();
             }
-            ScanFolder(path == "/" ? std::string() : path);
-        } else if (!m_jobModel->AddJob(path)) {
-            const int row = m_jobModel->RowOfPath(path);
+            scanFolder(path == "/" ? std::string() : path);
+        } else if (!m_jobModel->addJob(path)) {
+            const int row = m_jobModel->rowOfPath(path);
             listed.push_back(row);
             if (again) {
-                m_jobModel->MarkUnconverted(row);
+                m_jobModel->markUnconverted(row);
             }
         }
     }
     if (!listed.empty()) {
-        SelectRows(listed);
+        selectRows(listed);
     }
 }
 
-void MainWindow::UpdateFileCount() {
+void MainWindow::updateFileCount() {
     QString line =
-        Text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(m_jobModel->rowCount()));
-    const JobListModel::PassProgress progress = m_jobModel->Progress();
+        text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(m_jobModel->rowCount()));
+    const JobListModel::PassProgress progress = m_jobModel->progress();
     const auto number = [](int value) { return std::to_string(value); };
-    if (m_jobModel->PassRunning()) {
+    if (m_jobModel->passRunning()) {
         line += QStringLiteral("  ") +
-                QString::fromStdString(FormatString(
+                QString::fromStdString(formatString(
                     kTextPassProgress, {number(progress.finished), number(progress.total)}));
     } else if (m_passEverRan) {
         line += QStringLiteral("  ") +
-                QString::fromStdString(FormatString(
+                QString::fromStdString(formatString(
                     kTextPassSummary,
                     {number(progress.finished - progress.failed), number(progress.failed)}));
     }
     m_fileCountLine->setText(line);
 }
 
-void MainWindow::DeleteSelectedJobs() {
-    m_jobModel->RemoveRowSet(SelectedRows(*m_jobList->selectionModel()));
+void MainWindow::deleteSelectedJobs() {
+    m_jobModel->removeRowSet(selectedRows(*m_jobList->selectionModel()));
 }
 
-void MainWindow::OnStart() {
-    StartConversionPass();
+void MainWindow::onStart() {
+    startConversionPass();
 }
 
-void MainWindow::StartConversionPass() {
+void MainWindow::startConversionPass() {
     m_followPass = true;
-    m_runner->Start(JobListModel::PassScope::AllRows);
+    m_runner->start(JobListModel::PassScope::kAllRows);
 }
 
-void MainWindow::StartPassOverNewRows() {
+void MainWindow::startPassOverNewRows() {
     m_followPass = true;
-    m_runner->Start(JobListModel::PassScope::UnconvertedRows);
+    m_runner->start(JobListModel::PassScope::kUnconvertedRows);
 }
 
-void MainWindow::AddJobs(const std::vector<std::string>& paths) {
+void MainWindow::addJobs(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        AddJob(path);
+        addJob(path);
     }
 }
 
-void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {
-    AddPaths(paths);
+void MainWindow::onDropFiles(const std::vector<std::string>& paths) {
+    addPaths(paths);
 }
 
 template <typename Dialog>
-int MainWindow::RunDialog(Dialog& dialog) {
+int MainWindow::runDialog(Dialog& dialog) {
     dialog.setWindowModality(Qt::WindowModal);
     return dialog.exec();
 }
 
-void MainWindow::OnAddFiles() {
+void MainWindow::onAddFiles() {
     std::vector<std::string> paths;
     std::optional<QStringList> files;
-    if (DialogAnswers::TakeFiles(files)) {
+    if (DialogAnswers::takeFiles(files)) {
         for (const QString& file : files.value_or(QStringList{})) {
-            paths.push_back(NativePathOf(file));
+            paths.push_back(nativePathOf(file));
         }
     } else {
         ArchiveFileDialog dialog(this);
-        dialog.setNameFilters({Text(kTextJarFilter), Text(kTextAllFilesFilter)});
+        dialog.setNameFilters({text(kTextJarFilter), text(kTextAllFilesFilter)});
         if (!m_lastFolder.isEmpty()) {
             dialog.setDirectory(m_lastFolder);
         }
-        if (RunDialog(dialog) != QDialog::Accepted) {
+        if (runDialog(dialog) != QDialog::Accepted) {
             return;
         }
         paths = dialog.selectedPaths();
         // The folder the archives came from, however the user got there.
-        const std::string folder = SplitJobPath(paths.front()).folder;
-        m_lastFolder = folder.empty() ? QStringLiteral("/") : FromNativePath(folder);
-        SaveSettings();
+        const std::string folder = splitJobPath(paths.front()).folder;
+        m_lastFolder = folder.empty() ? QStringLiteral("/") : fromNativePath(folder);
+        saveSettings();
     }
-    AddPaths(paths);
+    addPaths(paths);
 }
 
-void MainWindow::OnAddFolder() {
+void MainWindow::onAddFolder() {
     FolderPicker picker;
-    picker.m_title = Text(kTextFolderPickerTitle);
-    picker.m_initialFolder = m_lastFolder;
-    if (!picker.Browse(this)) {
+    picker.dialogTitle = text(kTextFolderPickerTitle);
+    picker.initialFolder = m_lastFolder;
+    if (!picker.browse(this)) {
         return;
     }
-    std::string folder = picker.m_folder;
+    std::string folder = picker.chosenFolder;
     while (folder.ends_with('/')) {
         folder.pop_back();
     }
-    m_lastFolder = folder.empty() ? QStringLiteral("/") : FromNativePath(folder);
-    SaveSettings();
-    ScanFolder(folder);
+    m_lastFolder = folder.empty() ? QStringLiteral("/") : fromNativePath(folder);
+    saveSettings();
+    scanFolder(folder);
 }
 
-void MainWindow::ScanFolder(const std::string& folder) {
-    tarnex::ScanFolder(folder, [this](const std::string& path) { AddJob(path); });
+void MainWindow::scanFolder(const std::string& folder) {
+    tarnex::scanFolder(folder, [this](const std::string& path) { addJob(path); });
 }
 
-void MainWindow::OnDropBoxFiles(const std::vector<std::string>& paths) {
+void MainWindow::onDropBoxFiles(const std::vector<std::string>& paths) {
     // Unlike a drop on the window, this converts at once: what was dropped, and any row still
     // waiting, but not the rows converted already (their descriptors may have been edited).
-    AddPaths(paths, true);
-    StartPassOverNewRows();
+    addPaths(paths, true);
+    startPassOverNewRows();
 }
 
-void MainWindow::OnPassEnded(bool needsAttention) {
-    const bool commandLineRun = !m_files.empty();
+void MainWindow::onPassEnded(bool needsAttention) {
+    const bool commandLineRun = !commandLineFiles.empty();
     if (commandLineRun && m_exitStatus != 0 && !needsAttention) {
         // An earlier pass of this run needed attention and the window stayed for it: a drop
         // converted cleanly since neither closes the window nor forgets that.
@@ -472,36 +472,36 @@ void MainWindow::OnPassEnded(bool needsAttention) {
         // Closing the window later still tells the caller the run did not go cleanly.
         m_exitStatus = 1;
     }
-    switch (EndRule(commandLineRun, needsAttention)) {
-        case EndAction::CloseProgram:
-            OnClose();
+    switch (endRule(commandLineRun, needsAttention)) {
+        case EndAction::kCloseProgram:
+            onClose();
             break;
-        case EndAction::BringForward:
-            if (commandLineRun && m_unattended) {
-                ReportRowsAndEnd();
+        case EndAction::kBringForward:
+            if (commandLineRun && unattended) {
+                reportRowsAndEnd();
             } else {
-                BringForward();
+                bringForward();
             }
             break;
-        case EndAction::Nothing:
+        case EndAction::kNothing:
             break;
     }
 }
 
-void MainWindow::ReportRowsAndEnd() {
+void MainWindow::reportRowsAndEnd() {
     // The status and path of each row, then the reason or warnings when it has any.
     for (int row = 0; row < m_jobModel->rowCount(); ++row) {
-        const QString explanation = OneLine(m_jobModel->Explanation(row));
+        const QString explanation = oneLine(m_jobModel->explanation(row));
         const std::string reason =
             explanation.isEmpty() ? std::string() : "\t" + explanation.toStdString();
-        std::fprintf(stderr, "%s\t%s%s\n", LoadString(m_jobModel->RowStatus(row)).c_str(),
-                     PrintablePath(m_jobModel->Path(row)).c_str(), reason.c_str());
+        std::fprintf(stderr, "%s\t%s%s\n", loadString(m_jobModel->rowStatus(row)).c_str(),
+                     printablePath(m_jobModel->path(row)).c_str(), reason.c_str());
     }
     m_exitStatus = 1;
-    OnClose();
+    onClose();
 }
 
-void MainWindow::BringForward() {
+void MainWindow::bringForward() {
     const bool wasHidden = isHidden();
     show();
     showNormal();
@@ -519,23 +519,23 @@ void MainWindow::BringForward() {
     }
 }
 
-void MainWindow::ShowAboutBox() {
+void MainWindow::showAboutBox() {
     AboutDialog about(this);
-    RunDialog(about);
+    runDialog(about);
 }
 
-void MainWindow::OnClose() {
+void MainWindow::onClose() {
     if (std::exchange(m_closing, true)) {
         return;
     }
-    m_runner->StopAndWait();
-    SaveSettings();
+    m_runner->stopAndWait();
+    saveSettings();
     done(QDialog::Rejected);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    OnClose();
+    onClose();
 }
 
 void MainWindow::reject() {
@@ -550,7 +550,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         case Qt::Key_Delete:
-            DeleteSelectedJobs();
+            deleteSelectedJobs();
             event->accept();
             return;
         default:
@@ -569,7 +569,7 @@ void MainWindow::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isMinimized() && !HasOpenDialog()) {
+                if (isMinimized() && !hasOpenDialog()) {
                     hide();
                 }
             },
@@ -579,23 +579,23 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
-    const QString aboutText = Text(kTextAboutItem);
+    const QString aboutText = text(kTextAboutItem);
     if (aboutText.isEmpty()) {
         return;
     }
     QMenu menu(this);
     menu.addSeparator();
-    menu.addAction(aboutText, this, &MainWindow::ShowAboutBox)
+    menu.addAction(aboutText, this, &MainWindow::showAboutBox)
         ->setObjectName(QStringLiteral("aboutAction"));
     menu.exec(event->globalPos());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    AcceptFileDrag(event);
+    acceptFileDrag(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    OnDropFiles(DroppedPaths(event->mimeData()));
+    onDropFiles(droppedPaths(event->mimeData()));
     event->acceptProposedAction();
 }
 

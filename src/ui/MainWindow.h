@@ -44,57 +44,58 @@ public:
     // Makes the banner strip over the banner frame; the window program gives one, which keeps
     // the web engine out of this library.
     using BannerFactory = std::function<QWidget*(QWidget* parent)>;
-    void SetBannerFactory(BannerFactory factory) { m_bannerFactory = std::move(factory); }
+    void setBannerFactory(BannerFactory factory) { m_bannerFactory = std::move(factory); }
 
     // Builds the drop box, then either shows it or, for a command-line file, adds that file and
     // starts a pass; last the banner strip.
-    void SetUp();
+    void setUp();
     // Shows the window and runs until it is closed or a command-line run ends by itself.
-    int RunModal();
+    int runModal();
 
     // Paths are the file system's bytes. A path that is already a row adds nothing: that row is
     // selected instead.
-    void AddJob(const std::string& path);
-    void AddJobs(const std::vector<std::string>& paths);
+    void addJob(const std::string& path);
+    void addJobs(const std::vector<std::string>& paths);
     // Adds dropped or named paths: a folder is scanned as the Add folder button scans one.
     // With `again`, rows already listed are converted again by the next pass started by a
     // drop, as if just added.
-    void AddPaths(const std::vector<std::string>& paths, bool again = false);
-    void UpdateFileCount();
-    void DeleteSelectedJobs();
-    void OnStart();
-    void StartConversionPass();
+    void addPaths(const std::vector<std::string>& paths, bool again = false);
+    void updateFileCount();
+    void deleteSelectedJobs();
+    void onStart();
+    void startConversionPass();
     // A pass over the rows not converted since they were added, as a drop starts.
-    void StartPassOverNewRows();
-    void OnDropFiles(const std::vector<std::string>& paths);
-    void OnAddFiles();
-    void OnAddFolder();
+    void startPassOverNewRows();
+    void onDropFiles(const std::vector<std::string>& paths);
+    void onAddFiles();
+    void onAddFolder();
     // Adds every archive below the folder (given without a trailing "/").
-    void ScanFolder(const std::string& folder);
-    void ShowAboutBox();
+    void scanFolder(const std::string& folder);
+    void showAboutBox();
     // Shows, restores and raises the window where the user left it, with any dialog it has
     // open.
-    void BringForward();
+    void bringForward();
 
-    std::vector<std::string> m_files;  // the archives named on the command line; empty when none
+    std::vector<std::string>
+        commandLineFiles;  // the archives named on the command line; empty when none
     // Nobody can see the window (no display was reachable): a command-line run that needs
     // attention reports its rows on standard error and ends with ExitStatus() 1.
-    bool m_unattended = false;
-    int ExitStatus() const { return m_exitStatus; }
+    bool unattended = false;
+    int exitStatus() const { return m_exitStatus; }
 
-    JobListModel* JobModel() const { return m_jobModel; }
-    QTreeView* JobList() const { return m_jobList; }
-    DropBox* Box() const { return m_dropBox.get(); }
-    QLabel* FileCountLine() const { return m_fileCountLine; }
+    JobListModel* jobModel() const { return m_jobModel; }
+    QTreeView* jobList() const { return m_jobList; }
+    DropBox* box() const { return m_dropBox.get(); }
+    QLabel* fileCountLine() const { return m_fileCountLine; }
     // The selected row's reason or warnings, readable without hovering.
-    QLabel* DetailsLine() const { return m_detailsLine; }
-    QPushButton* Button(ControlId id) const;
-    QFrame* BannerFrame() const { return m_bannerFrame; }
-    QWidget* Banner() const { return m_banner; }
-    ConversionRunner* Runner() const { return m_runner; }
+    QLabel* detailsLine() const { return m_detailsLine; }
+    QPushButton* button(ControlId id) const;
+    QFrame* bannerFrame() const { return m_bannerFrame; }
+    QWidget* banner() const { return m_banner; }
+    ConversionRunner* runner() const { return m_runner; }
 
     // The window's close command: stops a pass and ends the run.
-    void OnClose();
+    void onClose();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -107,21 +108,21 @@ protected:
     void reject() override;
 
 private:
-    void BuildControls();
-    QPushButton* AddButton(ControlId id, const QString& text, QRect geometry);
-    void PlaceControls();
-    void RestoreSettings();
-    void SaveSettings() const;
-    void UpdateDetailsLine();
-    void FollowPass(int row);
-    bool RowInSight(int row) const;
-    void SelectRows(const std::vector<int>& rows);
-    void OnPassEnded(bool needsAttention);
-    void OnDropBoxFiles(const std::vector<std::string>& paths);
-    void ReportRowsAndEnd();
+    void buildControls();
+    QPushButton* addButton(ControlId id, const QString& text, QRect geometry);
+    void placeControls();
+    void restoreSettings();
+    void saveSettings() const;
+    void updateDetailsLine();
+    void followPass(int row);
+    bool rowInSight(int row) const;
+    void selectRows(const std::vector<int>& rows);
+    void onPassEnded(bool needsAttention);
+    void onDropBoxFiles(const std::vector<std::string>& paths);
+    void reportRowsAndEnd();
     // The window's own dialogs leave the drop box usable, so a user can always get back.
     template <typename Dialog>
-    int RunDialog(Dialog& dialog);
+    int runDialog(Dialog& dialog);
 
     DropBoxPosition& m_dropBoxPosition;
     QIcon m_icon;

@@ -4,24 +4,24 @@
 
 namespace tarnex {
 
-std::optional<JobPath> ModelJobRows::BeginNextRow() {
-    std::optional<PassRow> row = m_channel.TakeRow();
+std::optional<JobPath> ModelJobRows::beginNextRow() {
+    std::optional<PassRow> row = m_channel.takeRow();
     if (!row) {
         return std::nullopt;
     }
     m_currentId = row->id;
-    m_channel.ReportBegun(m_currentId);
+    m_channel.reportBegun(m_currentId);
     return std::move(row->cells);
 }
 
-void ModelJobRows::FinishRow(const Outcome& outcome) {
+void ModelJobRows::finishRow(const Outcome& outcome) {
     // The row's tooltip: why it failed, or what its manifest breaks; one line each, so a name
     // inside a reason or warning is escaped and never adds lines of its own.
-    std::string explanation = PrintablePath(outcome.reason.Message());
+    std::string explanation = printablePath(outcome.reason.message());
     for (const std::string& warning : outcome.warnings) {
-        explanation += (explanation.empty() ? "" : "\n") + PrintablePath(warning);
+        explanation += (explanation.empty() ? "" : "\n") + printablePath(warning);
     }
-    m_channel.ReportFinished(m_currentId, outcome.status, std::move(explanation));
+    m_channel.reportFinished(m_currentId, outcome.status, std::move(explanation));
 }
 
 }  // namespace tarnex

@@ -14,9 +14,9 @@ class ModelJobRows : public JobRows {
 public:
     explicit ModelJobRows(PassChannel& channel) : m_channel(channel) {}
 
-    void StartPass() override { m_channel.StartPass(); }
-    std::optional<JobPath> BeginNextRow() override;
-    void FinishRow(const Outcome& outcome) override;
+    void startPass() override { m_channel.startPass(); }
+    std::optional<JobPath> beginNextRow() override;
+    void finishRow(const Outcome& outcome) override;
 
 private:
     PassChannel& m_channel;

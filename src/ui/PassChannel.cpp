@@ -5,17 +5,17 @@
 
 namespace tarnex {
 
-void PassChannel::StartPass() {
+void PassChannel::startPass() {
     const std::lock_guard lock(m_mutex);
     m_rows.clear();
     m_listEnded = false;
 }
 
-std::optional<PassRow> PassChannel::TakeRow() {
+std::optional<PassRow> PassChannel::takeRow() {
     std::unique_lock lock(m_mutex);
     if (m_rows.empty() && !m_listEnded) {
         m_wantsRows = true;
-        WakeUiLocked();
+        wakeUiLocked();
     }
     m_rowsArrived.wait(lock, [this] { return m_stopped || !m_rows.empty() || m_listEnded; });
     if (m_stopped || m_rows.empty()) {
@@ -27,26 +27,26 @@ std::optional<PassRow> PassChannel::TakeRow() {
     return row;
 }
 
-void PassChannel::ReportBegun(std::uint64_t id) {
+void PassChannel::reportBegun(std::uint64_t id) {
     const std::lock_guard lock(m_mutex);
     m_news.push_back({id, JobStatus::kConverting, {}});
-    WakeUiLocked();
+    wakeUiLocked();
 }
 
-void PassChannel::ReportFinished(std::uint64_t id, JobStatus status, std::string explanation) {
+void PassChannel::reportFinished(std::uint64_t id, JobStatus status, std::string explanation) {
     const std::lock_guard lock(m_mutex);
     m_news.push_back({id, status, std::move(explanation)});
-    WakeUiLocked();
+    wakeUiLocked();
 }
 
-void PassChannel::WakeUiLocked() {
+void PassChannel::wakeUiLocked() {
     if (!m_uiWoken) {
         m_uiWoken = true;
         m_wakeUi();
     }
 }
 
-PassChannel::News PassChannel::TakeNews() {
+PassChannel::News PassChannel::takeNews() {
     const std::lock_guard lock(m_mutex);
     m_uiWoken = false;
     News news{std::move(m_news), std::exchange(m_wantsRows, false)};
@@ -54,7 +54,7 @@ PassChannel::News PassChannel::TakeNews() {
     return news;
 }
 
-void PassChannel::HandRows(std::vector<PassRow> rows) {
+void PassChannel::handRows(std::vector<PassRow> rows) {
     {
         const std::lock_guard lock(m_mutex);
         m_listEnded = rows.empty();
@@ -65,14 +65,14 @@ void PassChannel::HandRows(std::vector<PassRow> rows) {
     m_rowsArrived.notify_all();
 }
 
-void PassChannel::DropRows(const std::vector<std::uint64_t>& sortedIds) {
+void PassChannel::dropRows(const std::vector<std::uint64_t>& sortedIds) {
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_rows, [&](const PassRow& row) {
         return std::binary_search(sortedIds.begin(), sortedIds.end(), row.id);
     });
 }
 
-void PassChannel::Stop() {
+void PassChannel::stop() {
     {
         const std::lock_guard lock(m_mutex);
         m_stopped = true;

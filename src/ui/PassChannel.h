@@ -37,28 +37,28 @@ public:
     explicit PassChannel(std::function<void()> wakeUi) : m_wakeUi(std::move(wakeUi)) {}
 
     // Worker side.
-    void StartPass();
+    void startPass();
     // The next row to convert, waiting for the UI to hand more when none is left; nothing at the
     // end of the list or once Stop was called.
-    std::optional<PassRow> TakeRow();
-    void ReportBegun(std::uint64_t id);
-    void ReportFinished(std::uint64_t id, JobStatus status, std::string explanation);
+    std::optional<PassRow> takeRow();
+    void reportBegun(std::uint64_t id);
+    void reportFinished(std::uint64_t id, JobStatus status, std::string explanation);
 
     // UI side.
     struct News {
         std::vector<RowNews> rows;
         bool wantsRows = false;
     };
-    News TakeNews();
+    News takeNews();
     // More rows for the worker; an empty batch says the list has ended.
-    void HandRows(std::vector<PassRow> rows);
+    void handRows(std::vector<PassRow> rows);
     // Rows deleted from the list are never converted, even when already handed over.
-    void DropRows(const std::vector<std::uint64_t>& sortedIds);
+    void dropRows(const std::vector<std::uint64_t>& sortedIds);
     // Wakes a worker waiting for rows; it takes no more.
-    void Stop();
+    void stop();
 
 private:
-    void WakeUiLocked();
+    void wakeUiLocked();
 
     std::function<void()> m_wakeUi;
     std::mutex m_mutex;

@@ -14,7 +14,7 @@
 
 namespace tarnex {
 
-QString FromNativePath(const std::string& path) {
+QString fromNativePath(const std::string& path) {
     const QByteArray bytes(path.data(), qsizetype(path.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString shown = utf8.decode(bytes);
@@ -44,20 +44,20 @@ QString FromNativePath(const std::string& path) {
 
 namespace {
 
-bool Exists(const std::string& path) {
+bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.empty() ? "/" : path.c_str(), &info) == 0;
 }
 
 // The entry of `folder` that is shown as `shownName`, or the encoded name when none is.
-std::string EntryShownAs(const std::string& folder, const QString& shownName) {
+std::string entryShownAs(const std::string& folder, const QString& shownName) {
     const std::string encoded = QFile::encodeName(shownName).toStdString();
-    if (Exists(JoinPath(folder, encoded))) {
+    if (exists(joinPath(folder, encoded))) {
         return encoded;
     }
     FolderListing listing(folder);
-    while (const dirent* entry = listing.Next()) {
-        if (FromNativePath(entry->d_name) == shownName) {
+    while (const dirent* entry = listing.next()) {
+        if (fromNativePath(entry->d_name) == shownName) {
             return entry->d_name;
         }
     }
@@ -66,15 +66,15 @@ std::string EntryShownAs(const std::string& folder, const QString& shownName) {
 
 }  // namespace
 
-std::string NativePathOf(const QString& shown) {
+std::string nativePathOf(const QString& shown) {
     const std::string encoded = QFile::encodeName(shown).toStdString();
-    if (Exists(encoded)) {
+    if (exists(encoded)) {
         return encoded;
     }
     const QStringList parts = shown.split(u'/');
-    std::string path = parts.front().isEmpty() ? std::string{} : EntryShownAs(".", parts.front());
+    std::string path = parts.front().isEmpty() ? std::string{} : entryShownAs(".", parts.front());
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        path = JoinPath(path, EntryShownAs(path, parts[i]));
+        path = joinPath(path, entryShownAs(path, parts[i]));
     }
     return path;
 }

@@ -8,11 +8,11 @@ namespace tarnex {
 // A path of the file system's bytes, decoded to be shown: as UTF-8, else as GB18030 where it
 // decodes cleanly, else with bytes outside printable ASCII as "\xNN" escapes. The text is for
 // display only and never goes back to the file system.
-QString FromNativePath(const std::string& path);
+QString fromNativePath(const std::string& path);
 // The file system's path that a dialog or the list showed as `shown`. A name whose bytes are not
 // UTF-8 is shown decoded otherwise (or comes back from Qt's dialogs with U+FFFD in it); such a
 // component is looked up among its folder's entries by how each entry is shown. A path that
 // names nothing is encoded as it stands.
-std::string NativePathOf(const QString& shown);
+std::string nativePathOf(const QString& shown);
 
 }  // namespace tarnex

@@ -4,37 +4,37 @@
 #include <QPainter>
 
 // The pictures live in a static library, whose resource registration the linker would drop.
-static void RegisterPictures() {
+static void registerPictures() {
     Q_INIT_RESOURCE(tarnex);
 }
 
 namespace tarnex {
 
-QPixmap Picture(const char* name) {
-    static const bool registered = (RegisterPictures(), true);
-    (void)registered;
+QPixmap picture(const char* name) {
+    static const bool kRegistered = (registerPictures(), true);
+    (void)kRegistered;
     return QPixmap(QStringLiteral(":/tarnex/") + QLatin1String(name));
 }
 
-const QIcon& JobIcon() {
-    static const QIcon icon = [] {
-        QPixmap bitmap = Picture("job.xpm");
+const QIcon& jobIcon() {
+    static const QIcon kIcon = [] {
+        QPixmap bitmap = picture("job.xpm");
         bitmap.setMask(bitmap.createMaskFromColor(QColor(0, 255, 0)));
         return QIcon(bitmap);
     }();
-    return icon;
+    return kIcon;
 }
 
 namespace {
 
 // A round red mark with a white cross for a failure, an amber triangle with "!" for warnings;
 // drawn here, so that they look the same whatever the style.
-QIcon DrawMark(RowMark mark) {
+QIcon drawMark(RowMark mark) {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (mark == RowMark::Failed) {
+    if (mark == RowMark::kFailed) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xc6, 0x28, 0x28));
         painter.drawEllipse(QRectF(1, 1, 14, 14));
@@ -54,22 +54,22 @@ QIcon DrawMark(RowMark mark) {
 
 }  // namespace
 
-QVariant StatusMark(RowMark mark, int role) {
-    if (mark == RowMark::None) {
+QVariant statusMark(RowMark mark, int role) {
+    if (mark == RowMark::kNone) {
         return {};
     }
     if (role == Qt::ForegroundRole) {
-        return QColor(mark == RowMark::Failed ? QColor(0xb0, 0x00, 0x20)
-                                              : QColor(0x9a, 0x5b, 0x00));
+        return QColor(mark == RowMark::kFailed ? QColor(0xb0, 0x00, 0x20)
+                                               : QColor(0x9a, 0x5b, 0x00));
     }
-    static const QIcon failed = DrawMark(RowMark::Failed);
-    static const QIcon warnings = DrawMark(RowMark::Warnings);
-    return mark == RowMark::Failed ? failed : warnings;
+    static const QIcon kFailed = drawMark(RowMark::kFailed);
+    static const QIcon kWarnings = drawMark(RowMark::kWarnings);
+    return mark == RowMark::kFailed ? kFailed : kWarnings;
 }
 
-const QIcon& AppIcon() {
-    static const QIcon icon(Picture("tarnex.xpm"));
-    return icon;
+const QIcon& appIcon() {
+    static const QIcon kIcon(picture("tarnex.xpm"));
+    return kIcon;
 }
 
 }  // namespace tarnex

@@ -7,16 +7,16 @@
 namespace tarnex {
 
 // One of the program's drawn pictures, by file name ("dropbox.xpm").
-QPixmap Picture(const char* name);
+QPixmap picture(const char* name);
 
 // The job list's row image: bitmap "job" with its pure green ground made transparent.
-const QIcon& JobIcon();
+const QIcon& jobIcon();
 // How a finished row's status cell is marked: a failure, or a success whose manifest has
 // warnings. StatusMark gives the cell's picture (Qt::DecorationRole) or text colour
 // (Qt::ForegroundRole); nothing for an unmarked row.
-enum class RowMark { None, Failed, Warnings };
-QVariant StatusMark(RowMark mark, int role);
+enum class RowMark { kNone, kFailed, kWarnings };
+QVariant statusMark(RowMark mark, int role);
 // The application icon.
-const QIcon& AppIcon();
+const QIcon& appIcon();
 
 }  // namespace tarnex

@@ -2,7 +2,7 @@
 
 namespace tarnex {
 
-std::vector<int> SelectedRows(const QItemSelectionModel& selection) {
+std::vector<int> selectedRows(const QItemSelectionModel& selection) {
     std::vector<int> rows;
     for (const QItemSelectionRange& range : selection.selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {

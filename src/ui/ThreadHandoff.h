@@ -11,14 +11,14 @@ extern "C" void __tsan_release(void* address);
 namespace tarnex {
 
 // Everything this thread wrote before is seen by the thread that next takes over `token`.
-inline void HandOver([[maybe_unused]] const void* token) {
+inline void handOver([[maybe_unused]] const void* token) {
 #if defined(__SANITIZE_THREAD__)
     __tsan_release(const_cast<void*>(token));
 #endif
 }
 
 // Sees everything written before the last HandOver of `token`.
-inline void TakeOver([[maybe_unused]] const void* token) {
+inline void takeOver([[maybe_unused]] const void* token) {
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<void*>(token));
 #endif

@@ -9,7 +9,7 @@
 
 namespace tarnex {
 
-bool LoadQtTranslations() {
+bool loadQtTranslations() {
     static QTranslator* translator = nullptr;
     if (translator) {
         return true;
@@ -25,8 +25,8 @@ bool LoadQtTranslations() {
     return true;
 }
 
-QString Text(int id) {
-    return QString::fromStdString(LoadString(id));
+QString text(int id) {
+    return QString::fromStdString(loadString(id));
 }
 
 }  // namespace tarnex

@@ -8,17 +8,17 @@ namespace tarnex {
 
 // Loads Qt's own Simplified Chinese texts (qtbase_zh_CN), so that its dialogs and messages speak
 // the interface's language; false when they are not installed.
-bool LoadQtTranslations();
+bool loadQtTranslations();
 
 // A text of the string table, by number, ready to show.
-QString Text(int id);
+QString text(int id);
 // The text a row shows for that status.
-inline QString Text(JobStatus status) {
-    return Text(int(status));
+inline QString text(JobStatus status) {
+    return text(int(status));
 }
 // A reason's text, its "%s" not filled in.
-inline QString Text(ReasonText reason) {
-    return Text(int(reason));
+inline QString text(ReasonText reason) {
+    return text(int(reason));
 }
 
 }  // namespace tarnex

@@ -32,8 +32,8 @@ const std::string kSourceDir = TARNEX_SOURCE_DIR;
 
 // Every number the code can ask for: each value of the text enum, read from its header, so a
 // number added there is checked without touching this test.
-std::set<int> NumbersTheCodeAsksFor() {
-    const std::string header = testing::ReadFile(kSourceDir + "/src/core/text/TextId.h");
+std::set<int> numbersTheCodeAsksFor() {
+    const std::string header = testing::readFile(kSourceDir + "/src/core/text/TextId.h");
     const std::regex value(R"(\b(k\w+)\s*=\s*(\d+)\s*,)");
     std::set<int> numbers;
     for (auto it = std::sregex_iterator(header.begin(), header.end(), value);
@@ -44,7 +44,7 @@ std::set<int> NumbersTheCodeAsksFor() {
 }
 
 // The marks a text's values go into, in order: printf-style ones and {NAME} ones.
-std::vector<std::string> Placeholders(const std::string& text) {
+std::vector<std::string> placeholders(const std::string& text) {
     const std::regex mark(R"(%[-+ #0-9.]*[a-zA-Z%]|\{[A-Z_]+\})");
     std::vector<std::string> marks;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), mark);
@@ -54,7 +54,7 @@ std::vector<std::string> Placeholders(const std::string& text) {
     return marks;
 }
 
-std::uint32_t Word(const std::string& bytes, std::size_t at) {
+std::uint32_t word(const std::string& bytes, std::size_t at) {
     std::uint32_t word = 0;
     std::memcpy(&word, bytes.data() + at, sizeof word);
     return word;
@@ -62,33 +62,33 @@ std::uint32_t Word(const std::string& bytes, std::size_t at) {
 
 // Every numbered text of a compiled gettext catalogue (.mo): each original is the context, a
 // 0x04 byte and the English text; its translation sits at the same place in the second table.
-std::map<int, std::string> ReadMo(const std::string& mo) {
-    const std::string bytes = testing::ReadFile(mo);
+std::map<int, std::string> readMo(const std::string& mo) {
+    const std::string bytes = testing::readFile(mo);
     EXPECT_GE(bytes.size(), 20u);
-    EXPECT_EQ(Word(bytes, 0), 0x950412deu) << "msgfmt writes the machine's byte order";
+    EXPECT_EQ(word(bytes, 0), 0x950412deu) << "msgfmt writes the machine's byte order";
     std::map<int, std::string> texts;
-    const std::uint32_t count = Word(bytes, 8);
+    const std::uint32_t count = word(bytes, 8);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t original = Word(bytes, 12) + 8 * i;
-        const std::uint32_t translation = Word(bytes, 16) + 8 * i;
-        const std::string key = bytes.substr(Word(bytes, original + 4), Word(bytes, original));
+        const std::uint32_t original = word(bytes, 12) + 8 * i;
+        const std::uint32_t translation = word(bytes, 16) + 8 * i;
+        const std::string key = bytes.substr(word(bytes, original + 4), word(bytes, original));
         if (const auto mark = key.find('\004'); mark != std::string::npos) {
             texts[std::stoi(key.substr(0, mark))] =
-                bytes.substr(Word(bytes, translation + 4), Word(bytes, translation));
+                bytes.substr(word(bytes, translation + 4), word(bytes, translation));
         }
     }
     return texts;
 }
 
 TEST(CatalogueTest, everyTextTheCodeAsksFor_isInEachLanguageWithTheSamePlaceholders) {
-    const std::set<int> numbers = NumbersTheCodeAsksFor();
+    const std::set<int> numbers = numbersTheCodeAsksFor();
     ASSERT_FALSE(numbers.empty());
     for (const int id : numbers) {
-        const char* english = detail::FindText(detail::kEnglishCatalogue, id);
-        const char* chinese = detail::FindText(detail::kChineseCatalogue, id);
+        const char* english = detail::findText(detail::kEnglishCatalogue, id);
+        const char* chinese = detail::findText(detail::kChineseCatalogue, id);
         ASSERT_TRUE(english && *english) << "no English text " << id;
         ASSERT_TRUE(chinese && *chinese) << "no Chinese text " << id;
-        EXPECT_EQ(Placeholders(english), Placeholders(chinese)) << "text " << id;
+        EXPECT_EQ(placeholders(english), placeholders(chinese)) << "text " << id;
     }
     for (const LanguageCatalogue& language : kLanguages) {
         for (std::size_t i = 0; i < language.texts.count; ++i) {
@@ -105,12 +105,12 @@ TEST(CatalogueTest, compiledTexts_areWhatGettextReadsFromTheCatalogues) {
     for (const LanguageCatalogue& language : kLanguages) {
         const std::string po = kSourceDir + "/res/po/" + language.file;
         const std::string mo = home / "texts.mo";
-        const testing::ProgramRun msgfmt = testing::RunProgram({"msgfmt", "--check", "-o", mo, po});
+        const testing::ProgramRun msgfmt = testing::runProgram({"msgfmt", "--check", "-o", mo, po});
         ASSERT_EQ(msgfmt.status, 0) << msgfmt.out << msgfmt.err;
-        const std::map<int, std::string> expected = ReadMo(mo);
+        const std::map<int, std::string> expected = readMo(mo);
         EXPECT_EQ(expected.size(), language.texts.count) << po;
         for (const auto& [id, text] : expected) {
-            const char* compiled = detail::FindText(language.texts, id);
+            const char* compiled = detail::findText(language.texts, id);
             ASSERT_NE(compiled, nullptr) << po << ": " << id;
             EXPECT_EQ(compiled, text) << po << ": " << id;
         }
@@ -118,14 +118,14 @@ TEST(CatalogueTest, compiledTexts_areWhatGettextReadsFromTheCatalogues) {
 }
 
 TEST(CatalogueTest, loadString_followsTheProcessLanguage) {
-    const Language before = CurrentLanguage();
-    SetLanguage(Language::English);
-    EXPECT_EQ(LoadString(JobStatus::kDone), "done");
-    EXPECT_EQ(FormatString(kWarnIconMissing, {"/x.png"}), "icon /x.png is not in the archive");
-    SetLanguage(Language::SimplifiedChinese);
-    EXPECT_EQ(LoadString(JobStatus::kDone), "完成");
-    EXPECT_EQ(FormatString(kWarnIconMissing, {"/x.png"}), "图标 /x.png 不在归档中");
-    SetLanguage(before);
+    const Language before = currentLanguage();
+    setLanguage(Language::kEnglish);
+    EXPECT_EQ(loadString(JobStatus::kDone), "done");
+    EXPECT_EQ(formatString(kWarnIconMissing, {"/x.png"}), "icon /x.png is not in the archive");
+    setLanguage(Language::kSimplifiedChinese);
+    EXPECT_EQ(loadString(JobStatus::kDone), "完成");
+    EXPECT_EQ(formatString(kWarnIconMissing, {"/x.png"}), "图标 /x.png 不在归档中");
+    setLanguage(before);
 }
 
 }  // namespace

@@ -12,47 +12,47 @@ namespace tarnex {
 namespace {
 
 using testing::CliRun;
-using testing::RunCli;
+using testing::runCli;
 using testing::TempHome;
 
 // The bytes in base64 as coreutils writes them.
-std::string Base64(const TempHome& home, const std::string& bytes) {
+std::string base64(const TempHome& home, const std::string& bytes) {
     const std::string file = home / "bytes.bin";
-    testing::WriteFile(file, bytes);
-    return testing::RunProgram({"base64", "-w0", file}).out;
+    testing::writeFile(file, bytes);
+    return testing::runProgram({"base64", "-w0", file}).out;
 }
 
-std::string Quoted(const std::string& text) {
+std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
 TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/\xD3\xCE.v21.jar", "MIDlet-Name: Y\r\n"));
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/\xD3\xCE.v21.jar", "MIDlet-Name: Y\r\n"));
     const std::string missingPath = "/nonexist";
     const CliRun run =
-        RunCli(work, "--json " + missingPath + " \"$(printf '\\323\\316.v21.jar')\"");
+        runCli(work, "--json " + missingPath + " \"$(printf '\\323\\316.v21.jar')\"");
     EXPECT_EQ(run.status, 1) << run.err;
     // The two paths differ in length by 4 bytes: their base64 end in different paddings.
     const std::string path = work + "/\xD3\xCE.v21.jar";
     const std::string descriptor = work + "/\xD3\xCE.jad";
     const std::string warnings =
-        Quoted(FormatString(kWarnMissing, {"MIDlet-Version"})) + "," +
-        Quoted(FormatString(kWarnMissing, {"MIDlet-Vendor"})) + "," +
-        Quoted(FormatString(kWarnMissing, {"MicroEdition-Profile"})) + "," +
-        Quoted(FormatString(kWarnMissing, {"MicroEdition-Configuration"})) + "," +
-        Quoted(LoadString(kWarnNoMidlet1));
+        quoted(formatString(kWarnMissing, {"MIDlet-Version"})) + "," +
+        quoted(formatString(kWarnMissing, {"MIDlet-Vendor"})) + "," +
+        quoted(formatString(kWarnMissing, {"MicroEdition-Profile"})) + "," +
+        quoted(formatString(kWarnMissing, {"MicroEdition-Configuration"})) + "," +
+        quoted(loadString(kWarnNoMidlet1));
     EXPECT_EQ(run.out,
               "{\"type\":\"conversion\",\"path\":\"/nonexist\",\"status\":\"cannot-open\","
               "\"statusText\":" +
-                  Quoted(LoadString(JobStatus::kCannotOpen)) +
+                  quoted(loadString(JobStatus::kCannotOpen)) +
                   ",\"reason\":\"cannot open: No such file or directory\",\"warnings\":[],"
                   "\"descriptor\":null}\n"
                   "{\"type\":\"conversion\",\"path\":{\"bytes\":\"" +
-                  Base64(home, path) + "\"},\"status\":\"done\",\"statusText\":" +
-                  Quoted(LoadString(JobStatus::kDone)) + ",\"reason\":null,\"warnings\":[" +
-                  warnings + "],\"descriptor\":{\"bytes\":\"" + Base64(home, descriptor) +
+                  base64(home, path) + "\"},\"status\":\"done\",\"statusText\":" +
+                  quoted(loadString(JobStatus::kDone)) + ",\"reason\":null,\"warnings\":[" +
+                  warnings + "],\"descriptor\":{\"bytes\":\"" + base64(home, descriptor) +
                   "\"}}\n"
                   "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":2,\"statuses\":"
                   "{\"cannot-open\":1,\"done\":1,\"invalid\":0},\"warnings\":5,\"errors\":0,"
@@ -61,30 +61,30 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
 
 TEST(CliJsonTest, textNotUtf8_writtenAsBytesInItsArray) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
+    const std::string work = home.makeFolder("work");
     const std::string manifest =
         std::string(testing::kCompleteManifest) + "MIDlet-Icon: \xFF.png\r\n";
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", manifest));
-    const CliRun run = RunCli(work, "--json a.jar");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/a.jar", manifest));
+    const CliRun run = runCli(work, "--json a.jar");
     const std::string warnings = "\"warnings\":[{\"bytes\":\"" +
-                                 Base64(home, FormatString(kWarnIconMissing, {"\xFF.png"})) +
-                                 "\"}," + Quoted(LoadString(kWarnNotUtf8)) + "]";
+                                 base64(home, formatString(kWarnIconMissing, {"\xFF.png"})) +
+                                 "\"}," + quoted(loadString(kWarnNotUtf8)) + "]";
     EXPECT_NE(run.out.find(warnings), std::string::npos) << run.out;
 }
 
 TEST(CliJsonTest, checks_verdictFindingsAndDescriptorOnlyWhereCompared) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", testing::kCompleteManifest));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/b.jar", "MIDlet-Name: B\r\n"));
-    ASSERT_EQ(RunCli(work, "a.jar").status, 0);
-    const CliRun run = RunCli(work, "--check --json --quiet a.jar b.jar");
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/a.jar", testing::kCompleteManifest));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/b.jar", "MIDlet-Name: B\r\n"));
+    ASSERT_EQ(runCli(work, "a.jar").status, 0);
+    const CliRun run = runCli(work, "--check --json --quiet a.jar b.jar");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "{\"type\":\"check\",\"path\":\"" + work +
                            "/b.jar\",\"status\":\"missing\",\"statusText\":" +
-                           Quoted(LoadString(kCheckMissing)) +
+                           quoted(loadString(kCheckMissing)) +
                            ",\"reason\":null,\"warnings\":[],\"descriptor\":null,\"findings\":[" +
-                           Quoted(FormatString(kFindNoDescriptor, {work + "/b.jad"})) +
+                           quoted(formatString(kFindNoDescriptor, {work + "/b.jad"})) +
                            "]}\n"
                            "{\"type\":\"summary\",\"mode\":\"check\",\"jobs\":2,\"statuses\":"
                            "{\"cannot-open\":0,\"consistent\":1,\"inconsistent\":0,\"missing\":1},"
@@ -96,10 +96,10 @@ TEST(CliJsonTest, unreadableFolder_errorRecordCounted) {
         GTEST_SKIP() << "root reads every folder";
     }
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    home.MakeFolder("work/locked");
+    const std::string work = home.makeFolder("work");
+    home.makeFolder("work/locked");
     chmod((work + "/locked").c_str(), 0);
-    const CliRun run = RunCli(work, "--json .");
+    const CliRun run = runCli(work, "--json .");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":\"" + work +

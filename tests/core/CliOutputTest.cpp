@@ -12,61 +12,61 @@ namespace {
 
 using testing::BrokenOutput;
 using testing::CliRun;
-using testing::RunCli;
-using testing::RunCliBroken;
+using testing::runCli;
+using testing::runCliBroken;
 using testing::TempHome;
 
 TEST(CliOutputTest, lostOutput_exitsOneWithTheReason) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
+    const std::string work = home.makeFolder("work");
     // Its warnings go first on standard error, so the write error is never the run's first line.
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", "Name: a\r\n"));
-    const std::string archive = testing::ReadFile(work + "/a.jar");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/a.jar", "Name: a\r\n"));
+    const std::string archive = testing::readFile(work + "/a.jar");
     const std::string descriptor = "MIDlet-Jar-Size: " + std::to_string(archive.size()) +
                                    "\r\nMIDlet-Jar-URL: a.jar\r\nName: a\r\n";
-    const std::string writeError = FormatString(kTextCliWriteError, {""});
+    const std::string writeError = formatString(kTextCliWriteError, {""});
     struct Case {
         BrokenOutput output;
         std::vector<std::string> arguments;
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {BrokenOutput::Closed, {"a.jar"}, "Bad file descriptor"},
-        {BrokenOutput::Full, {"a.jar"}, "No space left on device"},
-        {BrokenOutput::Full, {"--json", "a.jar"}, "No space left on device"},
-        {BrokenOutput::Full, {"--help"}, "No space left on device"},
-        {BrokenOutput::Closed, {"--check", "a.jar"}, "Bad file descriptor"},
-        {BrokenOutput::Closed, {"--version"}, "Bad file descriptor"},
-        {BrokenOutput::PipeWithoutReader, {"a.jar"}, "Broken pipe"},
-        {BrokenOutput::PipeWithoutReader, {"--check", "--json", "a.jar"}, "Broken pipe"},
+        {BrokenOutput::kClosed, {"a.jar"}, "Bad file descriptor"},
+        {BrokenOutput::kFull, {"a.jar"}, "No space left on device"},
+        {BrokenOutput::kFull, {"--json", "a.jar"}, "No space left on device"},
+        {BrokenOutput::kFull, {"--help"}, "No space left on device"},
+        {BrokenOutput::kClosed, {"--check", "a.jar"}, "Bad file descriptor"},
+        {BrokenOutput::kClosed, {"--version"}, "Bad file descriptor"},
+        {BrokenOutput::kPipeWithoutReader, {"a.jar"}, "Broken pipe"},
+        {BrokenOutput::kPipeWithoutReader, {"--check", "--json", "a.jar"}, "Broken pipe"},
     };
     for (const Case& c : cases) {
         const std::string name = c.arguments.front() + " " + std::to_string(int(c.output));
-        const CliRun run = RunCliBroken(work, c.arguments, c.output);
+        const CliRun run = runCliBroken(work, c.arguments, c.output);
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_TRUE(("\n" + run.err).ends_with("\n" + writeError + c.reason + "\n"))
             << name << run.err;
         // Neither the archive nor its descriptor ever stands in for a closed output.
-        EXPECT_EQ(testing::ReadFile(work + "/a.jar"), archive) << name;
-        EXPECT_EQ(testing::ReadFile(work + "/a.jad"), descriptor) << name;
+        EXPECT_EQ(testing::readFile(work + "/a.jar"), archive) << name;
+        EXPECT_EQ(testing::readFile(work + "/a.jad"), descriptor) << name;
     }
 }
 
 TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
+    const std::string work = home.makeFolder("work");
     // A name with a C1 control (NEL), a line separator and a byte that is not UTF-8, whose
     // version value holds a paragraph separator; and a text file with a separator in its name.
     const std::string odd = "a\xC2\x85\xE2\x80\xA8\xFF游戏.jar";
     const std::string bad = "b\xE2\x80\xA9.jar";
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/" + odd, "MIDlet-Version: 1\xE2\x80\xA9-2\r\n"));
-    ASSERT_TRUE(testing::WriteFile(work + "/" + bad, "not an archive"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/" + odd, "MIDlet-Version: 1\xE2\x80\xA9-2\r\n"));
+    ASSERT_TRUE(testing::writeFile(work + "/" + bad, "not an archive"));
     const std::string arguments =
         "\"$(printf 'a\\302\\205\\342\\200\\250\\377游戏.jar')\" \"$(printf "
         "'b\\342\\200\\251.jar')\"";
     const std::string oddShown = work + "/a\\302\\205\\342\\200\\250\\377游戏.jar";
     const std::string badShown = work + "/b\\342\\200\\251.jar";
-    const std::string versionWarning = FormatString(kWarnBadVersion, {"1\\342\\200\\251-2"});
+    const std::string versionWarning = formatString(kWarnBadVersion, {"1\\342\\200\\251-2"});
     const auto hidesNothing = [](const std::string& text) {
         for (const char* hidden :
              {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xFF"}) {
@@ -77,21 +77,21 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
         return true;
     };
 
-    const CliRun text = RunCli(work, arguments);
+    const CliRun text = runCli(work, arguments);
     EXPECT_EQ(text.status, 1) << text.err;
-    EXPECT_EQ(text.out, LoadString(JobStatus::kDone) + "\t" + oddShown + "\n" +
-                            LoadString(JobStatus::kInvalidJar) + "\t" + badShown + "\n");
-    EXPECT_NE(text.err.find(FormatString(kTextCliWarning, {oddShown, versionWarning}) + "\n"),
+    EXPECT_EQ(text.out, loadString(JobStatus::kDone) + "\t" + oddShown + "\n" +
+                            loadString(JobStatus::kInvalidJar) + "\t" + badShown + "\n");
+    EXPECT_NE(text.err.find(formatString(kTextCliWarning, {oddShown, versionWarning}) + "\n"),
               std::string::npos)
         << text.err;
     EXPECT_NE(text.err.find(
-                  FormatString(kTextCliReason, {badShown, LoadString(ReasonText::kNotZip)}) + "\n"),
+                  formatString(kTextCliReason, {badShown, loadString(ReasonText::kNotZip)}) + "\n"),
               std::string::npos)
         << text.err;
     EXPECT_TRUE(hidesNothing(text.err)) << text.err;
 
     // JSON keeps every character but writes these as escapes.
-    const CliRun json = RunCli(work, "--json " + arguments);
+    const CliRun json = runCli(work, "--json " + arguments);
     EXPECT_NE(json.out.find("\"MIDlet-Version 1\\u2029-2 "), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"path\":\"" + work + "/b\\u2029.jar\""), std::string::npos)
         << json.out;
@@ -99,13 +99,13 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
 
     // A check quotes the descriptor's value, here with a C1 control sequence that would clear
     // the screen.
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/c.jar", "MIDlet-Name: G\r\n"));
-    ASSERT_TRUE(testing::WriteFile(work + "/c.jad",
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/c.jar", "MIDlet-Name: G\r\n"));
+    ASSERT_TRUE(testing::writeFile(work + "/c.jad",
                                    "MIDlet-Jar-URL: c.jar\r\nMIDlet-Name: X\xC2\x9B[2JY\r\n"));
-    const CliRun check = RunCli(work, "--check c.jar");
+    const CliRun check = runCli(work, "--check c.jar");
     EXPECT_NE(
         check.out.find(
-            "  " + FormatString(kFindAttributeDiffers, {"MIDlet-Name", "X\\302\\233[2JY", "G"}) +
+            "  " + formatString(kFindAttributeDiffers, {"MIDlet-Name", "X\\302\\233[2JY", "G"}) +
             "\n"),
         std::string::npos)
         << check.out;

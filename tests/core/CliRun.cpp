@@ -13,15 +13,15 @@ namespace tarnex::testing {
 namespace {
 
 // In the child, between fork and exec: standard output as `output` breaks it.
-void BreakStandardOutput(BrokenOutput output) {
+void breakStandardOutput(BrokenOutput output) {
     switch (output) {
-        case BrokenOutput::Full:
+        case BrokenOutput::kFull:
             ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
             break;
-        case BrokenOutput::Closed:
+        case BrokenOutput::kClosed:
             ::close(STDOUT_FILENO);
             break;
-        case BrokenOutput::PipeWithoutReader: {
+        case BrokenOutput::kPipeWithoutReader: {
             int ends[2];
             if (::pipe(ends) == 0) {
                 ::close(ends[0]);
@@ -36,31 +36,31 @@ void BreakStandardOutput(BrokenOutput output) {
 
 // The tests' own texts are the catalogue's English, as the C locale's runs print them.
 class EnglishTexts : public ::testing::Environment {
-    void SetUp() override { SetLanguage(Language::English); }
+    void SetUp() override { setLanguage(Language::kEnglish); }
 };
 [[maybe_unused]] const auto* const kEnglishTexts =
     ::testing::AddGlobalTestEnvironment(new EnglishTexts);
 
 }  // namespace
 
-CliRun RunShell(const std::string& folder, const std::string& command) {
-    return RunProgram(ShellCommand(command), InFolder(folder));
+CliRun runShell(const std::string& folder, const std::string& command) {
+    return runProgram(shellCommand(command), inFolder(folder));
 }
 
-CliRun RunCli(const std::string& folder, const std::string& arguments, const std::string& before,
+CliRun runCli(const std::string& folder, const std::string& arguments, const std::string& before,
               const std::string& locale, const std::string& launcher) {
-    return RunShell(
+    return runShell(
         folder, before + " && " + locale + " " + launcher + " '" TARNEX_CLI_PATH "' " + arguments);
 }
 
-CliRun RunCliBroken(const std::string& folder, const std::vector<std::string>& arguments,
+CliRun runCliBroken(const std::string& folder, const std::vector<std::string>& arguments,
                     BrokenOutput output) {
     std::vector<std::string> command = {TARNEX_CLI_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ProgramOptions options = InFolder(folder);
+    ProgramOptions options = inFolder(folder);
     options.environment = {"LANGUAGE", "LC_ALL=C"};
-    options.beforeExec = [output] { BreakStandardOutput(output); };
-    return RunProgram(command, options);
+    options.beforeExec = [output] { breakStandardOutput(output); };
+    return runProgram(command, options);
 }
 
 }  // namespace tarnex::testing

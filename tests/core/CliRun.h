@@ -26,20 +26,20 @@ inline const std::string kCLocale = "LANGUAGE= LC_ALL=C";
 // Runs tarnex-cli in `folder` through the shell with the arguments (the shell's words and
 // redirections), after the shell commands in `before` (limits, for instance), with the locale
 // variables of `locale`, through `launcher` when given (a command that runs it as another user).
-CliRun RunCli(const std::string& folder, const std::string& arguments,
+CliRun runCli(const std::string& folder, const std::string& arguments,
               const std::string& before = "true", const std::string& locale = kCLocale,
               const std::string& launcher = "");
 
 // Runs a shell command in `folder`, standard error kept apart from standard output.
-CliRun RunShell(const std::string& folder, const std::string& command);
+CliRun runShell(const std::string& folder, const std::string& command);
 
 // Where a run's standard output goes when it cannot take what is written.
-enum class BrokenOutput { Full, Closed, PipeWithoutReader };
+enum class BrokenOutput { kFull, kClosed, kPipeWithoutReader };
 
 // Runs tarnex-cli in `folder` with the arguments, its standard output broken as `output` says
 // (a pipe without a reader with SIGPIPE ignored, as some pipelines and services run programs).
 // `out` stays empty.
-CliRun RunCliBroken(const std::string& folder, const std::vector<std::string>& arguments,
+CliRun runCliBroken(const std::string& folder, const std::vector<std::string>& arguments,
                     BrokenOutput output);
 
 }  // namespace tarnex::testing

@@ -18,38 +18,38 @@ namespace tarnex {
 namespace {
 
 using testing::CliRun;
-using testing::RunCli;
+using testing::runCli;
 using testing::TempHome;
 namespace fs = std::filesystem;
 
 TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    home.MakeFolder("work/suite/sub");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/one.jar", "Name: one\r\n"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/suite/b.jar", "Name: b\r\n"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/suite/sub/a.jar", "Name: a\r\n"));
+    const std::string work = home.makeFolder("work");
+    home.makeFolder("work/suite/sub");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/one.jar", "Name: one\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/suite/b.jar", "Name: b\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/suite/sub/a.jar", "Name: a\r\n"));
 
-    const CliRun run = RunCli(work, "one.jar suite/");
+    const CliRun run = runCli(work, "one.jar suite/");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/one.jar\n" +
-                           LoadString(JobStatus::kDone) + "\t" + work + "/suite/b.jar\n" +
-                           LoadString(JobStatus::kDone) + "\t" + work + "/suite/sub/a.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/one.jar\n" +
+                           loadString(JobStatus::kDone) + "\t" + work + "/suite/b.jar\n" +
+                           loadString(JobStatus::kDone) + "\t" + work + "/suite/sub/a.jar\n");
     const std::string size = std::to_string(fs::file_size(work + "/suite/sub/a.jar"));
-    EXPECT_EQ(testing::ReadFile(work + "/suite/sub/a.jad"),
+    EXPECT_EQ(testing::readFile(work + "/suite/sub/a.jad"),
               "MIDlet-Jar-Size: " + size + "\r\nMIDlet-Jar-URL: a.jar\r\nName: a\r\n");
 }
 
 TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
-    const CliRun run = RunCli(work, "missing.jar bad.jar -- good.jar");
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::writeFile(work + "/bad.jar", "not an archive"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/good.jar", "Name: good\r\n"));
+    const CliRun run = runCli(work, "missing.jar bad.jar -- good.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(JobStatus::kCannotOpen) + "\t" + work + "/missing.jar\n" +
-                           LoadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
-                           LoadString(JobStatus::kDone) + "\t" + work + "/good.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kCannotOpen) + "\t" + work + "/missing.jar\n" +
+                           loadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
+                           loadString(JobStatus::kDone) + "\t" + work + "/good.jar\n");
 }
 
 // Wherever the cache cannot be (a build chroot's HOME that does not exist, a HOME that is no
@@ -57,12 +57,12 @@ TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
 // private folder taken instead under TMPDIR is gone when the run ends.
 TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    const std::string temporary = home.MakeFolder("tmp");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Name: game\r\n"));
-    ASSERT_TRUE(testing::WriteFile(home / "plain-file", "x"));
+    const std::string work = home.makeFolder("work");
+    const std::string temporary = home.makeFolder("tmp");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/game.jar", "Name: game\r\n"));
+    ASSERT_TRUE(testing::writeFile(home / "plain-file", "x"));
     const bool root = geteuid() == 0;
-    ASSERT_TRUE(testing::HandToNobody(home, {work, temporary}));
+    ASSERT_TRUE(testing::handToNobody(home, {work, temporary}));
     struct Case {
         std::string what;
         std::string home;
@@ -71,7 +71,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
     const std::vector<Case> cases = {
         {"HOME is a file", home / "plain-file", ""},
         {"as nobody, HOME missing", "/nonexistent", testing::kAsNobody},
-        {"as nobody, HOME somebody else's", home.Path(), testing::kAsNobody},
+        {"as nobody, HOME somebody else's", home.path(), testing::kAsNobody},
         {"HOME missing", home / "missing-home", ""},
     };
     for (const Case& c : cases) {
@@ -81,9 +81,9 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
         fs::remove(work + "/game.jad");
         const std::string before =
             "unset XDG_CACHE_HOME && export HOME='" + c.home + "' TMPDIR='" + temporary + "'";
-        const CliRun run = RunCli(work, "game.jar", before, testing::kCLocale, c.launcher);
+        const CliRun run = runCli(work, "game.jar", before, testing::kCLocale, c.launcher);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-        EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/game.jar\n") << c.what;
+        EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/game.jar\n") << c.what;
         EXPECT_TRUE(fs::exists(work + "/game.jad")) << c.what;
         EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
     }
@@ -96,24 +96,24 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
 // descriptor it wrote itself for another archive.
 TEST(CliTest, twoCopiesAtOnce_bothCleanEveryDescriptorRight) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    const std::vector<std::string> names = testing::BuildSuiteFolder(work, 400);
+    const std::string work = home.makeFolder("work");
+    const std::vector<std::string> names = testing::buildSuiteFolder(work, 400);
     ASSERT_FALSE(names.empty());
     for (int round = 0; round < 3; ++round) {
-        testing::SpoilDescriptors(work, names);  // so that both copies replace every one
+        testing::spoilDescriptors(work, names);  // so that both copies replace every one
         testing::StartedProgram other({TARNEX_CLI_PATH, "-q", "-j", "2", work},
-                                      testing::InFolder(work));
-        const CliRun run = RunCli(work, "-q -j 2 .");
-        const CliRun otherRun = other.Wait();
+                                      testing::inFolder(work));
+        const CliRun run = runCli(work, "-q -j 2 .");
+        const CliRun otherRun = other.wait();
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(otherRun.status, 0) << otherRun.err;
-        EXPECT_EQ(testing::WrongDescriptors(work, names), std::vector<std::string>{});
+        EXPECT_EQ(testing::wrongDescriptors(work, names), std::vector<std::string>{});
     }
 }
 
 TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
+    const std::string work = home.makeFolder("work");
     // A slow archive first, so that later ones are done before it; two archives that share a
     // descriptor, of which the earlier one keeps it; failures among them.
     std::vector<testing::ZipEntrySpec> many;
@@ -121,37 +121,37 @@ TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
         many.push_back({"res/" + std::to_string(i), "x", 0, 0, false});
     }
     many.push_back({"META-INF/MANIFEST.MF", "Name: slow\r\n"});
-    ASSERT_TRUE(testing::BuildZip(work + "/slow.jar", many));
+    ASSERT_TRUE(testing::buildZip(work + "/slow.jar", many));
     std::string arguments = "slow.jar";
     for (int i = 0; i < 30; ++i) {
         const std::string name = "s" + std::to_string(i) + ".jar";
         ASSERT_TRUE(i % 7 == 3
-                        ? testing::WriteFile(work + "/" + name, "not an archive")
-                        : testing::BuildMidletSuite(work + "/" + name, "Name: " + name + "\r\n"));
+                        ? testing::writeFile(work + "/" + name, "not an archive")
+                        : testing::buildMidletSuite(work + "/" + name, "Name: " + name + "\r\n"));
         arguments += " " + name + (i == 10 ? " missing.jar a.v1.jar a.v2.jar" : "");
     }
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.v1.jar", "Name: v1\r\n"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.v2.jar", "Name: v2\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/a.v1.jar", "Name: v1\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/a.v2.jar", "Name: v2\r\n"));
 
-    const CliRun one = RunCli(work, "-j 1 " + arguments);
-    const std::string oneDescriptor = testing::ReadFile(work + "/a.jad");
+    const CliRun one = runCli(work, "-j 1 " + arguments);
+    const std::string oneDescriptor = testing::readFile(work + "/a.jad");
     fs::remove(work + "/a.jad");
     for (const char* jobs : {"-j 4", "--jobs=3", "-j2"}) {
-        const CliRun several = RunCli(work, std::string(jobs) + " " + arguments);
+        const CliRun several = runCli(work, std::string(jobs) + " " + arguments);
         EXPECT_EQ(several.status, one.status) << jobs;
         EXPECT_EQ(several.out, one.out) << jobs;
         EXPECT_EQ(several.err, one.err) << jobs;
-        EXPECT_EQ(testing::ReadFile(work + "/a.jad"), oneDescriptor) << jobs;
+        EXPECT_EQ(testing::readFile(work + "/a.jad"), oneDescriptor) << jobs;
     }
     std::string expected;
     std::istringstream names(arguments);
     for (std::string name; names >> name;) {
         const bool invalid =
-            name == "a.v2.jar" || testing::ReadFile(work + "/" + name).size() == 14;
+            name == "a.v2.jar" || testing::readFile(work + "/" + name).size() == 14;
         const JobStatus status = name == "missing.jar" ? JobStatus::kCannotOpen
                                  : invalid             ? JobStatus::kInvalidJar
                                                        : JobStatus::kDone;
-        expected += LoadString(status) + "\t" + work + "/" + name + "\n";
+        expected += loadString(status) + "\t" + work + "/" + name + "\n";
     }
     EXPECT_EQ(one.out, expected);
     EXPECT_NE(oneDescriptor.find("Name: v1"), std::string::npos);
@@ -159,16 +159,16 @@ TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
 
 TEST(CliTest, workerCountsThatAreNoCount_usageError) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/one.jar", "Name: one\r\n"));
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/one.jar", "Name: one\r\n"));
     for (const char* arguments : {"-j 0 one.jar", "-j x one.jar", "--jobs= one.jar", "one.jar -j",
                                   "-j 3x one.jar", "--jobs=-1 one.jar"}) {
-        const CliRun run = RunCli(work, arguments);
+        const CliRun run = runCli(work, arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.out.empty()) << arguments;
         EXPECT_FALSE(fs::exists(work + "/one.jad")) << arguments;
     }
-    EXPECT_EQ(RunCli(work, "-- -j").status, 1);  // after "--", a path like any other
+    EXPECT_EQ(runCli(work, "-- -j").status, 1);  // after "--", a path like any other
 }
 
 TEST(CliTest, usageErrorsAndInformation) {
@@ -188,7 +188,7 @@ TEST(CliTest, usageErrorsAndInformation) {
         {"--help", 0, "Usage: tarnex-cli", false},
     };
     for (const Case& c : cases) {
-        const CliRun run = RunCli(home.Path(), c.arguments);
+        const CliRun run = runCli(home.path(), c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_TRUE(run.out.starts_with(c.outStart)) << c.arguments << ": " << run.out;
         EXPECT_EQ(!run.err.empty(), c.errSaysSomething) << c.arguments;
@@ -197,34 +197,34 @@ TEST(CliTest, usageErrorsAndInformation) {
 
 TEST(CliTest, reasonsAndWarningsOnStandardError) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/plain.jar", "Manifest-Version: 1.0\r\n"));
-    const CliRun run = RunCli(work, "bad.jar plain.jar");
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::writeFile(work + "/bad.jar", "not an archive"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/plain.jar", "Manifest-Version: 1.0\r\n"));
+    const CliRun run = runCli(work, "bad.jar plain.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
-                           LoadString(JobStatus::kDone) + "\t" + work + "/plain.jar\n");
-    EXPECT_NE(run.err.find(FormatString(kTextCliReason,
-                                        {work + "/bad.jar", LoadString(ReasonText::kNotZip)})),
+    EXPECT_EQ(run.out, loadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
+                           loadString(JobStatus::kDone) + "\t" + work + "/plain.jar\n");
+    EXPECT_NE(run.err.find(formatString(kTextCliReason,
+                                        {work + "/bad.jar", loadString(ReasonText::kNotZip)})),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(
-                  FormatString(kTextCliWarning, {work + "/plain.jar", LoadString(kWarnNoMidlet1)})),
+                  formatString(kTextCliWarning, {work + "/plain.jar", loadString(kWarnNoMidlet1)})),
               std::string::npos)
         << run.err;
 }
 
 TEST(CliTest, check_writesNothingAndExitsByVerdict) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/a.jar", testing::kCompleteManifest));
-    EXPECT_EQ(RunCli(work, "--check a.jar").status, 1);  // no descriptor yet
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/a.jar", testing::kCompleteManifest));
+    EXPECT_EQ(runCli(work, "--check a.jar").status, 1);  // no descriptor yet
     EXPECT_FALSE(fs::exists(work + "/a.jad"));
-    EXPECT_EQ(RunCli(work, "a.jar").status, 0);
-    const CliRun run = RunCli(work, "--check a.jar");
+    EXPECT_EQ(runCli(work, "a.jar").status, 0);
+    const CliRun run = runCli(work, "--check a.jar");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, LoadString(kCheckConsistent) + "\t" + work + "/a.jar\n");
-    EXPECT_EQ(RunCli(work, "--check").status, 2);
+    EXPECT_EQ(run.out, loadString(kCheckConsistent) + "\t" + work + "/a.jar\n");
+    EXPECT_EQ(runCli(work, "--check").status, 2);
 }
 
 // A descriptor just written is consistent, signed or not, whatever its manifest lacks: what
@@ -232,9 +232,9 @@ TEST(CliTest, check_writesNothingAndExitsByVerdict) {
 // check alike, and fails both only when strict.
 TEST(CliTest, convertThenCheck_agree) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::MakeTestPki(home.MakeFolder("work/pki")));
-    home.MakeFolder("work/dist");
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::makeTestPki(home.makeFolder("work/pki")));
+    home.makeFolder("work/dist");
     struct Suite {
         std::string name;
         std::string manifest;
@@ -253,21 +253,21 @@ TEST(CliTest, convertThenCheck_agree) {
         {"bare.jar", "Manifest-Version: 1.0\r\n", false},
     };
     for (const Suite& suite : suites) {
-        ASSERT_TRUE(testing::BuildMidletSuite(work + "/dist/" + suite.name, suite.manifest));
+        ASSERT_TRUE(testing::buildMidletSuite(work + "/dist/" + suite.name, suite.manifest));
     }
     for (const std::string signing : {"", "--sign pki/signer.key --certificate pki/chain.pem "}) {
-        ASSERT_EQ(RunCli(work, signing + "dist").status, 0) << signing;
-        const CliRun check = RunCli(work, "--check dist");
+        ASSERT_EQ(runCli(work, signing + "dist").status, 0) << signing;
+        const CliRun check = runCli(work, "--check dist");
         EXPECT_EQ(check.status, 0) << signing << check.out;
         EXPECT_NE(
-            check.out.find("\n  " + FormatString(kFindManifestLacks, {"MIDlet-Vendor"}) + "\n"),
+            check.out.find("\n  " + formatString(kFindManifestLacks, {"MIDlet-Vendor"}) + "\n"),
             std::string::npos)
             << check.out;
         for (const Suite& suite : suites) {
             const std::string jar = "dist/" + suite.name;
-            const int strict = RunCli(work, signing + "--strict " + jar).status;
+            const int strict = runCli(work, signing + "--strict " + jar).status;
             EXPECT_EQ(strict, suite.complete ? 0 : 1) << signing << jar;
-            EXPECT_EQ(RunCli(work, "--check --strict --trust pki/root.pem " + jar).status, strict)
+            EXPECT_EQ(runCli(work, "--check --strict --trust pki/root.pem " + jar).status, strict)
                 << signing << jar;
         }
     }
@@ -275,63 +275,63 @@ TEST(CliTest, convertThenCheck_agree) {
 
 TEST(CliTest, controlCharactersInPaths_printedEscaped) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/two\nlines.jar", "Name: x\r\n"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
-    const CliRun run = RunCli(work, ".");
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/two\nlines.jar", "Name: x\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
+    const CliRun run = runCli(work, ".");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
-                           LoadString(JobStatus::kInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
+                           loadString(JobStatus::kInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
 }
 
 TEST(CliTest, namesAndValues_neverForgeALine) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    const std::string forged = "z\n" + LoadString(kCheckConsistent) + "\tFORGED.jar";
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/" + forged, "MIDlet-Name: x\r\n"));
+    const std::string work = home.makeFolder("work");
+    const std::string forged = "z\n" + loadString(kCheckConsistent) + "\tFORGED.jar";
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/" + forged, "MIDlet-Name: x\r\n"));
     const std::string rest =
         "MIDlet-Version: 1.0\r\nMIDlet-Vendor: v\r\nMicroEdition-Profile: MIDP-2.0\r\n"
         "MicroEdition-Configuration: CLDC-1.1\r\n";
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/nul.jar", "MIDlet-Name: c\r\n" + rest));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/nul.jar", "MIDlet-Name: c\r\n" + rest));
     const std::string size = std::to_string(fs::file_size(work + "/nul.jar"));
-    ASSERT_TRUE(testing::WriteFile(work + "/nul.jad", "MIDlet-Jar-Size: " + size +
+    ASSERT_TRUE(testing::writeFile(work + "/nul.jad", "MIDlet-Jar-Size: " + size +
                                                           "\r\nMIDlet-Jar-URL: nul.jar\r\n"
                                                           "MIDlet-Name: a" +
                                                           std::string(1, '\0') + "b\r\n" + rest));
-    const CliRun run = RunCli(work, "--check .");
+    const CliRun run = runCli(work, "--check .");
     EXPECT_EQ(run.status, 1);
-    const std::string shownForged = work + "/z\\n" + LoadString(kCheckConsistent) + "\\tFORGED";
-    EXPECT_EQ(run.out, LoadString(kCheckInconsistent) + "\t" + work + "/nul.jar\n  " +
-                           FormatString(kFindAttributeDiffers, {"MIDlet-Name", "a\\000b", "c"}) +
-                           "\n" + LoadString(kCheckMissing) + "\t" + shownForged + ".jar\n  " +
-                           FormatString(kFindNoDescriptor, {shownForged + ".jad"}) + "\n");
+    const std::string shownForged = work + "/z\\n" + loadString(kCheckConsistent) + "\\tFORGED";
+    EXPECT_EQ(run.out, loadString(kCheckInconsistent) + "\t" + work + "/nul.jar\n  " +
+                           formatString(kFindAttributeDiffers, {"MIDlet-Name", "a\\000b", "c"}) +
+                           "\n" + loadString(kCheckMissing) + "\t" + shownForged + ".jar\n  " +
+                           formatString(kFindNoDescriptor, {shownForged + ".jad"}) + "\n");
 }
 
 TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
+    const std::string work = home.makeFolder("work");
     std::string deep = work;
     for (int level = 0; level < 40; ++level) {
         deep += "/d";
     }
     fs::create_directories(deep);
-    ASSERT_TRUE(testing::BuildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
-    const CliRun run = RunCli(work, ".", "ulimit -n 24");
+    ASSERT_TRUE(testing::buildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
+    const CliRun run = runCli(work, ".", "ulimit -n 24");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + deep + "/deep.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + deep + "/deep.jar\n");
 }
 
 // "link/../x.jar" names the x.jar beside the link's target, as the system opens it, not the
 // one beside the link: that is the archive converted, and named on the line.
 TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
     TempHome home;
-    const std::string work = fs::canonical(home.MakeFolder("work")).string();
-    const std::string real = home.MakeFolder("work/real");
-    home.MakeFolder("work/real/sub");
-    home.MakeFolder("work/real/out");
+    const std::string work = fs::canonical(home.makeFolder("work")).string();
+    const std::string real = home.makeFolder("work/real");
+    home.makeFolder("work/real/sub");
+    home.makeFolder("work/real/out");
     fs::create_directory_symlink(real + "/sub", work + "/link");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/x.jar", "Name: beside the link\r\n"));
-    ASSERT_TRUE(testing::BuildMidletSuite(real + "/x.jar", "Name: opened\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/x.jar", "Name: beside the link\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(real + "/x.jar", "Name: opened\r\n"));
     struct Case {
         std::string arguments;
         std::string descriptor;  // where the descriptor goes
@@ -344,20 +344,20 @@ TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
     };
     for (const Case& c : cases) {
         fs::remove(c.descriptor);
-        const CliRun run = RunCli(work, c.arguments);
+        const CliRun run = runCli(work, c.arguments);
         EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.err;
-        EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + real + "/x.jar\n") << c.arguments;
-        EXPECT_NE(testing::ReadFile(c.descriptor).find("Name: opened"), std::string::npos)
+        EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + real + "/x.jar\n") << c.arguments;
+        EXPECT_NE(testing::readFile(c.descriptor).find("Name: opened"), std::string::npos)
             << c.arguments;
         EXPECT_FALSE(fs::exists(work + "/x.jad")) << c.arguments;
     }
-    const CliRun check = RunCli(work, "--check link/../x.jar");
+    const CliRun check = runCli(work, "--check link/../x.jar");
     EXPECT_NE(check.out.find("\t" + real + "/x.jar\n"), std::string::npos) << check.out;
     // Where the system finds no folder to go up from, nothing is found either.
-    const CliRun missing = RunCli(work, "missing/../x.jar");
+    const CliRun missing = runCli(work, "missing/../x.jar");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out,
-              LoadString(JobStatus::kCannotOpen) + "\t" + work + "/missing/../x.jar\n");
+              loadString(JobStatus::kCannotOpen) + "\t" + work + "/missing/../x.jar\n");
     EXPECT_FALSE(fs::exists(work + "/x.jad"));
 }
 
@@ -365,18 +365,18 @@ TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
 // a folder named on the command line is searched wherever it leads, and each real folder once.
 TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    home.MakeFolder("work/tree");
-    home.MakeFolder("work/other");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/tree/a.jar", "Name: a\r\n"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/other/b.jar", "Name: b\r\n"));
+    const std::string work = home.makeFolder("work");
+    home.makeFolder("work/tree");
+    home.makeFolder("work/other");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/tree/a.jar", "Name: a\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/other/b.jar", "Name: b\r\n"));
     fs::create_directory_symlink("../other", work + "/tree/link");
     fs::create_directory_symlink("../other", work + "/tree/link2");
     fs::create_directory_symlink(".", work + "/tree/self");
     fs::create_symlink("../other/b.jar", work + "/tree/b-link.jar");
     fs::create_directory_symlink("tree", work + "/tree-link");
     const auto done = [&](const std::string& path) {
-        return LoadString(JobStatus::kDone) + "\t" + work + "/" + path + "\n";
+        return loadString(JobStatus::kDone) + "\t" + work + "/" + path + "\n";
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"tree", done("tree/a.jar") + done("tree/b-link.jar")},
@@ -386,7 +386,7 @@ TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
          done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},
     };
     for (const auto& [arguments, out] : cases) {
-        const CliRun run = RunCli(work, arguments);
+        const CliRun run = runCli(work, arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
         EXPECT_EQ(run.out, out) << arguments;
     }
@@ -397,22 +397,22 @@ TEST(CliTest, unreadableFolder_reportedAndFails) {
         GTEST_SKIP() << "root reads every folder";
     }
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    home.MakeFolder("work/locked");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/ok.jar", "Name: ok\r\n"));
+    const std::string work = home.makeFolder("work");
+    home.makeFolder("work/locked");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/ok.jar", "Name: ok\r\n"));
     chmod((work + "/locked").c_str(), 0);
-    const CliRun run = RunCli(work, ".");
+    const CliRun run = runCli(work, ".");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, LoadString(JobStatus::kDone) + "\t" + work + "/ok.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/ok.jar\n");
     EXPECT_NE(run.err.find(work + "/locked"), std::string::npos) << run.err;
 }
 
 TEST(CliTest, speaksTheLanguageOfTheLocale) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    ASSERT_TRUE(testing::WriteFile(work + "/bad.jar", "not an archive"));
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/good.jar", "Name: good\r\n"));
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::writeFile(work + "/bad.jar", "not an archive"));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/good.jar", "Name: good\r\n"));
     struct Case {
         std::string done, invalid, cannotOpen, missing, noDescriptor, reason, usage;
     };
@@ -429,7 +429,7 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
         {"LANGUAGE=zh_CN:en LC_ALL=de_DE.UTF-8", chinese},
     };
     for (const auto& [locale, c] : cases) {
-        const CliRun run = RunCli(work, "missing.jar bad.jar good.jar", "true", locale);
+        const CliRun run = runCli(work, "missing.jar bad.jar good.jar", "true", locale);
         EXPECT_EQ(run.out, c.cannotOpen + "\t" + work + "/missing.jar\n" + c.invalid + "\t" + work +
                                "/bad.jar\n" + c.done + "\t" + work + "/good.jar\n")
             << locale;
@@ -437,15 +437,15 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
                   std::string::npos)
             << locale << ": " << run.err;
         // The JSON keys stay; only the text beside them follows the language.
-        EXPECT_NE(RunCli(work, "--json bad.jar", "true", locale)
+        EXPECT_NE(runCli(work, "--json bad.jar", "true", locale)
                       .out.find("\"status\":\"invalid\",\"statusText\":\"" + c.invalid + "\""),
                   std::string::npos)
             << locale;
         EXPECT_EQ(
-            RunCli(work, "--check bad.jar", "true", locale).out,
+            runCli(work, "--check bad.jar", "true", locale).out,
             c.missing + "\t" + work + "/bad.jar\n  " + c.noDescriptor + " " + work + "/bad.jad\n")
             << locale;
-        EXPECT_TRUE(RunCli(work, "--help", "true", locale).out.starts_with(c.usage)) << locale;
+        EXPECT_TRUE(runCli(work, "--help", "true", locale).out.starts_with(c.usage)) << locale;
     }
 }
 

@@ -17,7 +17,7 @@
 
 namespace tarnex {
 
-using testing::BuildZip;
+using testing::buildZip;
 using testing::TempHome;
 using testing::ZipEntrySpec;
 
@@ -26,7 +26,7 @@ inline const std::string kCleanManifest =
     "MIDlet-1: Hello, /icons/h.png, hello.Main\r\nMicroEdition-Profile: MIDP-2.0\r\n"
     "MicroEdition-Configuration: CLDC-1.1\r\n";
 
-inline std::vector<ZipEntrySpec> Suite(const std::string& manifest) {
+inline std::vector<ZipEntrySpec> suite(const std::string& manifest) {
     return {
         {"META-INF/MANIFEST.MF", manifest}, {"hello/Main.class", "code"}, {"icons/h.png", "png"}};
 }
@@ -34,24 +34,24 @@ inline std::vector<ZipEntrySpec> Suite(const std::string& manifest) {
 // A home of its own for as long as the object lives, with the folder `jars` for the archives.
 struct ConversionFolder {
     TempHome home;
-    std::string jars = home.MakeFolder("jars");
+    std::string jars = home.makeFolder("jars");
     ManifestBuffer buffer;
     // The extraction folder held across the conversions, as a pass holds it.
-    ExtractionSite site{ExtractionFolder()};
+    ExtractionSite site{extractionFolder()};
 
     // Converts `jars`/`name` through the extraction folder.
-    Outcome Convert(const std::string& name, const std::atomic<bool>* stopRequested = nullptr) {
-        return ConvertArchive(name, jars, buffer, site, stopRequested);
+    Outcome convert(const std::string& name, const std::atomic<bool>* stopRequested = nullptr) {
+        return convertArchive(name, jars, buffer, site, stopRequested);
     }
     // Converts `jars`/`name` as a run of this one archive does: through the extraction folder
     // that the environment names now, held for this conversion alone and let go after it.
-    Outcome ConvertAlone(const std::string& name) {
-        ExtractionSite own{ExtractionFolder()};
-        return ConvertArchive(name, jars, buffer, own);
+    Outcome convertAlone(const std::string& name) {
+        ExtractionSite own{extractionFolder()};
+        return convertArchive(name, jars, buffer, own);
     }
     // Converts `jars`/`name` reading the manifest straight from the archive where it can.
-    Outcome ConvertDirectly(const std::string& name) {
-        return ConvertArchiveDirectly(name, jars, buffer, site);
+    Outcome convertDirectly(const std::string& name) {
+        return convertArchiveDirectly(name, jars, buffer, site);
     }
 };
 

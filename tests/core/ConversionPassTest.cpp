@@ -27,16 +27,16 @@ public:
 
     explicit JobTable(FinishedHandler onFinished = {}) : m_onFinished(std::move(onFinished)) {}
 
-    void AddJob(const std::string& path) {
-        m_rows.push_back({SplitJobPath(path), JobStatus::kReady, {}, {}});
+    void addJob(const std::string& path) {
+        m_rows.push_back({splitJobPath(path), JobStatus::kReady, {}, {}});
     }
-    const std::vector<Row>& Rows() const { return m_rows; }
+    const std::vector<Row>& rows() const { return m_rows; }
 
-    void StartPass() override {
+    void startPass() override {
         m_next = 0;
         m_current = -1;
     }
-    std::optional<JobPath> BeginNextRow() override {
+    std::optional<JobPath> beginNextRow() override {
         if (m_next >= m_rows.size()) {
             m_current = -1;
             return std::nullopt;
@@ -46,7 +46,7 @@ public:
         row.status = JobStatus::kConverting;
         return row.cells;
     }
-    void FinishRow(const Outcome& outcome) override {
+    void finishRow(const Outcome& outcome) override {
         if (m_current >= 0) {
             Row& finished = m_rows[std::size_t(m_current)];
             finished.status = outcome.status;
@@ -70,17 +70,17 @@ using testing::TempHome;
 
 class ConversionPassTest : public ::testing::Test {
 protected:
-    TempHome home;
-    std::atomic<bool> stop{false};
+    TempHome m_home;
+    std::atomic<bool> m_stop{false};
 
-    std::string Archive(const std::string& name) {
-        const std::string path = home / name;
-        testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+    std::string archive(const std::string& name) {
+        const std::string path = m_home / name;
+        testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
         return path;
     }
-    static std::vector<JobStatus> Statuses(const JobTable& table) {
+    static std::vector<JobStatus> statuses(const JobTable& table) {
         std::vector<JobStatus> statuses;
-        for (const auto& row : table.Rows()) {
+        for (const auto& row : table.rows()) {
             statuses.push_back(row.status);
         }
         return statuses;
@@ -89,48 +89,48 @@ protected:
 
 TEST_F(ConversionPassTest, missingArchiveInTheMiddle_onlyThatRowFails) {
     JobTable table;
-    table.AddJob(Archive("a.jar"));
-    table.AddJob(home / "missing.jar");
-    table.AddJob(Archive("c.jar"));
-    const PassResult result = RunConversionPass(table, stop);
+    table.addJob(archive("a.jar"));
+    table.addJob(m_home / "missing.jar");
+    table.addJob(archive("c.jar"));
+    const PassResult result = runConversionPass(table, m_stop);
     EXPECT_TRUE(result.needsAttention);
-    EXPECT_EQ(Statuses(table),
+    EXPECT_EQ(statuses(table),
               (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kCannotOpen, JobStatus::kDone}));
 }
 
 TEST_F(ConversionPassTest, emptyList_needsNoAttention) {
     JobTable table;
-    EXPECT_FALSE(RunConversionPass(table, stop).needsAttention);
+    EXPECT_FALSE(runConversionPass(table, m_stop).needsAttention);
 }
 
 TEST_F(ConversionPassTest, stopRequest_endsPassBetweenRows) {
-    JobTable table([this](const JobTable::Row&) { stop = true; });
-    table.AddJob(Archive("a.jar"));
-    table.AddJob(Archive("b.jar"));
-    const PassResult result = RunConversionPass(table, stop);
+    JobTable table([this](const JobTable::Row&) { m_stop = true; });
+    table.addJob(archive("a.jar"));
+    table.addJob(archive("b.jar"));
+    const PassResult result = runConversionPass(table, m_stop);
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(Statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kReady}));
+    EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kReady}));
 }
 
 TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly) {
     JobTable table;
-    const std::string first = Archive("a.v1.jar");
-    table.AddJob(first);
-    table.AddJob(Archive("a.v2.jar"));
-    table.AddJob(first);  // the same archive again may write its own descriptor again
-    EXPECT_TRUE(RunConversionPass(table, stop).needsAttention);
-    EXPECT_EQ(Statuses(table),
+    const std::string first = archive("a.v1.jar");
+    table.addJob(first);
+    table.addJob(archive("a.v2.jar"));
+    table.addJob(first);  // the same archive again may write its own descriptor again
+    EXPECT_TRUE(runConversionPass(table, m_stop).needsAttention);
+    EXPECT_EQ(statuses(table),
               (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar, JobStatus::kDone}));
-    EXPECT_EQ(table.Rows()[1].reason.text, ReasonText::kDescriptorTaken);
-    EXPECT_EQ(table.Rows()[1].reason.detail, first);
-    EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
+    EXPECT_EQ(table.rows()[1].reason.text, ReasonText::kDescriptorTaken);
+    EXPECT_EQ(table.rows()[1].reason.detail, first);
+    EXPECT_NE(testing::readFile(m_home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
               std::string::npos);
 
     // A later pass rewrites it as before.
     JobTable later;
-    later.AddJob(home / "a.v2.jar");
-    EXPECT_FALSE(RunConversionPass(later, stop).needsAttention);
-    EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v2.jar\r\n"),
+    later.addJob(m_home / "a.v2.jar");
+    EXPECT_FALSE(runConversionPass(later, m_stop).needsAttention);
+    EXPECT_NE(testing::readFile(m_home / "a.jad").find("MIDlet-Jar-URL: a.v2.jar\r\n"),
               std::string::npos);
 }
 
@@ -140,30 +140,30 @@ TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly
 // where it is, never by the inode.
 TEST_F(ConversionPassTest, descriptorsReplacedByOthers_knownByWhereTheyAre) {
     const auto replaceByRename = [this](const std::string& from, const std::string& to) {
-        ASSERT_EQ(std::rename((home / from).c_str(), (home / to).c_str()), 0);
+        ASSERT_EQ(std::rename((m_home / from).c_str(), (m_home / to).c_str()), 0);
     };
     JobTable table([&](const JobTable::Row& row) {
         if (row.cells.name == "a.v1.jar") {
             // An editor's save: a copy renamed over the descriptor.
-            testing::WriteFile(home / "edited.tmp", testing::ReadFile(home / "a.jad"));
+            testing::writeFile(m_home / "edited.tmp", testing::readFile(m_home / "a.jad"));
             replaceByRename("edited.tmp", "a.jad");
         } else if (row.cells.name == "b.jar") {
             // The inode of b.jad passes to c.jad, as a rename by another run would hand it on.
             replaceByRename("b.jad", "c.jad");
         }
     });
-    const std::string first = Archive("a.v1.jar");
-    table.AddJob(first);
-    table.AddJob(Archive("a.v2.jar"));
-    table.AddJob(Archive("b.jar"));
-    table.AddJob(Archive("c.jar"));
-    EXPECT_TRUE(RunConversionPass(table, stop).needsAttention);
-    EXPECT_EQ(Statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar,
+    const std::string first = archive("a.v1.jar");
+    table.addJob(first);
+    table.addJob(archive("a.v2.jar"));
+    table.addJob(archive("b.jar"));
+    table.addJob(archive("c.jar"));
+    EXPECT_TRUE(runConversionPass(table, m_stop).needsAttention);
+    EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar,
                                                        JobStatus::kDone, JobStatus::kDone}));
-    EXPECT_EQ(table.Rows()[1].reason.detail, first);
-    EXPECT_NE(testing::ReadFile(home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
+    EXPECT_EQ(table.rows()[1].reason.detail, first);
+    EXPECT_NE(testing::readFile(m_home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
               std::string::npos);
-    EXPECT_NE(testing::ReadFile(home / "c.jad").find("MIDlet-Jar-URL: c.jar\r\n"),
+    EXPECT_NE(testing::readFile(m_home / "c.jad").find("MIDlet-Jar-URL: c.jar\r\n"),
               std::string::npos);
 }
 
@@ -171,8 +171,8 @@ TEST_F(ConversionPassTest, descriptorsReplacedByOthers_knownByWhereTheyAre) {
 class ChangingTable : public JobTable {
 public:
     std::function<void(ChangingTable&)> duringFirstConversion;
-    std::optional<JobPath> BeginNextRow() override {
-        std::optional<JobPath> cells = JobTable::BeginNextRow();
+    std::optional<JobPath> beginNextRow() override {
+        std::optional<JobPath> cells = JobTable::beginNextRow();
         if (auto change = std::exchange(duringFirstConversion, nullptr)) {
             change(*this);
         }
@@ -183,13 +183,13 @@ public:
 TEST_F(ConversionPassTest, rowsAddedDuringPass_eachRowConvertedOnce) {
     ChangingTable table;
     for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
-        table.AddJob(Archive(name));
+        table.addJob(archive(name));
     }
-    table.duringFirstConversion = [&](ChangingTable& rows) { rows.AddJob(Archive("d.jar")); };
-    RunConversionPass(table, stop);
-    ASSERT_EQ(table.Rows().size(), 4u);
-    EXPECT_EQ(table.Rows()[3].cells.name, "d.jar");
-    EXPECT_EQ(Statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kDone,
+    table.duringFirstConversion = [&](ChangingTable& rows) { rows.addJob(archive("d.jar")); };
+    runConversionPass(table, m_stop);
+    ASSERT_EQ(table.rows().size(), 4u);
+    EXPECT_EQ(table.rows()[3].cells.name, "d.jar");
+    EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kDone,
                                                        JobStatus::kDone, JobStatus::kDone}));
 }
 

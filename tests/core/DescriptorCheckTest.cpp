@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class DescriptorCheckTest : public ConversionFixture {};
 
 TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
-    ASSERT_TRUE(BuildZip(jars + "/game.jar", Suite(kCleanManifest)));
+    ASSERT_TRUE(buildZip(jars + "/game.jar", suite(kCleanManifest)));
     const std::string size = std::to_string(fs::file_size(jars + "/game.jar"));
     const std::string good =
         "MIDlet-Jar-Size: " + size +
@@ -36,24 +36,24 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
          "MIDlet-Jar-Size: " + size +
              "\nMIDlet-Jar-URL: game\n .jar\nMIDlet-Name: Hello\n"
              "MIDlet-Version: 1.0.2\nMIDlet-Vendor: Us",
-         V::Consistent, ""},
-        {"consistent", good, V::Consistent, ""},
-        {"none", "-", V::Missing, FormatString(kFindNoDescriptor, {jars + "/game.jad"})},
+         V::kConsistent, ""},
+        {"consistent", good, V::kConsistent, ""},
+        {"none", "-", V::kMissing, formatString(kFindNoDescriptor, {jars + "/game.jad"})},
         {"stale size", "MIDlet-Jar-Size: 1\r\n" + good.substr(good.find("MIDlet-Jar-URL")),
-         V::Inconsistent, FormatString(kFindSize, {"1", size})},
-        {"other URL", good + "MIDlet-Jar-URL: other.jar\r\n", V::Inconsistent,
-         FormatString(kFindUrl, {"other.jar", "game.jar"})},
-        {"only size", "MIDlet-Jar-Size: " + size + "\r\n", V::Inconsistent,
-         FormatString(kFindAttributeMissing, {"MIDlet-Jar-URL"})},
-        {"other version", good + "MIDlet-Version: 1.0.3\r\n", V::Inconsistent,
-         FormatString(kFindAttributeDiffers, {"MIDlet-Version", "1.0.3", "1.0.2"})},
+         V::kInconsistent, formatString(kFindSize, {"1", size})},
+        {"other URL", good + "MIDlet-Jar-URL: other.jar\r\n", V::kInconsistent,
+         formatString(kFindUrl, {"other.jar", "game.jar"})},
+        {"only size", "MIDlet-Jar-Size: " + size + "\r\n", V::kInconsistent,
+         formatString(kFindAttributeMissing, {"MIDlet-Jar-URL"})},
+        {"other version", good + "MIDlet-Version: 1.0.3\r\n", V::kInconsistent,
+         formatString(kFindAttributeDiffers, {"MIDlet-Version", "1.0.3", "1.0.2"})},
     };
     for (const Case& c : cases) {
         fs::remove(jars + "/game.jad");
         if (c.descriptor != "-") {
-            ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", c.descriptor));
+            ASSERT_TRUE(testing::writeFile(jars + "/game.jad", c.descriptor));
         }
-        const DescriptorCheck check = CheckDescriptor("game.jar", jars);
+        const DescriptorCheck check = checkDescriptor("game.jar", jars);
         EXPECT_EQ(check.verdict, c.verdict) << c.what;
         if (!c.finding.empty()) {
             EXPECT_NE(std::find(check.findings.begin(), check.findings.end(), c.finding),
@@ -67,40 +67,40 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
     while (large.size() <= 16u * 1024 * 1024) {
         large += padding;
     }
-    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", large + "MIDlet-Jar-Size: 1\r\n"));
-    const DescriptorCheck tooLarge = CheckDescriptor("game.jar", jars);
-    EXPECT_EQ(tooLarge.verdict, V::Inconsistent);
+    ASSERT_TRUE(testing::writeFile(jars + "/game.jad", large + "MIDlet-Jar-Size: 1\r\n"));
+    const DescriptorCheck tooLarge = checkDescriptor("game.jar", jars);
+    EXPECT_EQ(tooLarge.verdict, V::kInconsistent);
     EXPECT_EQ(tooLarge.findings,
               std::vector<std::string>{
-                  FormatString(kFindDescriptorTooLarge, {std::to_string(16u * 1024 * 1024)})});
+                  formatString(kFindDescriptorTooLarge, {std::to_string(16u * 1024 * 1024)})});
 
     // MIDP-1.0 alone: the descriptor's value wins, so a difference is only a warning.
-    ASSERT_TRUE(BuildZip(jars + "/old.jar",
-                         Suite("MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
+    ASSERT_TRUE(buildZip(jars + "/old.jar",
+                         suite("MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
                                "MicroEdition-Profile: MIDP-1.0\r\n"
                                "MicroEdition-Configuration: CLDC-1.0\r\n")));
-    ASSERT_TRUE(testing::WriteFile(
+    ASSERT_TRUE(testing::writeFile(
         jars + "/old.jad", "MIDlet-Jar-Size: " + std::to_string(fs::file_size(jars + "/old.jar")) +
                                "\r\nMIDlet-Jar-URL: old.jar\r\nMIDlet-Name: Old\r\n"
                                "MIDlet-Version: 1.1\r\nMIDlet-Vendor: Us\r\n"));
-    const DescriptorCheck old = CheckDescriptor("old.jar", jars);
-    EXPECT_EQ(old.verdict, V::Consistent);
+    const DescriptorCheck old = checkDescriptor("old.jar", jars);
+    EXPECT_EQ(old.verdict, V::kConsistent);
     EXPECT_EQ(old.findings, std::vector<std::string>{});
     EXPECT_EQ(old.warnings, std::vector<std::string>{
-                                FormatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
-    const DescriptorCheck missing = CheckDescriptor("missing.jar", jars);
-    EXPECT_EQ(missing.verdict, V::CannotOpen);
+                                formatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
+    const DescriptorCheck missing = checkDescriptor("missing.jar", jars);
+    EXPECT_EQ(missing.verdict, V::kCannotOpen);
     EXPECT_EQ(missing.reason.text, ReasonText::kCannotOpen);
     fs::create_directory(jars + "/folder.jar");
-    EXPECT_EQ(CheckDescriptor("folder.jar", jars).reason.text, ReasonText::kNotPlainFile);
+    EXPECT_EQ(checkDescriptor("folder.jar", jars).reason.text, ReasonText::kNotPlainFile);
     // A descriptor that is there but cannot be read is not called missing.
     fs::create_directory(jars + "/old.jad.d");
     fs::remove(jars + "/old.jad");
     fs::rename(jars + "/old.jad.d", jars + "/old.jad");
-    const DescriptorCheck folder = CheckDescriptor("old.jar", jars);
-    EXPECT_EQ(folder.verdict, V::CannotOpen);
-    EXPECT_EQ(folder.reason.Message(),
-              FormatString(ReasonText::kCannotOpen, {jars + "/old.jad: not a plain file"}));
+    const DescriptorCheck folder = checkDescriptor("old.jar", jars);
+    EXPECT_EQ(folder.verdict, V::kCannotOpen);
+    EXPECT_EQ(folder.reason.message(),
+              formatString(ReasonText::kCannotOpen, {jars + "/old.jad: not a plain file"}));
 
     // Nothing was written anywhere: no extraction folder.
     EXPECT_FALSE(fs::exists(home / "cache"));
@@ -108,12 +108,12 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
 
 TEST_F(DescriptorCheckTest, checkAcceptsWhatTheConversionWrites) {
     for (const std::string name : {"h#1.jar", "q?x.jar", "p%41.jar", "s p.jar"}) {
-        ASSERT_TRUE(BuildZip(jars + "/" + name, Suite(kCleanManifest)));
-        ASSERT_EQ(Convert(name).status, JobStatus::kDone) << name;
-        const DescriptorCheck check = CheckDescriptor(name, jars);
-        EXPECT_EQ(check.verdict, DescriptorCheck::Verdict::Consistent) << name;
+        ASSERT_TRUE(buildZip(jars + "/" + name, suite(kCleanManifest)));
+        ASSERT_EQ(convert(name).status, JobStatus::kDone) << name;
+        const DescriptorCheck check = checkDescriptor(name, jars);
+        EXPECT_EQ(check.verdict, DescriptorCheck::Verdict::kConsistent) << name;
         EXPECT_TRUE(check.findings.empty()) << name;
-        fs::remove(jars + "/" + DescriptorNameFor(name));
+        fs::remove(jars + "/" + descriptorNameFor(name));
     }
 }
 
@@ -121,13 +121,13 @@ TEST_F(DescriptorCheckTest, unreadableDescriptor_notCalledMissing) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";
     }
-    ASSERT_TRUE(BuildZip(jars + "/game.jar", Suite(kCleanManifest)));
-    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", "MIDlet-Jar-Size: 1\r\n"));
+    ASSERT_TRUE(buildZip(jars + "/game.jar", suite(kCleanManifest)));
+    ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "MIDlet-Jar-Size: 1\r\n"));
     fs::permissions(jars + "/game.jad", fs::perms::none);
-    const DescriptorCheck unreadable = CheckDescriptor("game.jar", jars);
-    EXPECT_EQ(unreadable.verdict, DescriptorCheck::Verdict::CannotOpen);
-    EXPECT_EQ(unreadable.reason.Message(),
-              FormatString(ReasonText::kCannotOpen, {jars + "/game.jad: Permission denied"}));
+    const DescriptorCheck unreadable = checkDescriptor("game.jar", jars);
+    EXPECT_EQ(unreadable.verdict, DescriptorCheck::Verdict::kCannotOpen);
+    EXPECT_EQ(unreadable.reason.message(),
+              formatString(ReasonText::kCannotOpen, {jars + "/game.jad: Permission denied"}));
 }
 
 }  // namespace

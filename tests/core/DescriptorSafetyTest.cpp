@@ -18,15 +18,15 @@
 namespace tarnex {
 namespace {
 
-using testing::BuildMidletSuite;
-using testing::ReadFile;
+using testing::buildMidletSuite;
+using testing::readFile;
 namespace fs = std::filesystem;
 
 const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Safe\r\n";
 
 class DescriptorSafetyTest : public ConversionFixture {
 protected:
-    static struct stat Lstat(const std::string& path) {
+    static struct stat lstat(const std::string& path) {
         struct stat info {};
         EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
         return info;
@@ -34,7 +34,7 @@ protected:
 };
 
 // A process id that no process has: a child that has ended and been reaped.
-pid_t EndedProcessId() {
+pid_t endedProcessId() {
     const pid_t child = fork();
     if (child == 0) {
         _exit(0);
@@ -45,26 +45,26 @@ pid_t EndedProcessId() {
 
 TEST_F(DescriptorSafetyTest, descriptorNameIsTheArchive_nothingWrittenArchiveKept) {
     for (const std::string name : {"suite.jad", ".jad"}) {
-        ASSERT_TRUE(BuildMidletSuite(jars + "/" + name, kManifest));
-        const std::string before = ReadFile(jars + "/" + name);
-        const Outcome outcome = Convert(name);
+        ASSERT_TRUE(buildMidletSuite(jars + "/" + name, kManifest));
+        const std::string before = readFile(jars + "/" + name);
+        const Outcome outcome = convert(name);
         EXPECT_EQ(outcome.status, JobStatus::kInvalidJar) << name;
         EXPECT_TRUE(outcome.needsAttention) << name;
         EXPECT_EQ(outcome.reason.text, ReasonText::kDescriptorIsArchive) << name;
-        EXPECT_EQ(ReadFile(jars + "/" + name), before) << name;
+        EXPECT_EQ(readFile(jars + "/" + name), before) << name;
     }
     // The same file reached by another name is the same file.
-    ASSERT_TRUE(BuildMidletSuite(jars + "/linked.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/linked.jar", kManifest));
     ASSERT_EQ(::link((jars + "/linked.jar").c_str(), (jars + "/linked.jad").c_str()), 0);
-    EXPECT_EQ(Convert("linked.jar").reason.text, ReasonText::kDescriptorIsArchive);
-    EXPECT_EQ(ReadFile(jars + "/linked.jar"), ReadFile(jars + "/linked.jad"));
+    EXPECT_EQ(convert("linked.jar").reason.text, ReasonText::kDescriptorIsArchive);
+    EXPECT_EQ(readFile(jars + "/linked.jar"), readFile(jars + "/linked.jad"));
 }
 
 TEST_F(DescriptorSafetyTest, modeComesOnlyFromThePlainFileWithinTheUmask) {
     const mode_t oldMask = ::umask(022);
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string victim = home / "victim";
-    ASSERT_TRUE(testing::WriteFile(victim, "theirs"));
+    ASSERT_TRUE(testing::writeFile(victim, "theirs"));
     ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
     struct Case {
         const char* what;
@@ -80,56 +80,56 @@ TEST_F(DescriptorSafetyTest, modeComesOnlyFromThePlainFileWithinTheUmask) {
         if (c.link) {
             fs::create_symlink(victim, jad);
         } else {
-            ASSERT_TRUE(testing::WriteFile(jad, "old"));
+            ASSERT_TRUE(testing::writeFile(jad, "old"));
             ASSERT_EQ(::chmod(jad.c_str(), c.mode), 0);
         }
-        EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone) << c.what;
-        const struct stat info = Lstat(jad);
+        EXPECT_EQ(convert("game.jar").status, JobStatus::kDone) << c.what;
+        const struct stat info = lstat(jad);
         EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
         EXPECT_EQ(info.st_mode & 0777, c.expected) << c.what;
     }
-    EXPECT_EQ(ReadFile(victim), "theirs");
-    EXPECT_EQ(Lstat(victim).st_mode & 0777, 0666u);
+    EXPECT_EQ(readFile(victim), "theirs");
+    EXPECT_EQ(lstat(victim).st_mode & 0777, 0666u);
     ::umask(oldMask);
 }
 
 TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string jad = jars + "/game.jad";
-    ASSERT_EQ(Convert("game.jar").status, JobStatus::kDone);
+    ASSERT_EQ(convert("game.jar").status, JobStatus::kDone);
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, jad.c_str(), old, 0), 0);
-    const struct stat before = Lstat(jad);
+    const struct stat before = lstat(jad);
 
-    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
-    const struct stat same = Lstat(jad);
+    EXPECT_EQ(convert("game.jar").status, JobStatus::kDone);
+    const struct stat same = lstat(jad);
     EXPECT_EQ(same.st_ino, before.st_ino);
     EXPECT_EQ(same.st_mtim.tv_sec, before.st_mtim.tv_sec);
 
     // One byte different, same size: written anew.
-    std::string bytes = ReadFile(jad);
+    std::string bytes = readFile(jad);
     bytes.back() = 'X';
-    ASSERT_TRUE(testing::WriteFile(jad, bytes));
-    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
-    EXPECT_NE(ReadFile(jad), bytes);
+    ASSERT_TRUE(testing::writeFile(jad, bytes));
+    EXPECT_EQ(convert("game.jar").status, JobStatus::kDone);
+    EXPECT_NE(readFile(jad), bytes);
 }
 
 // A temporary sibling lives while its owner holds its lock, whatever process id its name holds:
 // ids repeat across PID namespaces, so a run in a container names ids nobody here has.
 TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedByTheirLockOthersKept) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string endedButRunning = ".tarnex-" + std::to_string(::getppid()) + "-7.tmp";
-    const std::string heldInContainer = ".tarnex-" + std::to_string(EndedProcessId()) + "-7.tmp";
+    const std::string heldInContainer = ".tarnex-" + std::to_string(endedProcessId()) + "-7.tmp";
     const std::vector<std::string> kept = {heldInContainer, ".tarnex-x-1.tmp", ".tarnex-12.tmp",
                                            "other.tmp"};
     for (const std::string& name : kept) {
-        ASSERT_TRUE(testing::WriteFile(jars + "/" + name, ""));
+        ASSERT_TRUE(testing::writeFile(jars + "/" + name, ""));
     }
-    ASSERT_TRUE(testing::WriteFile(jars + "/" + endedButRunning, ""));
+    ASSERT_TRUE(testing::writeFile(jars + "/" + endedButRunning, ""));
     const UniqueFd held(::open((jars + "/" + heldInContainer).c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
 
-    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
+    EXPECT_EQ(convert("game.jar").status, JobStatus::kDone);
     EXPECT_FALSE(fs::exists(jars + "/" + endedButRunning));
     for (const std::string& name : kept) {
         EXPECT_TRUE(fs::exists(jars + "/" + name)) << name;
@@ -137,20 +137,20 @@ TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedByTheirLockOthersK
 }
 
 TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     // A folder at the descriptor's name: not a regular file, and which path it is.
     fs::create_directory(jars + "/game.jad");
-    const Outcome folder = Convert("game.jar");
+    const Outcome folder = convert("game.jar");
     EXPECT_EQ(folder.status, JobStatus::kInvalidJar);
     EXPECT_EQ(folder.reason.text, ReasonText::kDescriptorNotPlainFile);
     EXPECT_EQ(folder.reason.detail, jars + "/game.jad");
     fs::remove(jars + "/game.jad");
 
     // A link to a folder is replaced by the descriptor; the folder is left as it was.
-    const std::string elsewhere = home.MakeFolder("elsewhere");
+    const std::string elsewhere = home.makeFolder("elsewhere");
     fs::create_directory_symlink(elsewhere, jars + "/game.jad");
-    EXPECT_EQ(Convert("game.jar").status, JobStatus::kDone);
-    EXPECT_TRUE(S_ISREG(Lstat(jars + "/game.jad").st_mode));
+    EXPECT_EQ(convert("game.jar").status, JobStatus::kDone);
+    EXPECT_TRUE(S_ISREG(lstat(jars + "/game.jad").st_mode));
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -166,7 +166,7 @@ TEST(PrivateFolderTest, firstOpensAtOnce_allAccepted) {
             threads.emplace_back([&] {
                 while (!go) {
                 }
-                accepted += bool(OpenPrivateFolder(folder));
+                accepted += bool(openPrivateFolder(folder));
             });
         }
         go = true;

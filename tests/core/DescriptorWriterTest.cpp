@@ -20,16 +20,16 @@
 namespace tarnex {
 namespace {
 
-using testing::BuildMidletSuite;
-using testing::ReadFile;
+using testing::buildMidletSuite;
+using testing::readFile;
 namespace fs = std::filesystem;
 
 const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\nEnd: no break";
 
 class DescriptorWriterTest : public ConversionFixture {
 protected:
-    std::string Jad(const std::string& name) { return ReadFile(jars + "/" + name); }
-    static std::string Header(std::uintmax_t size, const std::string& name) {
+    std::string jad(const std::string& name) { return readFile(jars + "/" + name); }
+    static std::string header(std::uintmax_t size, const std::string& name) {
         return "MIDlet-Jar-Size: " + std::to_string(size) + "\r\nMIDlet-Jar-URL: " + name + "\r\n";
     }
 };
@@ -40,13 +40,13 @@ const Outcome kInvalid{JobStatus::kInvalidJar, true, {}, {}};
 const Outcome kInvalidQuiet{JobStatus::kInvalidJar, false, {}, {}};
 
 TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    EXPECT_EQ(Convert("game.jar"), kDone);
-    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    EXPECT_EQ(convert("game.jar"), kDone);
+    EXPECT_EQ(jad("game.jad"), header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
     // The manifest stays in the extraction folder until the next conversion empties it.
-    EXPECT_EQ(ReadFile(ExtractionFolder() + "/MANIFEST.MF"), kManifest);
+    EXPECT_EQ(readFile(extractionFolder() + "/MANIFEST.MF"), kManifest);
     struct stat info {};
-    ASSERT_EQ(stat(ExtractionFolder().c_str(), &info), 0);
+    ASSERT_EQ(stat(extractionFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
@@ -61,10 +61,10 @@ TEST_F(DescriptorWriterTest, descriptorName_isStemBeforeFirstDot) {
         {"空格 游戏.jar", "空格 游戏.jad"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(BuildMidletSuite(jars + "/" + c.archive, kManifest));
-        EXPECT_EQ(Convert(c.archive), kDone) << c.archive;
-        EXPECT_EQ(Jad(c.descriptor),
-                  Header(fs::file_size(jars + "/" + c.archive), c.archive) + kManifest)
+        ASSERT_TRUE(buildMidletSuite(jars + "/" + c.archive, kManifest));
+        EXPECT_EQ(convert(c.archive), kDone) << c.archive;
+        EXPECT_EQ(jad(c.descriptor),
+                  header(fs::file_size(jars + "/" + c.archive), c.archive) + kManifest)
             << c.archive;
         fs::remove(jars + "/" + c.descriptor);
     }
@@ -73,37 +73,37 @@ TEST_F(DescriptorWriterTest, descriptorName_isStemBeforeFirstDot) {
 TEST_F(DescriptorWriterTest, manifestSizes_copiedWholeOrRefused) {
     const std::string exactlyFull(kManifestBufferSize, 'x');
     for (const std::string& manifest : {std::string(), exactlyFull}) {
-        ASSERT_TRUE(BuildMidletSuite(jars + "/a.jar", manifest));
-        EXPECT_EQ(Convert("a.jar"), kDone);
-        EXPECT_EQ(Jad("a.jad"), Header(fs::file_size(jars + "/a.jar"), "a.jar") + manifest);
+        ASSERT_TRUE(buildMidletSuite(jars + "/a.jar", manifest));
+        EXPECT_EQ(convert("a.jar"), kDone);
+        EXPECT_EQ(jad("a.jad"), header(fs::file_size(jars + "/a.jar"), "a.jar") + manifest);
     }
     // One byte more would be cut off: refused, and the last descriptor is kept.
-    const std::string before = Jad("a.jad");
-    ASSERT_TRUE(BuildMidletSuite(jars + "/a.jar", exactlyFull + "y"));
-    EXPECT_EQ(Convert("a.jar"), kInvalid);
-    EXPECT_EQ(Jad("a.jad"), before);
+    const std::string before = jad("a.jad");
+    ASSERT_TRUE(buildMidletSuite(jars + "/a.jar", exactlyFull + "y"));
+    EXPECT_EQ(convert("a.jar"), kInvalid);
+    EXPECT_EQ(jad("a.jad"), before);
 }
 
 TEST_F(DescriptorWriterTest, existingDescriptor_replacedUnlessReadOnly) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", "old"));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "old"));
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0640), 0);
-    EXPECT_EQ(Convert("game.jar"), kDone);
-    EXPECT_NE(Jad("game.jad"), "old");
+    EXPECT_EQ(convert("game.jar"), kDone);
+    EXPECT_NE(jad("game.jad"), "old");
     EXPECT_EQ(fs::status(jars + "/game.jad").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     // Read-only and already right: nothing to write, so the job is done.
-    const std::string right = Jad("game.jad");
+    const std::string right = jad("game.jad");
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0444), 0);
-    EXPECT_EQ(Convert("game.jar"), kDone);
-    EXPECT_EQ(Jad("game.jad"), right);
+    EXPECT_EQ(convert("game.jar"), kDone);
+    EXPECT_EQ(jad("game.jad"), right);
 
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0644), 0);
-    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", "kept"));
+    ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "kept"));
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0444), 0);
-    EXPECT_EQ(Convert("game.jar"), kInvalidQuiet);
-    EXPECT_EQ(Jad("game.jad"), "kept");
+    EXPECT_EQ(convert("game.jar"), kInvalidQuiet);
+    EXPECT_EQ(jad("game.jad"), "kept");
 }
 
 // Root converting a user's archive leaves the user a descriptor they own, as an editor's save
@@ -112,47 +112,47 @@ TEST_F(DescriptorWriterTest, descriptorOfAnotherOwner_keepsOwnerAndGroup) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can replace a file for another owner";
     }
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    const std::string jad = jars + "/game.jad";
-    ASSERT_TRUE(testing::WriteFile(jad, "old"));
-    ASSERT_EQ(::chown(jad.c_str(), 65534, 65533), 0);
-    ASSERT_EQ(chmod(jad.c_str(), 0600), 0);
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string descriptor = jars + "/game.jad";
+    ASSERT_TRUE(testing::writeFile(descriptor, "old"));
+    ASSERT_EQ(::chown(descriptor.c_str(), 65534, 65533), 0);
+    ASSERT_EQ(chmod(descriptor.c_str(), 0600), 0);
+    EXPECT_EQ(convert("game.jar"), kDone);
     struct stat info {};
-    ASSERT_EQ(::lstat(jad.c_str(), &info), 0);
+    ASSERT_EQ(::lstat(descriptor.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65533u);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_NE(Jad("game.jad"), "old");
+    EXPECT_NE(jad("game.jad"), "old");
 }
 
 TEST_F(DescriptorWriterTest, archivesThatCannotBeOpened_give301AndTouchNothing) {
     fs::create_directory(jars + "/folder.jar");
     for (const std::string name : {"missing.jar", "folder.jar"}) {
-        EXPECT_EQ(Convert(name), kCannotOpen) << name;
+        EXPECT_EQ(convert(name), kCannotOpen) << name;
     }
-    EXPECT_EQ(ConvertArchive("", "", buffer, site), kCannotOpen);  // a path that was never split
-    EXPECT_FALSE(fs::exists(ExtractionFolder()));
+    EXPECT_EQ(convertArchive("", "", buffer, site), kCannotOpen);  // a path that was never split
+    EXPECT_FALSE(fs::exists(extractionFolder()));
     EXPECT_FALSE(fs::exists(jars + "/missing.jad"));
 }
 
 TEST_F(DescriptorWriterTest, filesThatAreNoArchive_give203WithAttention) {
-    ASSERT_TRUE(testing::WriteFile(jars + "/x.jar", "text, not zip"));
-    ASSERT_TRUE(testing::WriteFile(jars + "/empty.jar", ""));
+    ASSERT_TRUE(testing::writeFile(jars + "/x.jar", "text, not zip"));
+    ASSERT_TRUE(testing::writeFile(jars + "/empty.jar", ""));
     for (const std::string name : {"x.jar", "empty.jar"}) {
-        EXPECT_EQ(Convert(name), kInvalid) << name;
+        EXPECT_EQ(convert(name), kInvalid) << name;
     }
     EXPECT_FALSE(fs::exists(jars + "/x.jad"));
     EXPECT_FALSE(fs::exists(jars + "/empty.jad"));
 }
 
 TEST_F(DescriptorWriterTest, archiveWithoutManifest_neverTakesAnotherOne) {
-    ASSERT_TRUE(testing::BuildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    ASSERT_TRUE(testing::buildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    EXPECT_EQ(convert("game.jar"), kDone);
     // Left by this run, or planted by another instance: either way not this archive's.
-    ASSERT_TRUE(testing::WriteFile(ExtractionFolder() + "/manifest.mf", "planted"));
-    EXPECT_EQ(Convert("bare.jar"), kInvalidQuiet);
+    ASSERT_TRUE(testing::writeFile(extractionFolder() + "/manifest.mf", "planted"));
+    EXPECT_EQ(convert("bare.jar"), kInvalidQuiet);
     EXPECT_FALSE(fs::exists(jars + "/bare.jad"));
 }
 
@@ -167,26 +167,26 @@ TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) 
         {"read-only manifest", {"META-INF/MANIFEST.MF", "odd", 0x01}, kDone},
         {"folder named like the manifest", {"META-INF/MANIFEST.MF/", "", 0x10}, kInvalidQuiet},
         {"partial manifest from broken data",
-         {"META-INF/MANIFEST.MF", testing::BrokenDeflateStream(broken), 0, 0x5A6B5C20, true, true,
+         {"META-INF/MANIFEST.MF", testing::brokenDeflateStream(broken), 0, 0x5A6B5C20, true, true,
           6000, 0},
          kInvalid},
         {"folder tree", {"a/b/MANIFEST.MF/", "", 0x10}, kInvalidQuiet},
     };
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    ASSERT_TRUE(testing::BuildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(testing::buildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
     for (const Case& c : cases) {
-        ASSERT_TRUE(testing::BuildZip(jars + "/odd.jar", {c.entry})) << c.what;
-        EXPECT_EQ(Convert("odd.jar"), c.outcome) << c.what;
+        ASSERT_TRUE(testing::buildZip(jars + "/odd.jar", {c.entry})) << c.what;
+        EXPECT_EQ(convert("odd.jar"), c.outcome) << c.what;
         fs::remove(jars + "/odd.jad");
-        EXPECT_EQ(Convert("bare.jar"), kInvalidQuiet) << c.what;
-        EXPECT_EQ(Convert("game.jar"), kDone) << c.what;
-        EXPECT_EQ(Jad("game.jad"),
-                  Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest)
+        EXPECT_EQ(convert("bare.jar"), kInvalidQuiet) << c.what;
+        EXPECT_EQ(convert("game.jar"), kDone) << c.what;
+        EXPECT_EQ(jad("game.jad"),
+                  header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest)
             << c.what;
     }
     // Nothing piles up: the folder holds the last manifest and the lock file.
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(ExtractionFolder())) {
+    for (const auto& entry : fs::directory_iterator(extractionFolder())) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
@@ -195,53 +195,53 @@ TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) 
 
 TEST_F(DescriptorWriterTest, manifestEntriesInOtherCase_sameFileLaterWinsUnlessReadOnly) {
     using testing::ZipEntrySpec;
-    ASSERT_TRUE(testing::BuildZip(jars + "/two.jar", {ZipEntrySpec{"META-INF/manifest.mf", "lower"},
+    ASSERT_TRUE(testing::buildZip(jars + "/two.jar", {ZipEntrySpec{"META-INF/manifest.mf", "lower"},
                                                       ZipEntrySpec{"MANIFEST.MF", "upper"}}));
-    EXPECT_EQ(Convert("two.jar"), kDone);
-    EXPECT_EQ(Jad("two.jad"), Header(fs::file_size(jars + "/two.jar"), "two.jar") + "upper");
+    EXPECT_EQ(convert("two.jar"), kDone);
+    EXPECT_EQ(jad("two.jad"), header(fs::file_size(jars + "/two.jar"), "two.jar") + "upper");
 
-    ASSERT_TRUE(testing::BuildZip(jars + "/locked.jar",
+    ASSERT_TRUE(testing::buildZip(jars + "/locked.jar",
                                   {ZipEntrySpec{"META-INF/manifest.mf", "lower", 0x01},
                                    ZipEntrySpec{"MANIFEST.MF", "upper"}}));
     // For root too, whom no write bit stops: a read-only file is never replaced.
-    EXPECT_EQ(Convert("locked.jar"), kInvalid);
+    EXPECT_EQ(convert("locked.jar"), kInvalid);
     EXPECT_FALSE(fs::exists(jars + "/locked.jad"));
 }
 
 TEST_F(DescriptorWriterTest, linksPlantedInTheExtractionFolder_areNeverFollowed) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string victim = home / "victim.txt";
-    ASSERT_TRUE(testing::WriteFile(victim, "secret"));
-    const std::string folder = ExtractionFolder();
+    ASSERT_TRUE(testing::writeFile(victim, "secret"));
+    const std::string folder = extractionFolder();
     fs::create_directories(folder);
     fs::create_symlink(victim, folder + "/MANIFEST.MF");
     fs::create_symlink(victim, folder + "/.tarnex.lock");
-    EXPECT_EQ(Convert("game.jar"), kDone);
-    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
-    EXPECT_EQ(ReadFile(victim), "secret");
+    EXPECT_EQ(convert("game.jar"), kDone);
+    EXPECT_EQ(jad("game.jad"), header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
+    EXPECT_EQ(readFile(victim), "secret");
     EXPECT_FALSE(fs::is_symlink(folder + "/.tarnex.lock"));
 }
 
 TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    const std::string temporary = home.MakeFolder("tmp");
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string temporary = home.makeFolder("tmp");
     const testing::TemporaryFilesIn inTemporary(temporary);
-    const std::string folder = ExtractionFolder();
+    const std::string folder = extractionFolder();
     // Ours but open to everybody: narrowed to the user alone, and used.
     fs::create_directories(folder);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    EXPECT_EQ(Convert("game.jar"), kDone);
+    EXPECT_EQ(convert("game.jar"), kDone);
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(fs::exists(folder + "/MANIFEST.MF"));
 
     // A link in its place: never written through; a private temporary folder serves instead,
     // and is gone once the conversion is over.
-    const std::string elsewhere = home.MakeFolder("elsewhere");
+    const std::string elsewhere = home.makeFolder("elsewhere");
     fs::remove_all(folder);
     fs::create_directory_symlink(elsewhere, folder);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(ConvertAlone("game.jar"), kDone);
-    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
+    EXPECT_EQ(convertAlone("game.jar"), kDone);
+    EXPECT_EQ(jad("game.jad"), header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::is_symlink(folder));
     EXPECT_TRUE(fs::is_empty(temporary));
@@ -252,10 +252,10 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     }
     fs::remove(folder);
     fs::create_directories(folder);
-    ASSERT_TRUE(testing::WriteFile(folder + "/theirs", "x"));
+    ASSERT_TRUE(testing::writeFile(folder + "/theirs", "x"));
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     fs::remove(jars + "/game.jad");
-    EXPECT_EQ(ConvertAlone("game.jar"), kDone);
+    EXPECT_EQ(convertAlone("game.jar"), kDone);
     EXPECT_TRUE(fs::exists(jars + "/game.jad"));
     EXPECT_TRUE(fs::exists(folder + "/theirs"));
     EXPECT_FALSE(fs::exists(folder + "/.tarnex.lock"));
@@ -263,11 +263,11 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
 }
 
 TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReason) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    ASSERT_TRUE(testing::WriteFile(home / "file", "x"));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(testing::writeFile(home / "file", "x"));
     setenv("XDG_CACHE_HOME", (home / "file").c_str(), 1);
     const testing::TemporaryFilesIn inTemporary(home / "file");
-    const Outcome outcome = ConvertAlone("game.jar");
+    const Outcome outcome = convertAlone("game.jar");
     EXPECT_EQ(outcome, kInvalid);
     EXPECT_EQ(outcome.reason.text, ReasonText::kFolderRefused);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
@@ -276,41 +276,41 @@ TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReaso
 TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {
     // 251 bytes, and so is the descriptor's name: only a short temporary name fits beside it.
     const std::string name = std::string(247, 'n') + ".jar";
-    ASSERT_TRUE(BuildMidletSuite(jars + "/" + name, kManifest));
-    EXPECT_EQ(Convert(name), kDone);
-    EXPECT_EQ(Jad(std::string(247, 'n') + ".jad"),
-              Header(fs::file_size(jars + "/" + name), name) + kManifest);
+    ASSERT_TRUE(buildMidletSuite(jars + "/" + name, kManifest));
+    EXPECT_EQ(convert(name), kDone);
+    EXPECT_EQ(jad(std::string(247, 'n') + ".jad"),
+              header(fs::file_size(jars + "/" + name), name) + kManifest);
 }
 
 TEST_F(DescriptorWriterTest, stopRequest_endsTheConversionWithoutDescriptor) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::atomic<bool> stop{true};
-    EXPECT_EQ(Convert("game.jar", &stop), kInvalid);
+    EXPECT_EQ(convert("game.jar", &stop), kInvalid);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 
 TEST_F(DescriptorWriterTest, turkishLocale_stillFindsLowerCaseManifest) {
     const std::string previous = setlocale(LC_ALL, nullptr);
     ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
-    ASSERT_TRUE(testing::BuildZip(jars + "/game.jar", {{"meta-inf/manifest.mf", kManifest}}));
-    const Outcome outcome = Convert("game.jar");
+    ASSERT_TRUE(testing::buildZip(jars + "/game.jar", {{"meta-inf/manifest.mf", kManifest}}));
+    const Outcome outcome = convert("game.jar");
     setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(outcome, kDone);
-    EXPECT_EQ(Jad("game.jad"), Header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
+    EXPECT_EQ(jad("game.jad"), header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
 }
 
 TEST_F(DescriptorWriterTest, nameWithLineBreak_isRefusedBeforeAnythingIsWritten) {
     for (const std::string name : {"evil\r\nMIDlet-Jar-URL: x.jar", "evil\nx.jar"}) {
-        ASSERT_TRUE(BuildMidletSuite(jars + "/" + name, kManifest));
-        EXPECT_EQ(Convert(name), kInvalid);
+        ASSERT_TRUE(buildMidletSuite(jars + "/" + name, kManifest));
+        EXPECT_EQ(convert(name), kInvalid);
     }
     EXPECT_FALSE(fs::exists(jars + "/evil.jad"));
-    EXPECT_FALSE(fs::exists(ExtractionFolder()));
+    EXPECT_FALSE(fs::exists(extractionFolder()));
 }
 
 TEST_F(DescriptorWriterTest, writeFailingMidway_keepsOldDescriptorWhole) {
-    ASSERT_TRUE(BuildMidletSuite(jars + "/game.jar", kManifest));
-    ASSERT_TRUE(testing::WriteFile(jars + "/game.jad", "previous descriptor"));
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "previous descriptor"));
     // A file size limit stands in for a full disk: the manifest still fits, the descriptor not.
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
@@ -318,12 +318,12 @@ TEST_F(DescriptorWriterTest, writeFailingMidway_keepsOldDescriptorWhole) {
     rlimit small = previous;
     small.rlim_cur = kManifest.size() + 10;
     setrlimit(RLIMIT_FSIZE, &small);
-    const Outcome outcome = Convert("game.jar");
+    const Outcome outcome = convert("game.jar");
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(outcome, kInvalid);
-    EXPECT_EQ(Jad("game.jad"), "previous descriptor");
+    EXPECT_EQ(jad("game.jad"), "previous descriptor");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(jars)) {
         left.push_back(entry.path().filename().string());
@@ -335,8 +335,8 @@ TEST_F(DescriptorWriterTest, writeFailingMidway_keepsOldDescriptorWhole) {
 TEST_F(DescriptorWriterTest, archiveOver4GiB_showsTrueSize) {
     // The archive's bytes sit behind a sparse 4 GiB lead-in, which ZIP readers skip.
     const std::string small = jars + "/small.jar";
-    ASSERT_TRUE(BuildMidletSuite(small, kManifest));
-    const std::string zipBytes = ReadFile(small);
+    ASSERT_TRUE(buildMidletSuite(small, kManifest));
+    const std::string zipBytes = readFile(small);
     const std::string big = jars + "/big.jar";
     const std::uintmax_t leadIn = 4ull << 30;
     { std::ofstream out(big, std::ios::binary); }
@@ -345,8 +345,8 @@ TEST_F(DescriptorWriterTest, archiveOver4GiB_showsTrueSize) {
         std::ofstream out(big, std::ios::binary | std::ios::app);
         out.write(zipBytes.data(), std::streamsize(zipBytes.size()));
     }
-    EXPECT_EQ(Convert("big.jar"), kDone);
-    EXPECT_EQ(Jad("big.jad"), Header(leadIn + zipBytes.size(), "big.jar") + kManifest);
+    EXPECT_EQ(convert("big.jar"), kDone);
+    EXPECT_EQ(jad("big.jad"), header(leadIn + zipBytes.size(), "big.jar") + kManifest);
 }
 
 TEST_F(DescriptorWriterTest, entriesPast2GiB_readIncludingZip64) {
@@ -354,10 +354,10 @@ TEST_F(DescriptorWriterTest, entriesPast2GiB_readIncludingZip64) {
     // that costs no disk space.
     for (const std::uint64_t offset : {3ull << 30, 5ull << 30}) {
         const std::string path = jars + "/far.jar";
-        ASSERT_TRUE(BuildMidletSuite(path, kManifest));
-        ASSERT_TRUE(testing::RelocateArchive(path, offset)) << offset;
-        EXPECT_EQ(Convert("far.jar"), kDone) << offset;
-        EXPECT_EQ(Jad("far.jad"), Header(fs::file_size(path), "far.jar") + kManifest) << offset;
+        ASSERT_TRUE(buildMidletSuite(path, kManifest));
+        ASSERT_TRUE(testing::relocateArchive(path, offset)) << offset;
+        EXPECT_EQ(convert("far.jar"), kDone) << offset;
+        EXPECT_EQ(jad("far.jad"), header(fs::file_size(path), "far.jar") + kManifest) << offset;
         fs::remove(path);
         fs::remove(jars + "/far.jad");
     }
@@ -371,11 +371,11 @@ namespace {
 
 TEST(ExtractionLockTest, heldLockKeepsOtherConversionsOut) {
     testing::TempHome home;
-    const std::string folder = ExtractionFolder();
+    const std::string folder = extractionFolder();
     const std::string lockFile = folder + "/.tarnex.lock";
     auto otherCanLock = [&] {
         UniqueFd other(::open(lockFile.c_str(), O_RDWR | O_CLOEXEC));
-        return other && ::flock(other.Get(), LOCK_EX | LOCK_NB) == 0;
+        return other && ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
     };
     {
         ExtractionSite site(folder);

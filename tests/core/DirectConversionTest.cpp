@@ -14,8 +14,8 @@
 namespace tarnex {
 namespace {
 
-using testing::RawManifestEntry;
-using testing::ReadFile;
+using testing::rawManifestEntry;
+using testing::readFile;
 namespace fs = std::filesystem;
 
 const std::string kManifest =
@@ -32,27 +32,27 @@ struct Conversion {
 };
 
 // Converts a copy of the archive in a fresh home, through the extraction folder or directly.
-Conversion ConvertCopy(const std::string& archive, bool directly) {
+Conversion convertCopy(const std::string& archive, bool directly) {
     ConversionFolder place;
     const std::string& folder = place.jars;
     fs::copy_file(archive, folder + "/game.jar");
     Conversion result;
-    result.outcome = directly ? place.ConvertDirectly("game.jar") : place.Convert("game.jar");
+    result.outcome = directly ? place.convertDirectly("game.jar") : place.convert("game.jar");
     // Each conversion has a home of its own: a path in a reason is compared without it.
     std::string& detail = result.outcome.reason.detail;
-    const std::string& home = place.home.Path();
+    const std::string& home = place.home.path();
     if (const auto at = detail.find(home); at != std::string::npos) {
         detail.replace(at, home.size(), "HOME");
     }
     result.warnings = result.outcome.warnings;
     result.descriptor =
-        fs::exists(folder + "/game.jad") ? ReadFile(folder + "/game.jad") : "(none)";
-    result.extractionFolderUsed = fs::exists(ExtractionFolder());
+        fs::exists(folder + "/game.jad") ? readFile(folder + "/game.jad") : "(none)";
+    result.extractionFolderUsed = fs::exists(extractionFolder());
     return result;
 }
 
-std::string Deflated(const std::string& bytes) {
-    return testing::RawDeflate(bytes);
+std::string deflated(const std::string& bytes) {
+    return testing::rawDeflate(bytes);
 }
 
 struct Case {
@@ -61,34 +61,34 @@ struct Case {
     bool direct;  // read without the extraction folder
 };
 
-ZipEntrySpec Entry(std::string name, std::string data, std::uint32_t attributes = 0) {
+ZipEntrySpec entry(std::string name, std::string data, std::uint32_t attributes = 0) {
     return {std::move(name), std::move(data), attributes};
 }
 
 // An entry of an archive made on Unix, whose file has `mode`.
-ZipEntrySpec UnixEntry(std::string name, std::string data, std::uint32_t mode) {
-    ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+ZipEntrySpec unixEntry(std::string name, std::string data, std::uint32_t mode) {
+    ZipEntrySpec entry{std::move(name), std::move(data), testing::unixMode(mode)};
     entry.versionMadeBy = testing::kMadeOnUnix;
     return entry;
 }
 
-bool Suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
-    return BuildZip(path, entries);
+bool suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
+    return buildZip(path, entries);
 }
 
-std::vector<Case> OddArchives() {
-    const std::uint32_t crc = testing::Crc32(kManifest);
+std::vector<Case> oddArchives() {
+    const std::uint32_t crc = testing::crcOf(kManifest);
     const std::uint64_t size = kManifest.size();
     const std::string big(1024 * 1024 + 1, 'b');
     const std::string megabyte(1024 * 1024, 'm');
     return {
         {"plain suite, every named entry missing",
-         [](auto& p) { return testing::BuildMidletSuite(p, kManifest); }, true},
+         [](auto& p) { return testing::buildMidletSuite(p, kManifest); }, true},
         {"plain suite, every named entry there",
          [](auto& p) {
-             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest),
-                              Entry("icons/hello.png", "png"), Entry("hello/Hello.class", "c"),
-                              Entry("other.png", "png"), Entry("Other.class", "c")});
+             return suite(p, {entry("META-INF/MANIFEST.MF", kManifest),
+                              entry("icons/hello.png", "png"), entry("hello/Hello.class", "c"),
+                              entry("other.png", "png"), entry("Other.class", "c")});
          },
          true},
         {"manifest last behind many entries",
@@ -97,158 +97,158 @@ std::vector<Case> OddArchives() {
              for (int i = 0; i < 3000; ++i) {
                  entries.push_back({"res/file" + std::to_string(i) + ".bin", "x", 0, 0, false});
              }
-             entries.push_back(Entry("hello/Hello.class", "c"));
-             entries.push_back(Entry("META-INF/MANIFEST.MF", kManifest));
-             return Suite(p, entries);
+             entries.push_back(entry("hello/Hello.class", "c"));
+             entries.push_back(entry("META-INF/MANIFEST.MF", kManifest));
+             return suite(p, entries);
          },
          true},
         {"more entries than the end record can count",
          [](auto& p) {
              std::vector<ZipEntrySpec> entries(70000, ZipEntrySpec{"r", "", 0, 0, false});
-             entries.push_back(Entry("META-INF/MANIFEST.MF", kManifest));
-             entries.push_back(Entry("hello/Hello.class", "c"));
-             return Suite(p, entries);
+             entries.push_back(entry("META-INF/MANIFEST.MF", kManifest));
+             entries.push_back(entry("hello/Hello.class", "c"));
+             return suite(p, entries);
          },
          true},
         {"two manifests in other case: the later wins",
          [](auto& p) {
-             return Suite(
-                 p, {Entry("META-INF/manifest.mf", "lower"), Entry("MANIFEST.MF", kManifest)});
+             return suite(
+                 p, {entry("META-INF/manifest.mf", "lower"), entry("MANIFEST.MF", kManifest)});
          },
          true},
         {"backslashes in names",
          [](auto& p) {
-             return Suite(
-                 p, {Entry("META-INF\\MANIFEST.MF", kManifest), Entry("icons\\hello.png", "png")});
+             return suite(
+                 p, {entry("META-INF\\MANIFEST.MF", kManifest), entry("icons\\hello.png", "png")});
          },
          true},
-        {"no manifest", [](auto& p) { return Suite(p, {Entry("Main.class", "code")}); }, true},
+        {"no manifest", [](auto& p) { return suite(p, {entry("Main.class", "code")}); }, true},
         {"manifest only outside the folder",
-         [](auto& p) { return Suite(p, {Entry("../MANIFEST.MF", kManifest)}); }, true},
+         [](auto& p) { return suite(p, {entry("../MANIFEST.MF", kManifest)}); }, true},
         {"CRC mismatch",
-         [=](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size, crc ^ 1)}); },
+         [=](auto& p) { return suite(p, {rawManifestEntry(kManifest, false, size, crc ^ 1)}); },
          true},
         {"longer than declared",
          [=](auto& p) {
-             return Suite(p, {RawManifestEntry(Deflated(kManifest), true, size - 5, crc)});
+             return suite(p, {rawManifestEntry(deflated(kManifest), true, size - 5, crc)});
          },
          true},
         {"shorter than declared",
          [=](auto& p) {
-             return Suite(p, {RawManifestEntry(Deflated(kManifest), true, size + 5, crc)});
+             return suite(p, {rawManifestEntry(deflated(kManifest), true, size + 5, crc)});
          },
          true},
         {"bytes after the deflate stream",
          [=](auto& p) {
-             return Suite(p, {RawManifestEntry(Deflated(kManifest) + "junk", true, size, crc)});
+             return suite(p, {rawManifestEntry(deflated(kManifest) + "junk", true, size, crc)});
          },
          true},
         {"broken deflate stream",
          [=](auto& p) {
-             return Suite(p, {RawManifestEntry(testing::BrokenDeflateStream(kManifest), true,
+             return suite(p, {rawManifestEntry(testing::brokenDeflateStream(kManifest), true,
                                                size * 2, crc)});
          },
          true},
         {"stored with sizes that differ",
-         [=](auto& p) { return Suite(p, {RawManifestEntry(kManifest, false, size - 5, crc)}); },
+         [=](auto& p) { return suite(p, {rawManifestEntry(kManifest, false, size - 5, crc)}); },
          true},
         {"encrypted",
          [=](auto& p) {
-             ZipEntrySpec entry = RawManifestEntry(kManifest, false, size, crc);
+             ZipEntrySpec entry = rawManifestEntry(kManifest, false, size, crc);
              entry.flags = 0x01;
-             return Suite(p, {entry});
+             return suite(p, {entry});
          },
          true},
         {"unknown method",
          [=](auto& p) {
-             return Suite(p, {RawManifestEntry(kManifest, false, size, crc)}) &&
-                    testing::SetCompressionMethod(p, 12);
+             return suite(p, {rawManifestEntry(kManifest, false, size, crc)}) &&
+                    testing::setCompressionMethod(p, 12);
          },
          true},
         {"damaged entry that is not read back",
          [=](auto& p) {
-             ZipEntrySpec odd = RawManifestEntry(kManifest, false, size, crc ^ 1);
+             ZipEntrySpec odd = rawManifestEntry(kManifest, false, size, crc ^ 1);
              odd.name = "old/MANIFEST.MF.bak";
-             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest), odd});
+             return suite(p, {entry("META-INF/MANIFEST.MF", kManifest), odd});
          },
          true},
         {"declared size past the limit",
          [=](auto& p) {
-             return Suite(
-                 p, {RawManifestEntry(kManifest, false, JarReader::kMaxManifestBytes + 1, crc)});
+             return suite(
+                 p, {rawManifestEntry(kManifest, false, JarReader::kMaxManifestBytes + 1, crc)});
          },
          true},
         {"many records of one entry, past the limit",
          [=](auto& p) {
-             return Suite(p, {Entry("META-INF/MANIFEST.MF", megabyte)}) &&
-                    testing::RepeatCentralDirectory(p, 17);
+             return suite(p, {entry("META-INF/MANIFEST.MF", megabyte)}) &&
+                    testing::repeatCentralDirectory(p, 17);
          },
          true},
         {"manifest too large to copy",
-         [=](auto& p) { return Suite(p, {Entry("META-INF/MANIFEST.MF", big)}); }, true},
+         [=](auto& p) { return suite(p, {entry("META-INF/MANIFEST.MF", big)}); }, true},
         {"bytes in front of the archive",
          [](auto& p) {
-             return testing::BuildMidletSuite(p, kManifest) &&
-                    testing::WriteFile(p, "#!/bin/sh stub\n" + ReadFile(p));
+             return testing::buildMidletSuite(p, kManifest) &&
+                    testing::writeFile(p, "#!/bin/sh stub\n" + readFile(p));
          },
          true},
         {"read-only manifest before another",
          [](auto& p) {
-             return Suite(p, {Entry("META-INF/manifest.mf", "lower", 0x01),
-                              Entry("MANIFEST.MF", kManifest)});
+             return suite(p, {entry("META-INF/manifest.mf", "lower", 0x01),
+                              entry("MANIFEST.MF", kManifest)});
          },
          false},
         {"folder named like the manifest",
          [](auto& p) {
-             return Suite(
-                 p, {Entry("META-INF/MANIFEST.MF/", "", 0x10), Entry("MANIFEST.MF", kManifest)});
+             return suite(
+                 p, {entry("META-INF/MANIFEST.MF/", "", 0x10), entry("MANIFEST.MF", kManifest)});
          },
          false},
-        {"no archive at all", [](auto& p) { return testing::WriteFile(p, "plain text"); }, false},
-        {"empty file", [](auto& p) { return testing::WriteFile(p, ""); }, false},
+        {"no archive at all", [](auto& p) { return testing::writeFile(p, "plain text"); }, false},
+        {"empty file", [](auto& p) { return testing::writeFile(p, ""); }, false},
         {"archive cut short",
          [](auto& p) {
-             const bool built = testing::BuildMidletSuite(p, kManifest);
-             const std::string bytes = ReadFile(p);
-             return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 30));
+             const bool built = testing::buildMidletSuite(p, kManifest);
+             const std::string bytes = readFile(p);
+             return built && testing::writeFile(p, bytes.substr(0, bytes.size() - 30));
          },
          false},
         {"archive cut inside its end record",
          [](auto& p) {
-             const bool built = testing::BuildMidletSuite(p, kManifest);
-             const std::string bytes = ReadFile(p);
-             return built && testing::WriteFile(p, bytes.substr(0, bytes.size() - 10));
+             const bool built = testing::buildMidletSuite(p, kManifest);
+             const std::string bytes = readFile(p);
+             return built && testing::writeFile(p, bytes.substr(0, bytes.size() - 10));
          },
          false},
         {"manifest that is a symbolic link",
          [](auto& p) {
-             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
+             return suite(p, {unixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
          },
          true},
         {"manifest that is a Unix folder",
-         [](auto& p) { return Suite(p, {UnixEntry("META-INF/MANIFEST.MF", "", 040755)}); }, true},
+         [](auto& p) { return suite(p, {unixEntry("META-INF/MANIFEST.MF", "", 040755)}); }, true},
         {"manifest that is an MS-DOS folder",
          [](auto& p) {
-             return Suite(
-                 p, {Entry("MANIFEST.MF", "", 0x10), Entry("META-INF/MANIFEST.MF", kManifest)});
+             return suite(
+                 p, {entry("MANIFEST.MF", "", 0x10), entry("META-INF/MANIFEST.MF", kManifest)});
          },
          true},
         {"Unix folder named like the manifest, then the manifest",
          [](auto& p) {
-             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF/", "", 040755),
-                              Entry("MANIFEST.MF", kManifest)});
+             return suite(p, {unixEntry("META-INF/MANIFEST.MF/", "", 040755),
+                              entry("MANIFEST.MF", kManifest)});
          },
          false},
         {"link of another manifest name, then the manifest",
          [](auto& p) {
-             return Suite(p, {UnixEntry("META-INF/MANIFEST.MF.old", "/etc/passwd", 0120777),
-                              Entry("META-INF/MANIFEST.MF", kManifest)});
+             return suite(p, {unixEntry("META-INF/MANIFEST.MF.old", "/etc/passwd", 0120777),
+                              entry("META-INF/MANIFEST.MF", kManifest)});
          },
          true},
         {"NUL bytes in the manifest",
          [](auto& p) {
-             return Suite(p,
-                          {Entry("META-INF/MANIFEST.MF", kManifest + std::string("X: \0\r\n", 6))});
+             return suite(p,
+                          {entry("META-INF/MANIFEST.MF", kManifest + std::string("X: \0\r\n", 6))});
          },
          true},
     };
@@ -257,10 +257,10 @@ std::vector<Case> OddArchives() {
 TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
     TempHome fixtures;
     const std::string archive = fixtures / "fixture.jar";
-    for (const Case& c : OddArchives()) {
+    for (const Case& c : oddArchives()) {
         ASSERT_TRUE(c.build(archive)) << c.what;
-        const Conversion expected = ConvertCopy(archive, false);
-        const Conversion got = ConvertCopy(archive, true);
+        const Conversion expected = convertCopy(archive, false);
+        const Conversion got = convertCopy(archive, true);
         EXPECT_EQ(got.outcome.status, expected.outcome.status) << c.what;
         EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
         EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;
@@ -280,7 +280,7 @@ TEST(DirectConversionTest, severalManifestsOrNulBytes_warnedAlikeOnBothPaths) {
     const std::string other = "Manifest-Version: 1.0\r\nMIDlet-Name: Other\r\n";
     const std::string withNul = std::string("A: 1\0\r\n", 7) + kManifest;
     const auto several = [](int count, const std::string& used) {
-        return FormatString(kWarnSeveralManifests, {std::to_string(count), used});
+        return formatString(kWarnSeveralManifests, {std::to_string(count), used});
     };
     struct Case {
         const char* what;
@@ -292,44 +292,44 @@ TEST(DirectConversionTest, severalManifestsOrNulBytes_warnedAlikeOnBothPaths) {
     const std::vector<Case> cases = {
         {"two in other case",
          [&](auto& p) {
-             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest),
-                              Entry("meta-inf/manifest.mf", other)});
+             return suite(p, {entry("META-INF/MANIFEST.MF", kManifest),
+                              entry("meta-inf/manifest.mf", other)});
          },
          other, several(2, "meta-inf/manifest.mf"), false},
         {"three in other folders",
          [&](auto& p) {
-             return Suite(p, {Entry("MANIFEST.MF", other), Entry("META-INF/MANIFEST.MF", other),
-                              Entry("old\\Manifest.mf", kManifest)});
+             return suite(p, {entry("MANIFEST.MF", other), entry("META-INF/MANIFEST.MF", other),
+                              entry("old\\Manifest.mf", kManifest)});
          },
          kManifest, several(3, "old/Manifest.mf"), false},
         {"one entry listed three times",
          [&](auto& p) {
-             return Suite(p, {Entry("META-INF/MANIFEST.MF", kManifest)}) &&
-                    testing::RepeatCentralDirectory(p, 3);
+             return suite(p, {entry("META-INF/MANIFEST.MF", kManifest)}) &&
+                    testing::repeatCentralDirectory(p, 3);
          },
          kManifest, several(3, "META-INF/MANIFEST.MF"), false},
         {"only one is the manifest",
          [&](auto& p) {
-             return Suite(p,
-                          {Entry("../MANIFEST.MF", other), Entry("META-INF/MANIFEST.MF", kManifest),
-                           Entry("META-INF/MANIFEST.MF.bak", other),
-                           Entry("META-INF/MANIFEST.MF/", "", 0x10)});
+             return suite(p,
+                          {entry("../MANIFEST.MF", other), entry("META-INF/MANIFEST.MF", kManifest),
+                           entry("META-INF/MANIFEST.MF.bak", other),
+                           entry("META-INF/MANIFEST.MF/", "", 0x10)});
          },
          kManifest, "", false},
-        {"NUL bytes", [&](auto& p) { return Suite(p, {Entry("META-INF/MANIFEST.MF", withNul)}); },
+        {"NUL bytes", [&](auto& p) { return suite(p, {entry("META-INF/MANIFEST.MF", withNul)}); },
          withNul, "", true},
     };
-    const std::string nulWarning = LoadString(kWarnNulBytes);
+    const std::string nulWarning = loadString(kWarnNulBytes);
     for (const Case& c : cases) {
         // What the manifest alone, the archive's only entry, is warned of.
-        ASSERT_TRUE(Suite(archive, {Entry("META-INF/MANIFEST.MF", c.manifest)})) << c.what;
-        std::vector<std::string> expected = ConvertCopy(archive, false).warnings;
+        ASSERT_TRUE(suite(archive, {entry("META-INF/MANIFEST.MF", c.manifest)})) << c.what;
+        std::vector<std::string> expected = convertCopy(archive, false).warnings;
         if (!c.several.empty()) {
             expected.insert(expected.begin(), c.several);
         }
         ASSERT_TRUE(c.build(archive)) << c.what;
         for (const bool directly : {false, true}) {
-            const Conversion got = ConvertCopy(archive, directly);
+            const Conversion got = convertCopy(archive, directly);
             const std::string what = c.what + std::string(directly ? ", directly" : "");
             EXPECT_EQ(got.outcome.status, JobStatus::kDone) << what;
             EXPECT_EQ(got.warnings, expected) << what;

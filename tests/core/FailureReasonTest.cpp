@@ -20,9 +20,9 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
     const std::string manifest = "Manifest-Version: 1.0\r\n";
     ZipEntrySpec crc{
         "META-INF/MANIFEST.MF",      manifest, 0, 0x5A6B5C20, false, true, manifest.size(),
-        testing::Crc32(manifest) ^ 1};
+        testing::crcOf(manifest) ^ 1};
     ZipEntrySpec encrypted = crc;
-    encrypted.declaredCrc = testing::Crc32(manifest);
+    encrypted.declaredCrc = testing::crcOf(manifest);
     encrypted.flags = 0x01;
     struct Case {
         const char* name;
@@ -40,25 +40,25 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
     };
     for (const Case& c : cases) {
         const std::string path = jars + "/" + c.name;
-        ASSERT_TRUE(c.entries.empty() ? testing::WriteFile(path, "text")
-                                      : BuildZip(path, c.entries));
-        const Outcome outcome = Convert(c.name);
+        ASSERT_TRUE(c.entries.empty() ? testing::writeFile(path, "text")
+                                      : buildZip(path, c.entries));
+        const Outcome outcome = convert(c.name);
         EXPECT_NE(outcome.status, JobStatus::kDone) << c.name;
-        EXPECT_EQ(outcome.reason.text, c.reason) << c.name << ": " << outcome.reason.Message();
+        EXPECT_EQ(outcome.reason.text, c.reason) << c.name << ": " << outcome.reason.message();
     }
-    EXPECT_EQ(Convert("missing.jar").reason.text, ReasonText::kCannotOpen);
-    EXPECT_NE(Convert("missing.jar").reason.Message().find("No such file"), std::string::npos);
+    EXPECT_EQ(convert("missing.jar").reason.text, ReasonText::kCannotOpen);
+    EXPECT_NE(convert("missing.jar").reason.message().find("No such file"), std::string::npos);
 
-    ASSERT_TRUE(BuildZip(jars + "/locked.jar", Suite(kCleanManifest)));
-    ASSERT_TRUE(testing::WriteFile(jars + "/locked.jad", "old"));
+    ASSERT_TRUE(buildZip(jars + "/locked.jar", suite(kCleanManifest)));
+    ASSERT_TRUE(testing::writeFile(jars + "/locked.jad", "old"));
     fs::permissions(jars + "/locked.jad", fs::perms::owner_read);
-    EXPECT_EQ(Convert("locked.jar").reason.text, ReasonText::kDescriptorReadOnly);
+    EXPECT_EQ(convert("locked.jar").reason.text, ReasonText::kDescriptorReadOnly);
 
     fs::remove_all(home / "cache/tarnex/temp");
-    fs::create_directory_symlink(home.MakeFolder("elsewhere"), home / "cache/tarnex/temp");
+    fs::create_directory_symlink(home.makeFolder("elsewhere"), home / "cache/tarnex/temp");
     // Refused only when no private temporary folder can take the cache folder's place either.
     const testing::TemporaryFilesIn nowhere(jars + "/locked.jad");
-    EXPECT_EQ(Convert("locked.jar").reason.text, ReasonText::kFolderRefused);
+    EXPECT_EQ(convert("locked.jar").reason.text, ReasonText::kFolderRefused);
 }
 
 // Both ways of reading the manifest name what happened, not a neighbouring failure: an archive cut
@@ -67,13 +67,13 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
 TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
     const std::string manifest = kCleanManifest;
     const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
-        ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+        ZipEntrySpec entry{std::move(name), std::move(data), testing::unixMode(mode)};
         entry.versionMadeBy = testing::kMadeOnUnix;
         return entry;
     };
     const auto cutAt = [](const std::string& path, std::size_t keep) {
-        const std::string bytes = testing::ReadFile(path);
-        return keep < bytes.size() && testing::WriteFile(path, bytes.substr(0, keep));
+        const std::string bytes = testing::readFile(path);
+        return keep < bytes.size() && testing::writeFile(path, bytes.substr(0, keep));
     };
     struct Case {
         const char* name;
@@ -82,65 +82,65 @@ TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
         std::string detail;  // "<jad>": the descriptor's path
     };
     const std::vector<Case> cases = {
-        {"text.jar", [](auto& p, auto&) { return testing::WriteFile(p, "PK text, no archive"); },
+        {"text.jar", [](auto& p, auto&) { return testing::writeFile(p, "PK text, no archive"); },
          ReasonText::kNotZip, ""},
         {"end-cut.jar",
          [&](auto& p, auto&) {
-             return BuildZip(p, Suite(manifest)) && cutAt(p, testing::ReadFile(p).size() - 10);
+             return buildZip(p, suite(manifest)) && cutAt(p, testing::readFile(p).size() - 10);
          },
          ReasonText::kTruncated, ""},
         {"half.jar",
          [&](auto& p, auto&) {
-             return BuildZip(p, Suite(manifest)) && cutAt(p, testing::ReadFile(p).size() / 2);
+             return buildZip(p, suite(manifest)) && cutAt(p, testing::readFile(p).size() / 2);
          },
          ReasonText::kTruncated, ""},
         {"header-only.jar",
-         [&](auto& p, auto&) { return BuildZip(p, Suite(manifest)) && cutAt(p, 4); },
+         [&](auto& p, auto&) { return buildZip(p, suite(manifest)) && cutAt(p, 4); },
          ReasonText::kTruncated, ""},
         {"link.jar",
          [&](auto& p, auto&) {
-             return BuildZip(p, {{"hello/Main.class", "code"},
+             return buildZip(p, {{"hello/Main.class", "code"},
                                  unixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
          },
          ReasonText::kManifestIsLink, "META-INF/MANIFEST.MF"},
         {"link-before.jar",
          [&](auto& p, auto&) {
-             return BuildZip(p, {unixEntry("meta-inf/manifest.mf", "/etc/passwd", 0120777),
+             return buildZip(p, {unixEntry("meta-inf/manifest.mf", "/etc/passwd", 0120777),
                                  {"META-INF/MANIFEST.MF", manifest}});
          },
          ReasonText::kManifestIsLink, "meta-inf/manifest.mf"},
         {"unix-folder.jar",
          [&](auto& p, auto&) {
-             return BuildZip(
+             return buildZip(
                  p, {unixEntry("META-INF/MANIFEST.MF", "", 040755), {"hello/Main.class", "code"}});
          },
          ReasonText::kManifestIsFolder, "META-INF/MANIFEST.MF"},
         {"dos-folder.jar",
          [&](auto& p, auto&) {
-             return BuildZip(p, {{"MANIFEST.MF", "", 0x10}});
+             return buildZip(p, {{"MANIFEST.MF", "", 0x10}});
          },
          ReasonText::kManifestIsFolder, "MANIFEST.MF"},
         {"folder-at-jad.jar",
          [&](auto& p, auto& jad) {
-             return BuildZip(p, Suite(manifest)) && fs::create_directory(jad);
+             return buildZip(p, suite(manifest)) && fs::create_directory(jad);
          },
          ReasonText::kDescriptorNotPlainFile, "<jad>"},
         {"pipe-at-jad.jar",
          [&](auto& p, auto& jad) {
-             return BuildZip(p, Suite(manifest)) && ::mkfifo(jad.c_str(), 0644) == 0;
+             return buildZip(p, suite(manifest)) && ::mkfifo(jad.c_str(), 0644) == 0;
          },
          ReasonText::kDescriptorNotPlainFile, "<jad>"},
     };
     for (const Case& c : cases) {
         const std::string path = jars + "/" + c.name;
-        const std::string descriptor = jars + "/" + DescriptorNameFor(c.name);
+        const std::string descriptor = jars + "/" + descriptorNameFor(c.name);
         ASSERT_TRUE(c.build(path, descriptor)) << c.name;
         const std::string detail = c.detail == "<jad>" ? descriptor : c.detail;
         for (const bool directly : {false, true}) {
-            const Outcome outcome = directly ? ConvertDirectly(c.name) : Convert(c.name);
+            const Outcome outcome = directly ? convertDirectly(c.name) : convert(c.name);
             const std::string what = c.name + std::string(directly ? " directly" : "");
             EXPECT_EQ(outcome.status, JobStatus::kInvalidJar) << what;
-            EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.Message();
+            EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.message();
             EXPECT_EQ(outcome.reason.detail, detail) << what;
             if (c.detail != "<jad>") {
                 EXPECT_FALSE(fs::exists(descriptor)) << what;

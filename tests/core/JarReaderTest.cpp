@@ -18,8 +18,8 @@
 namespace tarnex {
 namespace {
 
-using testing::BuildZip;
-using testing::ReadFile;
+using testing::buildZip;
+using testing::readFile;
 using testing::TempHome;
 using testing::ZipEntrySpec;
 namespace fs = std::filesystem;
@@ -28,11 +28,11 @@ const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\n";
 
 class JarReaderTest : public ::testing::Test {
 protected:
-    TempHome home;
-    std::string archive = home / "game.jar";
-    std::string target = home / "out/temp";
+    TempHome m_home;
+    std::string m_archive = m_home / "game.jar";
+    std::string m_target = m_home / "out/temp";
 
-    std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> filesBelow(const std::string& folder) {
         std::vector<std::string> files;
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
@@ -44,13 +44,13 @@ protected:
 };
 
 TEST_F(JarReaderTest, standardArchive_writesManifestWithEntryDate) {
-    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
-    ASSERT_TRUE(ExtractJarManifest(archive, target));
+    ASSERT_TRUE(testing::buildMidletSuite(m_archive, kManifest));
+    ASSERT_TRUE(extractJarManifest(m_archive, m_target));
 
-    EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"MANIFEST.MF"});
-    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+    EXPECT_EQ(filesBelow(m_target), std::vector<std::string>{"MANIFEST.MF"});
+    EXPECT_EQ(readFile(m_target + "/MANIFEST.MF"), kManifest);
     struct stat info {};
-    ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
+    ASSERT_EQ(stat((m_target + "/MANIFEST.MF").c_str(), &info), 0);
     std::tm local{};
     localtime_r(&info.st_mtime, &local);
     EXPECT_EQ(local.tm_year + 1900, 2025);
@@ -82,9 +82,9 @@ TEST_F(JarReaderTest, entryNames_decideWhatIsWrittenAndWhere) {
         for (const auto& name : c.names) {
             entries.push_back({name, "from " + name});
         }
-        ASSERT_TRUE(BuildZip(zip, entries));
-        EXPECT_TRUE(ExtractJarManifest(zip, out)) << c.names.front();
-        EXPECT_EQ(FilesBelow(out), c.written) << c.names.front();
+        ASSERT_TRUE(buildZip(zip, entries));
+        EXPECT_TRUE(extractJarManifest(zip, out)) << c.names.front();
+        EXPECT_EQ(filesBelow(out), c.written) << c.names.front();
         // Nothing lands beside or above the target folder.
         EXPECT_EQ(std::distance(fs::directory_iterator(scope / "deep"), fs::directory_iterator()),
                   1)
@@ -94,30 +94,30 @@ TEST_F(JarReaderTest, entryNames_decideWhatIsWrittenAndWhere) {
 
 TEST_F(JarReaderTest, twoEntriesFlattenedToOneName_laterWins) {
     ASSERT_TRUE(
-        BuildZip(archive, {{"META-INF/MANIFEST.MF", "first"}, {"old/MANIFEST.MF", "second"}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target));
-    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), "second");
+        buildZip(m_archive, {{"META-INF/MANIFEST.MF", "first"}, {"old/MANIFEST.MF", "second"}}));
+    ASSERT_TRUE(extractJarManifest(m_archive, m_target));
+    EXPECT_EQ(readFile(m_target + "/MANIFEST.MF"), "second");
 }
 
 TEST_F(JarReaderTest, laterEntryInOtherCase_replacesEarlierFile) {
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/manifest.mf", "lower"}, {"MANIFEST.MF", "upper"}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target));
-    EXPECT_EQ(FilesBelow(target), std::vector<std::string>{"manifest.mf"});
-    EXPECT_EQ(ReadFile(target + "/manifest.mf"), "upper");
+    ASSERT_TRUE(buildZip(m_archive, {{"META-INF/manifest.mf", "lower"}, {"MANIFEST.MF", "upper"}}));
+    ASSERT_TRUE(extractJarManifest(m_archive, m_target));
+    EXPECT_EQ(filesBelow(m_target), std::vector<std::string>{"manifest.mf"});
+    EXPECT_EQ(readFile(m_target + "/manifest.mf"), "upper");
 }
 
 TEST_F(JarReaderTest, folderEntry_createsFolderUnderFullNameEvenWhenFlattening) {
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF/", "", 0x10}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target));
-    EXPECT_TRUE(fs::is_directory(target + "/META-INF/MANIFEST.MF"));
-    EXPECT_EQ(FilesBelow(target).size(), 2u);  // the two folders, no file
+    ASSERT_TRUE(buildZip(m_archive, {{"META-INF/MANIFEST.MF/", "", 0x10}}));
+    ASSERT_TRUE(extractJarManifest(m_archive, m_target));
+    EXPECT_TRUE(fs::is_directory(m_target + "/META-INF/MANIFEST.MF"));
+    EXPECT_EQ(filesBelow(m_target).size(), 2u);  // the two folders, no file
 }
 
 TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFile) {
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0x01 | 0x20}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target));
+    ASSERT_TRUE(buildZip(m_archive, {{"META-INF/MANIFEST.MF", kManifest, 0x01 | 0x20}}));
+    ASSERT_TRUE(extractJarManifest(m_archive, m_target));
     struct stat info {};
-    ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
+    ASSERT_EQ(stat((m_target + "/MANIFEST.MF").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0222, 0u);
     EXPECT_NE(info.st_mode & S_IRUSR, 0u);
     EXPECT_EQ(info.st_mode & (S_ISUID | S_ISGID | 0111), 0u);
@@ -125,47 +125,47 @@ TEST_F(JarReaderTest, readOnlyAttribute_leavesReadOnlyFile) {
 
 TEST_F(JarReaderTest, unixModeBitsInAttributes_areNeverApplied) {
     const std::uint32_t setUidExecutable = (0104755u << 16) | 0x20;
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, setUidExecutable}}));
-    ASSERT_TRUE(ExtractJarManifest(archive, target));
+    ASSERT_TRUE(buildZip(m_archive, {{"META-INF/MANIFEST.MF", kManifest, setUidExecutable}}));
+    ASSERT_TRUE(extractJarManifest(m_archive, m_target));
     struct stat info {};
-    ASSERT_EQ(stat((target + "/MANIFEST.MF").c_str(), &info), 0);
+    ASSERT_EQ(stat((m_target + "/MANIFEST.MF").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & (S_ISUID | 0111), 0u);
     EXPECT_NE(info.st_mode & S_IWUSR, 0u);
 }
 
 TEST_F(JarReaderTest, archivesThatAreNotUsable_fail) {
     // Not a ZIP archive at all: fails before the target folder is made.
-    ASSERT_TRUE(testing::WriteFile(archive, "just text, no archive"));
-    EXPECT_FALSE(ExtractJarManifest(archive, target));
-    EXPECT_FALSE(fs::exists(target));
-    EXPECT_FALSE(ExtractJarManifest(home / "missing.jar", target));
+    ASSERT_TRUE(testing::writeFile(m_archive, "just text, no archive"));
+    EXPECT_FALSE(extractJarManifest(m_archive, m_target));
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_FALSE(extractJarManifest(m_home / "missing.jar", m_target));
 
     // An archive without entries: fails after the target folder was made. (A lead-in keeps the
     // end record off offset 0, where minizip does not look for it.)
-    ASSERT_TRUE(BuildZip(archive, {}));
-    ASSERT_TRUE(testing::WriteFile(archive, "lead-in " + ReadFile(archive)));
-    EXPECT_FALSE(ExtractJarManifest(archive, target));
-    EXPECT_TRUE(fs::is_directory(target));
+    ASSERT_TRUE(buildZip(m_archive, {}));
+    ASSERT_TRUE(testing::writeFile(m_archive, "lead-in " + readFile(m_archive)));
+    EXPECT_FALSE(extractJarManifest(m_archive, m_target));
+    EXPECT_TRUE(fs::is_directory(m_target));
 }
 
 TEST_F(JarReaderTest, open_saysWhyItFailed) {
-    ASSERT_TRUE(testing::WriteFile(archive, "just text, no archive"));
-    fs::create_directory(home / "folder.jar");
+    ASSERT_TRUE(testing::writeFile(m_archive, "just text, no archive"));
+    fs::create_directory(m_home / "folder.jar");
     struct Case {
         std::string path;
         ReasonText reason;
     };
-    for (const Case& c : std::vector<Case>{{home / "missing.jar", ReasonText::kCannotOpen},
-                                           {home / "folder.jar", ReasonText::kNotPlainFile},
-                                           {archive, ReasonText::kNotZip},
+    for (const Case& c : std::vector<Case>{{m_home / "missing.jar", ReasonText::kCannotOpen},
+                                           {m_home / "folder.jar", ReasonText::kNotPlainFile},
+                                           {m_archive, ReasonText::kNotZip},
                                            {"", ReasonText::kCannotOpen}}) {
         JarReader reader;
         Reason why;
-        EXPECT_FALSE(reader.Open(c.path.c_str(), &why)) << c.path;
+        EXPECT_FALSE(reader.open(c.path.c_str(), &why)) << c.path;
         EXPECT_EQ(why.text, c.reason) << c.path;
     }
     ExtractionReport report;
-    EXPECT_FALSE(ExtractJarManifest(home / "missing.jar", target, {}, &report));
+    EXPECT_FALSE(extractJarManifest(m_home / "missing.jar", m_target, {}, &report));
     EXPECT_EQ(report.why.text, ReasonText::kCannotOpen);
     EXPECT_NE(report.why.detail.find("No such file"), std::string::npos);
 }
@@ -173,7 +173,7 @@ TEST_F(JarReaderTest, open_saysWhyItFailed) {
 // A status is never taken for a reason, nor a number for either.
 template <typename Text>
 constexpr bool kTakenAsReason = requires(Reason* why, Text text) {
-    Fail(why, text);
+    fail(why, text);
 };
 static_assert(kTakenAsReason<ReasonText>);
 static_assert(!kTakenAsReason<JobStatus> && !kTakenAsReason<int>);
@@ -181,19 +181,19 @@ static_assert(!std::is_convertible_v<JobStatus, int>);
 
 TEST_F(JarReaderTest, brokenData_failsAndLeavesPartialFile) {
     const std::string good(3000, 'm');
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", testing::BrokenDeflateStream(good), 0,
-                                    0x5A6B5C20, true, true, 6000, 0}}));
-    EXPECT_FALSE(ExtractJarManifest(archive, target));
-    const std::string partial = ReadFile(target + "/MANIFEST.MF");
+    ASSERT_TRUE(buildZip(m_archive, {{"META-INF/MANIFEST.MF", testing::brokenDeflateStream(good), 0,
+                                      0x5A6B5C20, true, true, 6000, 0}}));
+    EXPECT_FALSE(extractJarManifest(m_archive, m_target));
+    const std::string partial = readFile(m_target + "/MANIFEST.MF");
     EXPECT_GT(partial.size(), 0u);
     EXPECT_LE(partial.size(), good.size());
 }
 
 TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
-    const std::string deflated = testing::RawDeflate(kManifest);
-    const std::uint32_t crc = testing::Crc32(kManifest);
+    const std::string deflated = testing::rawDeflate(kManifest);
+    const std::uint32_t crc = testing::crcOf(kManifest);
     const std::size_t size = kManifest.size();
-    const auto raw = &testing::RawManifestEntry;
+    const auto raw = &testing::rawManifestEntry;
     struct Case {
         const char* what;
         ZipEntrySpec entry;
@@ -202,7 +202,7 @@ TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
         {"CRC mismatch, stored", raw(kManifest, false, size, crc ^ 1)},
         {"CRC mismatch, deflated", raw(deflated, true, size, crc ^ 1)},
         {"longer than declared",
-         raw(deflated, true, size - 5, testing::Crc32(kManifest.substr(0, size - 5)))},
+         raw(deflated, true, size - 5, testing::crcOf(kManifest.substr(0, size - 5)))},
         {"shorter than declared", raw(deflated, true, size + 5, crc)},
         {"stored with sizes that differ", raw(kManifest, false, size - 5, crc)},
         {"bytes after the deflate stream", raw(deflated + "junk", true, size, crc)},
@@ -211,23 +211,24 @@ TEST_F(JarReaderTest, damagedOrUnreadableManifestData_fails) {
     };
     cases[6].entry.flags = 0x01;
     for (const Case& c : cases) {
-        ASSERT_TRUE(BuildZip(archive, {c.entry})) << c.what;
+        ASSERT_TRUE(buildZip(m_archive, {c.entry})) << c.what;
         if (c.what == std::string("unknown method")) {
-            ASSERT_TRUE(testing::SetCompressionMethod(archive, 12));  // bzip2
+            ASSERT_TRUE(testing::setCompressionMethod(m_archive, 12));  // bzip2
         }
-        EXPECT_FALSE(ExtractJarManifest(archive, target)) << c.what;
+        EXPECT_FALSE(extractJarManifest(m_archive, m_target)) << c.what;
     }
     // The same bytes with honest figures pass.
-    ASSERT_TRUE(BuildZip(archive, {raw(deflated, true, size, crc)}));
-    EXPECT_TRUE(ExtractJarManifest(archive, target));
-    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+    ASSERT_TRUE(buildZip(m_archive, {raw(deflated, true, size, crc)}));
+    EXPECT_TRUE(extractJarManifest(m_archive, m_target));
+    EXPECT_EQ(readFile(m_target + "/MANIFEST.MF"), kManifest);
 }
 
 TEST_F(JarReaderTest, entryDeclaringHugeSize_isRefusedBeforeWriting) {
-    ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
-                                    JarReader::kMaxManifestBytes + 1, testing::Crc32(kManifest)}}));
-    EXPECT_FALSE(ExtractJarManifest(archive, target));
-    EXPECT_TRUE(FilesBelow(target).empty());
+    ASSERT_TRUE(
+        buildZip(m_archive, {{"META-INF/MANIFEST.MF", kManifest, 0, 0x5A6B5C20, false, true,
+                              JarReader::kMaxManifestBytes + 1, testing::crcOf(kManifest)}}));
+    EXPECT_FALSE(extractJarManifest(m_archive, m_target));
+    EXPECT_TRUE(filesBelow(m_target).empty());
 }
 
 TEST_F(JarReaderTest, manyRecordsOfOneEntry_boundedInTotal) {
@@ -235,9 +236,9 @@ TEST_F(JarReaderTest, manyRecordsOfOneEntry_boundedInTotal) {
     // archive's limit, the 17th does not.
     const std::string megabyte(1024 * 1024, 'm');
     for (const auto& [copies, fits] : {std::pair{16, true}, std::pair{17, false}}) {
-        ASSERT_TRUE(BuildZip(archive, {{"META-INF/MANIFEST.MF", megabyte}}));
-        ASSERT_TRUE(testing::RepeatCentralDirectory(archive, copies));
-        EXPECT_EQ(ExtractJarManifest(archive, target), fits) << copies;
+        ASSERT_TRUE(buildZip(m_archive, {{"META-INF/MANIFEST.MF", megabyte}}));
+        ASSERT_TRUE(testing::repeatCentralDirectory(m_archive, copies));
+        EXPECT_EQ(extractJarManifest(m_archive, m_target), fits) << copies;
     }
 }
 
@@ -246,51 +247,51 @@ TEST_F(JarReaderTest, manyManifestFolders_boundedInNumber) {
     for (int i = 0; i < 40; ++i) {
         entries.push_back({"f" + std::to_string(i) + "/MANIFEST.MF/", "", 0x10});
     }
-    ASSERT_TRUE(BuildZip(archive, entries));
-    EXPECT_FALSE(ExtractJarManifest(archive, target));
-    EXPECT_LE(FilesBelow(target).size(), std::size_t(JarReader::kMaxFoldersCreated));
+    ASSERT_TRUE(buildZip(m_archive, entries));
+    EXPECT_FALSE(extractJarManifest(m_archive, m_target));
+    EXPECT_LE(filesBelow(m_target).size(), std::size_t(JarReader::kMaxFoldersCreated));
 }
 
 TEST_F(JarReaderTest, stopRequest_endsExtractionWithinTheArchive) {
-    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    ASSERT_TRUE(testing::buildMidletSuite(m_archive, kManifest));
     const std::atomic<bool> stop{true};
-    EXPECT_FALSE(ExtractJarManifest(archive, target, {&stop, false, nullptr}));
-    EXPECT_NE(ReadFile(target + "/MANIFEST.MF"), kManifest);
+    EXPECT_FALSE(extractJarManifest(m_archive, m_target, {&stop, false, nullptr}));
+    EXPECT_NE(readFile(m_target + "/MANIFEST.MF"), kManifest);
 }
 
 TEST_F(JarReaderTest, namesFoldWithoutTheLocale) {
     // Under a Turkish locale the C library folds "i" to a dotted capital, not to "I".
     const std::string previous = setlocale(LC_ALL, nullptr);
     ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
-    ASSERT_TRUE(BuildZip(archive, {{"meta-inf/manifest.mf", kManifest}, {"song.midi", "x"}}));
-    const bool extracted = ExtractJarManifest(archive, target);
+    ASSERT_TRUE(buildZip(m_archive, {{"meta-inf/manifest.mf", kManifest}, {"song.midi", "x"}}));
+    const bool extracted = extractJarManifest(m_archive, m_target);
     setlocale(LC_ALL, previous.c_str());
     EXPECT_TRUE(extracted);
-    EXPECT_EQ(ReadFile(target + "/manifest.mf"), kManifest);
+    EXPECT_EQ(readFile(m_target + "/manifest.mf"), kManifest);
 }
 
 TEST_F(JarReaderTest, targetFolder_trimmedOrRefused) {
-    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
-    EXPECT_TRUE(ExtractJarManifest(archive, target + "// \t"));
-    EXPECT_EQ(ReadFile(target + "/MANIFEST.MF"), kManifest);
+    ASSERT_TRUE(testing::buildMidletSuite(m_archive, kManifest));
+    EXPECT_TRUE(extractJarManifest(m_archive, m_target + "// \t"));
+    EXPECT_EQ(readFile(m_target + "/MANIFEST.MF"), kManifest);
 
-    ASSERT_TRUE(testing::WriteFile(home / "plain", "x"));
-    EXPECT_FALSE(ExtractJarManifest(archive, home / "plain"));
-    EXPECT_FALSE(CreateFolderTree(""));
-    EXPECT_FALSE(CreateParentFolders("no-separator"));
+    ASSERT_TRUE(testing::writeFile(m_home / "plain", "x"));
+    EXPECT_FALSE(extractJarManifest(m_archive, m_home / "plain"));
+    EXPECT_FALSE(createFolderTree(""));
+    EXPECT_FALSE(createParentFolders("no-separator"));
 }
 
 TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
-    ASSERT_TRUE(testing::BuildMidletSuite(archive, kManifest));
+    ASSERT_TRUE(testing::buildMidletSuite(m_archive, kManifest));
     const auto previous = fs::current_path();
-    fs::current_path(home.Path());
+    fs::current_path(m_home.path());
     JarReader reader;
-    const bool opened = reader.Open("./game.jar");
+    const bool opened = reader.open("./game.jar");
     fs::current_path(previous);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(reader.GetEntryCount(), 2u);
-    EXPECT_TRUE(reader.Close());
-    EXPECT_FALSE(reader.Close());
+    EXPECT_EQ(reader.getEntryCount(), 2u);
+    EXPECT_TRUE(reader.close());
+    EXPECT_FALSE(reader.close());
 }
 
 // The archive reader the checks use reads the manifest without writing it, and refuses what the
@@ -298,13 +299,13 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
 // would otherwise be read as the manifest) or a folder, and an archive cut short.
 TEST_F(JarReaderTest, linksFoldersAndCutArchives_refusedByBothReaders) {
     const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
-        ZipEntrySpec entry{std::move(name), std::move(data), testing::UnixMode(mode)};
+        ZipEntrySpec entry{std::move(name), std::move(data), testing::unixMode(mode)};
         entry.versionMadeBy = testing::kMadeOnUnix;
         return entry;
     };
     const auto cut = [&](std::size_t dropped) {
-        const std::string bytes = ReadFile(archive);
-        return testing::WriteFile(archive, bytes.substr(0, bytes.size() - dropped));
+        const std::string bytes = readFile(m_archive);
+        return testing::writeFile(m_archive, bytes.substr(0, bytes.size() - dropped));
     };
     struct Case {
         const char* what;
@@ -314,32 +315,34 @@ TEST_F(JarReaderTest, linksFoldersAndCutArchives_refusedByBothReaders) {
     const std::vector<Case> cases = {
         {"link",
          [&] {
-             return BuildZip(archive, {unixEntry("META-INF/MANIFEST.MF", "/etc/passwd", 0120777)});
+             return buildZip(m_archive,
+                             {unixEntry("META-INF/MANIFEST.MF", "/etc/passwd", 0120777)});
          },
          ReasonText::kManifestIsLink},
         {"folder",
-         [&] { return BuildZip(archive, {unixEntry("META-INF/MANIFEST.MF", "", 040755)}); },
+         [&] { return buildZip(m_archive, {unixEntry("META-INF/MANIFEST.MF", "", 040755)}); },
          ReasonText::kManifestIsFolder},
-        {"end record cut", [&] { return testing::BuildMidletSuite(archive, kManifest) && cut(10); },
+        {"end record cut",
+         [&] { return testing::buildMidletSuite(m_archive, kManifest) && cut(10); },
          ReasonText::kTruncated},
         {"end record gone",
-         [&] { return testing::BuildMidletSuite(archive, kManifest) && cut(22); },
+         [&] { return testing::buildMidletSuite(m_archive, kManifest) && cut(22); },
          ReasonText::kTruncated},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.build()) << c.what;
-        fs::remove_all(target);
+        fs::remove_all(m_target);
         ExtractionReport report;
-        EXPECT_FALSE(ExtractJarManifest(archive, target, {}, &report)) << c.what;
-        EXPECT_EQ(report.why.text, c.reason) << c.what << ": " << report.why.Message();
-        EXPECT_FALSE(fs::exists(target + "/MANIFEST.MF")) << c.what;
+        EXPECT_FALSE(extractJarManifest(m_archive, m_target, {}, &report)) << c.what;
+        EXPECT_EQ(report.why.text, c.reason) << c.what << ": " << report.why.message();
+        EXPECT_FALSE(fs::exists(m_target + "/MANIFEST.MF")) << c.what;
 
         JarReader reader;
         Reason why;
         std::string manifest;
-        EXPECT_FALSE(reader.Open(archive.c_str(), &why) && reader.ReadManifest(manifest, &why))
+        EXPECT_FALSE(reader.open(m_archive.c_str(), &why) && reader.readManifest(manifest, &why))
             << c.what;
-        EXPECT_EQ(why.text, c.reason) << c.what << ": " << why.Message();
+        EXPECT_EQ(why.text, c.reason) << c.what << ": " << why.message();
     }
 }
 

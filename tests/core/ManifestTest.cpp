@@ -34,7 +34,7 @@ TEST(ManifestTest, linesAsMidpReadersReadThem) {
         {"line without colon skipped", "junk\r\nA: 1\r\n", {{"A", "1"}}},
     };
     for (const Case& c : cases) {
-        const ParsedManifest parsed = ParseManifest(c.bytes, true);
+        const ParsedManifest parsed = parseManifest(c.bytes, true);
         std::vector<std::pair<std::string, std::string>> got;
         for (const auto& attribute : parsed.attributes) {
             got.emplace_back(attribute.name, attribute.value);
@@ -44,8 +44,8 @@ TEST(ManifestTest, linesAsMidpReadersReadThem) {
         EXPECT_EQ(parsed.byteOrderMark, c.bom) << c.what;
         EXPECT_EQ(parsed.notUtf8, c.notUtf8) << c.what;
     }
-    const ParsedManifest twice = ParseManifest("A: 1\nA: 2\n", false);
-    EXPECT_EQ(*twice.Value("A"), "2");  // the last one counts, as readers take it
+    const ParsedManifest twice = parseManifest("A: 1\nA: 2\n", false);
+    EXPECT_EQ(*twice.value("A"), "2");  // the last one counts, as readers take it
 }
 
 }  // namespace

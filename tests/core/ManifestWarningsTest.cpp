@@ -25,42 +25,42 @@ TEST_F(ManifestWarningsTest, warningsFollowMidpRulesAndNeverChangeTheOutcome) {
     };
     const std::vector<Case> cases = {
         {"no name", without(kCleanManifest, "MIDlet-Name: Hello\r\n"),
-         FormatString(kWarnMissing, {"MIDlet-Name"})},
+         formatString(kWarnMissing, {"MIDlet-Name"})},
         {"no profile", without(kCleanManifest, "MicroEdition-Profile: MIDP-2.0\r\n"),
-         FormatString(kWarnMissing, {"MicroEdition-Profile"})},
+         formatString(kWarnMissing, {"MicroEdition-Profile"})},
         {"no MIDlet-1", without(kCleanManifest, "MIDlet-1: Hello, /icons/h.png, hello.Main\r\n"),
-         LoadString(kWarnNoMidlet1)},
+         loadString(kWarnNoMidlet1)},
         {"gap", kCleanManifest + "MIDlet-3: More, , hello.Main\r\n",
-         FormatString(kWarnMidletGap, {"2"})},
+         formatString(kWarnMidletGap, {"2"})},
         {"version", kCleanManifest + "MIDlet-Version: 1.100\r\n",
-         FormatString(kWarnBadVersion, {"1.100"})},
+         formatString(kWarnBadVersion, {"1.100"})},
         {"own size", kCleanManifest + "MIDlet-Jar-Size: 12\r\n",
-         FormatString(kWarnOwnJarAttribute, {"MIDlet-Jar-Size"})},
+         formatString(kWarnOwnJarAttribute, {"MIDlet-Jar-Size"})},
         {"continuation", kCleanManifest + "MIDlet-Description: long\r\n text\r\n",
-         LoadString(kWarnContinuation)},
-        {"byte order mark", "\xEF\xBB\xBF" + kCleanManifest, LoadString(kWarnBom)},
+         loadString(kWarnContinuation)},
+        {"byte order mark", "\xEF\xBB\xBF" + kCleanManifest, loadString(kWarnBom)},
         {"not UTF-8", kCleanManifest + "MIDlet-Description: \xD3\xCE\r\n",
-         LoadString(kWarnNotUtf8)},
+         loadString(kWarnNotUtf8)},
         {"twice", kCleanManifest + "MIDlet-Vendor: Them\r\n",
-         FormatString(kWarnDuplicate, {"MIDlet-Vendor"})},
+         formatString(kWarnDuplicate, {"MIDlet-Vendor"})},
         {"icon", kCleanManifest + "MIDlet-Icon: /icons/gone.png\r\n",
-         FormatString(kWarnIconMissing, {"/icons/gone.png"})},
+         formatString(kWarnIconMissing, {"/icons/gone.png"})},
         {"class", kCleanManifest + "MIDlet-2: Other, , hello.Gone\r\n",
-         FormatString(kWarnClassMissing, {"hello.Gone"})},
+         formatString(kWarnClassMissing, {"hello.Gone"})},
     };
-    ASSERT_TRUE(BuildZip(jars + "/clean.jar", Suite(kCleanManifest)));
-    const Outcome clean = Convert("clean.jar");
+    ASSERT_TRUE(buildZip(jars + "/clean.jar", suite(kCleanManifest)));
+    const Outcome clean = convert("clean.jar");
     EXPECT_EQ(clean.status, JobStatus::kDone);
     EXPECT_TRUE(clean.warnings.empty()) << clean.warnings.front();
     for (const Case& c : cases) {
-        ASSERT_TRUE(BuildZip(jars + "/w.jar", Suite(c.manifest))) << c.what;
-        const Outcome outcome = Convert("w.jar");
+        ASSERT_TRUE(buildZip(jars + "/w.jar", suite(c.manifest))) << c.what;
+        const Outcome outcome = convert("w.jar");
         EXPECT_EQ(outcome.status, JobStatus::kDone) << c.what;
         EXPECT_NE(std::find(outcome.warnings.begin(), outcome.warnings.end(), c.expected),
                   outcome.warnings.end())
             << c.what;
         // The descriptor holds the manifest as it is, whatever the warnings.
-        EXPECT_TRUE(testing::ReadFile(jars + "/w.jad").ends_with(c.manifest)) << c.what;
+        EXPECT_TRUE(testing::readFile(jars + "/w.jad").ends_with(c.manifest)) << c.what;
     }
 }
 

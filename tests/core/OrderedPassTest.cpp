@@ -23,15 +23,15 @@ using testing::TempHome;
 // What the pass told, in order.
 class Told {
 public:
-    void Add(std::string line) {
+    void add(std::string line) {
         const std::lock_guard lock(m_mutex);
         m_lines.push_back(std::move(line));
     }
-    std::size_t Count() {
+    std::size_t count() {
         const std::lock_guard lock(m_mutex);
         return m_lines.size();
     }
-    std::vector<std::string> Lines() {
+    std::vector<std::string> lines() {
         const std::lock_guard lock(m_mutex);
         return m_lines;
     }
@@ -42,7 +42,7 @@ private:
 };
 
 // Waits, a while at most, until the file is there.
-bool Appears(const std::string& path) {
+bool appears(const std::string& path) {
     for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -51,9 +51,9 @@ bool Appears(const std::string& path) {
 
 TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindow) {
     TempHome home;
-    const std::string jars = home.MakeFolder("jars");
+    const std::string jars = home.makeFolder("jars");
     for (const char* name : {"a.jar", "b.jar", "a.v2.jar"}) {
-        ASSERT_TRUE(testing::BuildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n"));
+        ASSERT_TRUE(testing::buildMidletSuite(jars + "/" + name, "Manifest-Version: 1.0\r\n"));
     }
     // Many more items than the pass holds at once: folders that could not be read.
     constexpr std::size_t kFolders = 5000;
@@ -66,30 +66,30 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
         std::size_t mostHeld = 0;
         const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (const char* name : {"a.jar", "missing.jar", "b.jar", "a.v2.jar"}) {
-                take({SplitJobPath(jars + "/" + name), {}, 0});
+                take({splitJobPath(jars + "/" + name), {}, 0});
                 ++handed;
                 // The search goes on only once the archive's descriptor is written.
-                const std::string descriptor = jars + "/" + DescriptorNameFor(name);
+                const std::string descriptor = jars + "/" + descriptorNameFor(name);
                 if (std::string_view(name) == "a.jar" || std::string_view(name) == "b.jar") {
-                    convertedAtOnce.push_back(Appears(descriptor));
+                    convertedAtOnce.push_back(appears(descriptor));
                 }
             }
             for (std::size_t i = 0; i < kFolders; ++i) {
-                mostHeld = std::max(mostHeld, ++handed - told.Count());
+                mostHeld = std::max(mostHeld, ++handed - told.count());
                 take({{}, "/folder", 13});
             }
         };
         const ItemHandler finished = [&](const RunItem& item, const Outcome* outcome) {
-            told.Add(item.IsArchive() ? item.cells.name + " " + std::to_string(int(outcome->status))
+            told.add(item.isArchive() ? item.cells.name + " " + std::to_string(int(outcome->status))
                                       : "folder " + std::to_string(item.error));
         };
-        ConvertInOrder(source, workers, {}, finished, [] {});
+        convertInOrder(source, workers, {}, finished, [] {});
 
         EXPECT_EQ(convertedAtOnce, std::vector<bool>(2, true)) << workers;
         std::vector<std::string> expected = {"a.jar 202", "missing.jar 301", "b.jar 202",
                                              "a.v2.jar 203"};  // a.jad is a.jar's in this run
         expected.resize(4 + kFolders, "folder 13");
-        EXPECT_EQ(told.Lines(), expected) << workers;
+        EXPECT_EQ(told.lines(), expected) << workers;
         EXPECT_LE(mostHeld, 2048u) << workers;
     }
 }
@@ -98,14 +98,14 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
     // Each pair names one descriptor: p<i>.jad, once by the folder's own path, once through a
     // link to it. Whichever worker takes the first, the second must meet its ledger.
     TempHome home;
-    const std::string jars = home.MakeFolder("jars");
-    const std::string link = home.Path() + "/link";
+    const std::string jars = home.makeFolder("jars");
+    const std::string link = home.path() + "/link";
     std::filesystem::create_directory_symlink(jars, link);
     constexpr int kPairs = 8;
     for (int i = 0; i < kPairs; ++i) {
         const std::string stem = jars + "/p" + std::to_string(i);
-        ASSERT_TRUE(testing::BuildMidletSuite(stem + ".v1.jar", "Manifest-Version: 1.0\r\n"));
-        ASSERT_TRUE(testing::BuildMidletSuite(stem + ".v2.jar", "Manifest-Version: 1.0\r\n"));
+        ASSERT_TRUE(testing::buildMidletSuite(stem + ".v1.jar", "Manifest-Version: 1.0\r\n"));
+        ASSERT_TRUE(testing::buildMidletSuite(stem + ".v2.jar", "Manifest-Version: 1.0\r\n"));
     }
     for (const unsigned workers : {2u, 3u}) {
         for (int i = 0; i < kPairs; ++i) {
@@ -115,14 +115,14 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
         const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (int i = 0; i < kPairs; ++i) {
                 const std::string name = "p" + std::to_string(i);
-                take({SplitJobPath(jars + "/" + name + ".v1.jar"), {}, 0});
-                take({SplitJobPath(link + "/" + name + ".v2.jar"), {}, 0});
+                take({splitJobPath(jars + "/" + name + ".v1.jar"), {}, 0});
+                take({splitJobPath(link + "/" + name + ".v2.jar"), {}, 0});
             }
         };
-        ConvertInOrder(
+        convertInOrder(
             source, workers, {},
             [&](const RunItem& item, const Outcome* outcome) {
-                told.Add(item.cells.name + " " + std::to_string(int(outcome->status)));
+                told.add(item.cells.name + " " + std::to_string(int(outcome->status)));
             },
             [] {});
         std::vector<std::string> expected;
@@ -130,7 +130,7 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
             expected.push_back("p" + std::to_string(i) + ".v1.jar 202");
             expected.push_back("p" + std::to_string(i) + ".v2.jar 203");
         }
-        EXPECT_EQ(told.Lines(), expected) << workers;
+        EXPECT_EQ(told.lines(), expected) << workers;
     }
 }
 

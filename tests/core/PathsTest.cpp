@@ -22,41 +22,41 @@ TEST(PathsTest, splitJobPath_cases) {
         {"/a b/游戏.jar", "游戏.jar", "/a b"},
     };
     for (const Case& c : cases) {
-        const JobPath parts = SplitJobPath(c.path);
+        const JobPath parts = splitJobPath(c.path);
         EXPECT_EQ(parts.name, c.name) << c.path;
         EXPECT_EQ(parts.folder, c.folder) << c.path;
         if (c.path.find('/') != std::string::npos) {
-            EXPECT_EQ(JoinPath(parts.folder, parts.name), c.path);
+            EXPECT_EQ(joinPath(parts.folder, parts.name), c.path);
         }
     }
 }
 
 TEST(PathsTest, joinPath_rootAsEmptyOrSlash) {
-    EXPECT_EQ(JoinPath("", "game.jad"), "/game.jad");
-    EXPECT_EQ(JoinPath("/", "game.jad"), "/game.jad");
-    EXPECT_EQ(JoinPath("/jads", "game.jad"), "/jads/game.jad");
+    EXPECT_EQ(joinPath("", "game.jad"), "/game.jad");
+    EXPECT_EQ(joinPath("/", "game.jad"), "/game.jad");
+    EXPECT_EQ(joinPath("/jads", "game.jad"), "/jads/game.jad");
 }
 
 TEST(PathsTest, makeAbsolute_foldsRelativeParts) {
     const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(MakeAbsolute("a/./b//game.jar"), cwd + "/a/b/game.jar");
-    EXPECT_EQ(MakeAbsolute("../game.jar"),
+    EXPECT_EQ(makeAbsolute("a/./b//game.jar"), cwd + "/a/b/game.jar");
+    EXPECT_EQ(makeAbsolute("../game.jar"),
               std::filesystem::canonical(cwd + "/..").string() + "/game.jar");
-    EXPECT_EQ(MakeAbsolute("//server/z.jar"), "/server/z.jar");
-    EXPECT_EQ(MakeAbsolute("/x/./y/"), "/x/y/");
-    EXPECT_EQ(MakeAbsolute("/x/y/."), "/x/y/");
-    EXPECT_EQ(MakeAbsolute("/.."), "/");
-    EXPECT_EQ(MakeAbsolute("/../z.jar"), "/z.jar");
+    EXPECT_EQ(makeAbsolute("//server/z.jar"), "/server/z.jar");
+    EXPECT_EQ(makeAbsolute("/x/./y/"), "/x/y/");
+    EXPECT_EQ(makeAbsolute("/x/y/."), "/x/y/");
+    EXPECT_EQ(makeAbsolute("/.."), "/");
+    EXPECT_EQ(makeAbsolute("/../z.jar"), "/z.jar");
 }
 
 // ".." is the parent of where the path has got to, through any link before it: the path made
 // absolute names the file the system opens for the one given.
 TEST(PathsTest, makeAbsolute_dotDotAsTheSystemResolvesIt) {
     testing::TempHome home;
-    const std::string top = std::filesystem::canonical(home.MakeFolder("top")).string();
+    const std::string top = std::filesystem::canonical(home.makeFolder("top")).string();
     std::filesystem::create_directories(top + "/real/sub");
     std::filesystem::create_directory_symlink(top + "/real/sub", top + "/link");
-    ASSERT_TRUE(testing::WriteFile(top + "/file.jar", "x"));
+    ASSERT_TRUE(testing::writeFile(top + "/file.jar", "x"));
     const std::vector<std::pair<std::string, std::string>> cases = {
         {top + "/link/../x.jar", top + "/real/x.jar"},
         {top + "/link/./../sub/./y.jar", top + "/real/sub/y.jar"},
@@ -74,14 +74,14 @@ TEST(PathsTest, makeAbsolute_dotDotAsTheSystemResolvesIt) {
         {top + "/link/../\xD3\xCE .JAR", top + "/real/\xD3\xCE .JAR"},
     };
     for (const auto& [path, absolute] : cases) {
-        EXPECT_EQ(MakeAbsolute(path), absolute) << path;
+        EXPECT_EQ(makeAbsolute(path), absolute) << path;
     }
 }
 
 TEST(PathsTest, withoutExtension_cutsLastComponentOnly) {
-    EXPECT_EQ(WithoutExtension("/midlets/game.jar"), "/midlets/game");
-    EXPECT_EQ(WithoutExtension("/a.b/game"), "/a.b/game");
-    EXPECT_EQ(WithoutExtension("/a/x.tar.gz"), "/a/x.tar");
+    EXPECT_EQ(withoutExtension("/midlets/game.jar"), "/midlets/game");
+    EXPECT_EQ(withoutExtension("/a.b/game"), "/a.b/game");
+    EXPECT_EQ(withoutExtension("/a/x.tar.gz"), "/a/x.tar");
 }
 
 TEST(PathsTest, printablePath_escapesWhatWouldHideOrBreakTheLine) {
@@ -112,7 +112,7 @@ TEST(PathsTest, printablePath_escapesWhatWouldHideOrBreakTheLine) {
         {"\xF0\x9F\x8E\xAE.jar", "\xF0\x9F\x8E\xAE.jar"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PrintablePath(c.text), c.shown) << c.shown;
+        EXPECT_EQ(printablePath(c.text), c.shown) << c.shown;
     }
 }
 

@@ -9,9 +9,9 @@
 namespace tarnex {
 namespace {
 
-using testing::ReadFile;
+using testing::readFile;
 using testing::TempHome;
-using testing::WriteFile;
+using testing::writeFile;
 
 TEST(PositionFileTest, loadsWhatTheFileHolds) {
     struct Case {
@@ -28,37 +28,37 @@ TEST(PositionFileTest, loadsWhatTheFileHolds) {
     };
     for (const Case& c : cases) {
         TempHome home;
-        const std::string path = PositionFilePath();
+        const std::string path = positionFilePath();
         if (c.bytes != "-") {
-            home.MakeFolder("config/tarnex");
-            ASSERT_TRUE(WriteFile(path, c.bytes));
+            home.makeFolder("config/tarnex");
+            ASSERT_TRUE(writeFile(path, c.bytes));
         }
-        const DropBoxPosition position = LoadPosition(path);
-        EXPECT_EQ(position.m_dropBoxX, c.x) << c.what;
-        EXPECT_EQ(position.m_dropBoxY, c.y) << c.what;
+        const DropBoxPosition position = loadPosition(path);
+        EXPECT_EQ(position.dropBoxX, c.x) << c.what;
+        EXPECT_EQ(position.dropBoxY, c.y) << c.what;
     }
 }
 
-ino_t FileInode(const std::string& path) {
+ino_t fileInode(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 TEST(PositionFileTest, savesExactlyEightBytesCreatingItsFolder) {
     TempHome home;
-    const std::string path = PositionFilePath();
+    const std::string path = positionFilePath();
     EXPECT_EQ(path, home / "config/tarnex/tarnex.dat");
-    ASSERT_TRUE(SavePosition(path, {-100, 300}));
-    EXPECT_EQ(ReadFile(path), std::string("\x9C\xFF\xFF\xFF\x2C\x01\0\0", 8));
+    ASSERT_TRUE(savePosition(path, {-100, 300}));
+    EXPECT_EQ(readFile(path), std::string("\x9C\xFF\xFF\xFF\x2C\x01\0\0", 8));
 
-    ASSERT_TRUE(WriteFile(path, std::string(12, '\x7F')));
-    ASSERT_TRUE(SavePosition(path, {16, 32}));
-    EXPECT_EQ(ReadFile(path), std::string("\x10\0\0\0\x20\0\0\0", 8));
+    ASSERT_TRUE(writeFile(path, std::string(12, '\x7F')));
+    ASSERT_TRUE(savePosition(path, {16, 32}));
+    EXPECT_EQ(readFile(path), std::string("\x10\0\0\0\x20\0\0\0", 8));
 
     // The same position again: the file is not rewritten (its inode stays).
-    const ino_t inode = FileInode(path);
-    ASSERT_TRUE(SavePosition(path, {16, 32}));
-    EXPECT_EQ(FileInode(path), inode);
+    const ino_t inode = fileInode(path);
+    ASSERT_TRUE(savePosition(path, {16, 32}));
+    EXPECT_EQ(fileInode(path), inode);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace tarnex {
 namespace {
 
 using testing::CliRun;
-using testing::ReadFile;
-using testing::RunCli;
-using testing::RunShell;
+using testing::readFile;
+using testing::runCli;
+using testing::runShell;
 using testing::TempHome;
 namespace fs = std::filesystem;
 
@@ -31,13 +31,13 @@ constexpr const char* kPassphrase = "correct horse battery";
 // A home with keys and certificates in pki/ and a signed-to-be suite work/game.jar.
 struct SigningHome {
     TempHome home;
-    std::string work = home.MakeFolder("work");
-    bool ready = testing::MakeTestPki(home.MakeFolder("work/pki")) &&
-                 testing::BuildMidletSuite(work + "/game.jar", kSuiteManifest);
+    std::string work = home.makeFolder("work");
+    bool ready = testing::makeTestPki(home.makeFolder("work/pki")) &&
+                 testing::buildMidletSuite(work + "/game.jar", kSuiteManifest);
 };
 
 // The value of the descriptor line that starts with `name` and ": ", or nothing.
-std::string DescriptorValue(const std::string& descriptor, const std::string& name) {
+std::string descriptorValue(const std::string& descriptor, const std::string& name) {
     const std::string start = name + ": ";
     std::size_t at = descriptor.starts_with(start) ? 0 : descriptor.find("\n" + start);
     if (at == std::string::npos) {
@@ -48,7 +48,7 @@ std::string DescriptorValue(const std::string& descriptor, const std::string& na
 }
 
 // The descriptor with the line of attribute `name` replaced by `line` (removed when empty).
-std::string ReplaceLine(const std::string& descriptor, const std::string& name,
+std::string replaceLine(const std::string& descriptor, const std::string& name,
                         const std::string& line) {
     const std::size_t at = descriptor.find(name + ": ");
     const std::size_t end = descriptor.find("\r\n", at) + 2;
@@ -56,21 +56,21 @@ std::string ReplaceLine(const std::string& descriptor, const std::string& name,
 }
 
 // The certificate of a PEM file as base64 of its DER bytes, as OpenSSL writes it.
-std::string CertificateBase64(const std::string& folder, const std::string& pem) {
-    const CliRun run = RunShell(folder, "openssl x509 -in " + pem + " -outform DER | base64 -w0");
+std::string certificateBase64(const std::string& folder, const std::string& pem) {
+    const CliRun run = runShell(folder, "openssl x509 -in " + pem + " -outform DER | base64 -w0");
     return run.out;
 }
 
 // OpenSSL's own verdict on the archive and the signature the descriptor carries.
-bool OpenSslVerifies(const std::string& work, const std::string& jar, const std::string& descriptor,
+bool openSslVerifies(const std::string& work, const std::string& jar, const std::string& descriptor,
                      const std::string& publicKey) {
-    testing::WriteFile(work + "/sig.b64", DescriptorValue(descriptor, "MIDlet-Jar-RSA-SHA1"));
-    const CliRun run = RunShell(work, "base64 -d sig.b64 > sig.bin && openssl dgst -sha1 -verify " +
+    testing::writeFile(work + "/sig.b64", descriptorValue(descriptor, "MIDlet-Jar-RSA-SHA1"));
+    const CliRun run = runShell(work, "base64 -d sig.b64 > sig.bin && openssl dgst -sha1 -verify " +
                                           publicKey + " -signature sig.bin " + jar);
     return run.status == 0 && run.out == "Verified OK\n";
 }
 
-void ChangeOneByte(const std::string& path, std::streamoff offset) {
+void changeOneByte(const std::string& path, std::streamoff offset) {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekg(offset);
     const char old = char(file.get());
@@ -81,38 +81,38 @@ void ChangeOneByte(const std::string& path, std::streamoff offset) {
 TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    const CliRun run = RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar");
+    const CliRun run = runCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar");
     ASSERT_EQ(run.status, 0) << run.err;
 
     // The usual descriptor without the manifest's closing blank line, then the signer's
     // certificate, the intermediate's (the root left out) and the signature.
-    const std::string descriptor = ReadFile(s.work + "/game.jad");
+    const std::string descriptor = readFile(s.work + "/game.jad");
     const std::string manifest(kSuiteManifest);
     const std::string expectedStart =
         "MIDlet-Jar-Size: " + std::to_string(fs::file_size(s.work + "/game.jar")) +
         "\r\nMIDlet-Jar-URL: game.jar\r\n" + manifest.substr(0, manifest.size() - 2) +
-        "MIDlet-Certificate-1-1: " + CertificateBase64(s.work, "pki/signer.pem") +
-        "\r\nMIDlet-Certificate-1-2: " + CertificateBase64(s.work, "pki/intermediate.pem") +
+        "MIDlet-Certificate-1-1: " + certificateBase64(s.work, "pki/signer.pem") +
+        "\r\nMIDlet-Certificate-1-2: " + certificateBase64(s.work, "pki/intermediate.pem") +
         "\r\nMIDlet-Jar-RSA-SHA1: ";
     EXPECT_TRUE(descriptor.starts_with(expectedStart)) << descriptor;
     EXPECT_TRUE(descriptor.ends_with("\r\n"));
     EXPECT_EQ(descriptor.find("\r\n\r\n"), std::string::npos);
-    EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
+    EXPECT_TRUE(openSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
 
     // Who signed is told, and is no finding: a strict check of a trusted signer passes.
-    const CliRun check = RunCli(s.work, "--check --strict --trust pki/root.pem game.jar");
+    const CliRun check = runCli(s.work, "--check --strict --trust pki/root.pem game.jar");
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("\n  signer: " + std::string(kSignerSubject) + ", valid from "),
               std::string::npos)
         << check.out;
 
     // One byte changed, same size: the signature no longer matches.
-    ChangeOneByte(s.work + "/game.jar", 10);
-    EXPECT_FALSE(OpenSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
-    const CliRun tampered = RunCli(s.work, "--check game.jar");
+    changeOneByte(s.work + "/game.jar", 10);
+    EXPECT_FALSE(openSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
+    const CliRun tampered = runCli(s.work, "--check game.jar");
     EXPECT_EQ(tampered.status, 1);
-    EXPECT_TRUE(tampered.out.starts_with(LoadString(kCheckInconsistent))) << tampered.out;
-    EXPECT_NE(tampered.out.find("  " + LoadString(kFindSignatureMismatch) + "\n"),
+    EXPECT_TRUE(tampered.out.starts_with(loadString(kCheckInconsistent))) << tampered.out;
+    EXPECT_NE(tampered.out.find("  " + loadString(kFindSignatureMismatch) + "\n"),
               std::string::npos)
         << tampered.out;
 }
@@ -139,22 +139,22 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
         {"--sign=pki/self.key --certificate pki/self.pem", "CN=Self Signer,O=Tarnex Tests", 1,
          "self-public.pem", "pki/self.pem"},
     };
-    ASSERT_EQ(RunShell(s.work, "openssl pkey -in pki/self.key -pubout -out self-public.pem").status,
+    ASSERT_EQ(runShell(s.work, "openssl pkey -in pki/self.key -pubout -out self-public.pem").status,
               0);
     for (const Case& c : cases) {
         fs::remove(s.work + "/game.jad");
-        const CliRun run = RunCli(s.work, "--json " + c.options + " game.jar");
+        const CliRun run = runCli(s.work, "--json " + c.options + " game.jar");
         EXPECT_EQ(run.status, 0) << c.options << ": " << run.err;
         EXPECT_NE(run.out.find(",\"signer\":\"" + c.subject + "\"}"), std::string::npos)
             << c.options << ": " << run.out;
-        const std::string descriptor = ReadFile(s.work + "/game.jad");
+        const std::string descriptor = readFile(s.work + "/game.jad");
         for (int m = 1; m <= 3; ++m) {
             const std::string name = "MIDlet-Certificate-1-" + std::to_string(m);
-            EXPECT_EQ(DescriptorValue(descriptor, name).empty(), m > c.certificates)
+            EXPECT_EQ(descriptorValue(descriptor, name).empty(), m > c.certificates)
                 << c.options << ": " << name;
         }
-        EXPECT_TRUE(OpenSslVerifies(s.work, "game.jar", descriptor, c.publicKey)) << c.options;
-        const CliRun check = RunCli(s.work, "--check --json --trust " + c.root + " game.jar");
+        EXPECT_TRUE(openSslVerifies(s.work, "game.jar", descriptor, c.publicKey)) << c.options;
+        const CliRun check = runCli(s.work, "--check --json --trust " + c.root + " game.jar");
         EXPECT_EQ(check.status, 0) << c.options << ": " << check.out;
         EXPECT_NE(check.out.find("\"signer\":\"" + c.subject + "\""), std::string::npos)
             << check.out;
@@ -165,11 +165,11 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
 TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_TRUE(testing::WriteFile(
+    ASSERT_TRUE(testing::writeFile(
         s.work + "/pki/signer-root.pem",
-        ReadFile(s.work + "/pki/signer.pem") + ReadFile(s.work + "/pki/root.pem")));
+        readFile(s.work + "/pki/signer.pem") + readFile(s.work + "/pki/root.pem")));
     const auto cannotSign = [](ReasonText reason, const std::string& detail) {
-        return FormatString(kTextCliCannotSign, {FormatString(reason, {detail})});
+        return formatString(kTextCliCannotSign, {formatString(reason, {detail})});
     };
     struct Case {
         std::string options;
@@ -192,42 +192,42 @@ TEST(SigningTest, setUpErrors_reportedBeforeAnyArchiveIsTouched) {
          cannotSign(ReasonText::kSignReadFile, "pki/none.txt: No such file or directory")},
         {"--sign pki/ec.key --certificate pki/ec.pem",
          cannotSign(ReasonText::kSignNotRsa, "pki/ec.key")},
-        {"--sign pki/signer.key", LoadString(kTextCliCannotSign)
-                                      .replace(LoadString(kTextCliCannotSign).find("%s"), 2,
-                                               LoadString(ReasonText::kSignNoCertificate))},
+        {"--sign pki/signer.key", loadString(kTextCliCannotSign)
+                                      .replace(loadString(kTextCliCannotSign).find("%s"), 2,
+                                               loadString(ReasonText::kSignNoCertificate))},
         {"--sign pki/signer.key --certificate pki/signer.key",
          cannotSign(ReasonText::kSignNotCertificates, "pki/signer.key")},
         {"--sign pki/other.key --certificate pki/chain.pem",
          cannotSign(ReasonText::kSignKeyMismatch, kSignerSubject)},
         {"--sign pki/signer.key --certificate pki/signer-root.pem",
          cannotSign(ReasonText::kSignBrokenChain, kSignerSubject)},
-        {"--certificate pki/chain.pem", FormatString(kTextCliNeedsSign, {"--certificate"})},
+        {"--certificate pki/chain.pem", formatString(kTextCliNeedsSign, {"--certificate"})},
         {"--passphrase-file pki/passphrase.txt",
-         FormatString(kTextCliNeedsSign, {"--passphrase-file"})},
+         formatString(kTextCliNeedsSign, {"--passphrase-file"})},
         {"--check --sign pki/signer.key --certificate pki/chain.pem",
-         LoadString(kTextCliSignWithCheck)},
-        {"--trust pki/root.pem", LoadString(kTextCliTrustWithoutCheck)},
+         loadString(kTextCliSignWithCheck)},
+        {"--trust pki/root.pem", loadString(kTextCliTrustWithoutCheck)},
         {"--check --trust pki/root.pem --trust pki/none.pem",
-         FormatString(kTextCliTrust, {FormatString(ReasonText::kSignReadFile,
+         formatString(kTextCliTrust, {formatString(ReasonText::kSignReadFile,
                                                    {"pki/none.pem: No such file or directory"})})},
         {"--check --trust pki/signer.key",
-         FormatString(kTextCliTrust,
-                      {FormatString(ReasonText::kSignNotCertificates, {"pki/signer.key"})})},
+         formatString(kTextCliTrust,
+                      {formatString(ReasonText::kSignNotCertificates, {"pki/signer.key"})})},
         {"--check --trust empty",
-         FormatString(kTextCliTrust, {FormatString(ReasonText::kSignNotCertificates, {"empty"})})},
+         formatString(kTextCliTrust, {formatString(ReasonText::kSignNotCertificates, {"empty"})})},
     };
-    s.home.MakeFolder("work/empty");
+    s.home.makeFolder("work/empty");
     for (const Case& c : cases) {
-        const CliRun run = RunCli(s.work, c.options + " game.jar");
+        const CliRun run = runCli(s.work, c.options + " game.jar");
         EXPECT_EQ(run.status, 2) << c.options;
         EXPECT_EQ(run.out, "") << c.options;
         EXPECT_EQ(run.err, c.message + "\n") << c.options;
         EXPECT_EQ(run.err.find(kPassphrase), std::string::npos) << c.options;
         EXPECT_FALSE(fs::exists(s.work + "/game.jad")) << c.options;
     }
-    const CliRun noValue = RunCli(s.work, "game.jar --sign");
+    const CliRun noValue = runCli(s.work, "game.jar --sign");
     EXPECT_EQ(noValue.status, 2);
-    EXPECT_TRUE(noValue.err.starts_with(FormatString(kTextCliMissingArgument, {"--sign"}) + "\n"))
+    EXPECT_TRUE(noValue.err.starts_with(formatString(kTextCliMissingArgument, {"--sign"}) + "\n"))
         << noValue.err;
 }
 
@@ -250,17 +250,17 @@ TEST(SigningTest, manifestEndings_noBlankLineBeforeTheSignature) {
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string jar = "s" + std::to_string(i) + ".jar";
-        ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/" + jar, cases[i].manifest));
+        ASSERT_TRUE(testing::buildMidletSuite(s.work + "/" + jar, cases[i].manifest));
         const CliRun run =
-            RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem " + jar);
+            runCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem " + jar);
         EXPECT_EQ(run.status, 0) << i << ": " << run.err;
-        const std::string descriptor = ReadFile(s.work + "/s" + std::to_string(i) + ".jad");
+        const std::string descriptor = readFile(s.work + "/s" + std::to_string(i) + ".jad");
         const std::string head = "MIDlet-Jar-URL: " + jar + "\r\n";
         const std::size_t from = descriptor.find(head) + head.size();
         EXPECT_EQ(descriptor.substr(from, descriptor.find("MIDlet-Certificate-1-1: ") - from),
                   cases[i].kept)
             << i;
-        EXPECT_TRUE(OpenSslVerifies(s.work, jar, descriptor, "pki/signer-public.pem")) << i;
+        EXPECT_TRUE(openSslVerifies(s.work, jar, descriptor, "pki/signer-public.pem")) << i;
     }
 }
 
@@ -268,13 +268,13 @@ TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
     for (const std::string attribute : {"MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-1-1"}) {
-        ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/own.jar",
+        ASSERT_TRUE(testing::buildMidletSuite(s.work + "/own.jar",
                                               "MIDlet-Name: A\r\n" + attribute + ": AAAA\r\n"));
         const CliRun run =
-            RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
+            runCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem own.jar");
         EXPECT_EQ(run.status, 1) << attribute;
-        EXPECT_TRUE(run.out.starts_with(LoadString(JobStatus::kInvalidJar) + "\t")) << run.out;
-        EXPECT_NE(run.err.find(FormatString(ReasonText::kSignManifestHasSignature, {attribute})),
+        EXPECT_TRUE(run.out.starts_with(loadString(JobStatus::kInvalidJar) + "\t")) << run.out;
+        EXPECT_NE(run.err.find(formatString(ReasonText::kSignManifestHasSignature, {attribute})),
                   std::string::npos)
             << run.err;
         EXPECT_FALSE(fs::exists(s.work + "/own.jad"));
@@ -284,11 +284,11 @@ TEST(SigningTest, manifestWithItsOwnSignature_failsWithAttention) {
 TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(RunCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar").status,
+    ASSERT_EQ(runCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar").status,
               0);
-    const std::string good = ReadFile(s.work + "/game.jad");
-    const std::string root = CertificateBase64(s.work, "pki/root.pem");
-    const std::string signerCertificate = DescriptorValue(good, "MIDlet-Certificate-1-1");
+    const std::string good = readFile(s.work + "/game.jad");
+    const std::string root = certificateBase64(s.work, "pki/root.pem");
+    const std::string signerCertificate = descriptorValue(good, "MIDlet-Certificate-1-1");
     const std::string certificate1 = "MIDlet-Certificate-1-1";
     const std::string certificate2 = "MIDlet-Certificate-1-2";
     const std::string signature = "MIDlet-Jar-RSA-SHA1";
@@ -297,26 +297,26 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
         std::string finding;
     };
     const std::vector<Case> cases = {
-        {ReplaceLine(good, certificate1, certificate1 + ": !!!"),
-         FormatString(kFindNotBase64, {certificate1})},
-        {ReplaceLine(good, certificate1, certificate1 + ": AAAA"),
-         FormatString(kFindNotCertificate, {certificate1})},
-        {ReplaceLine(good, certificate1, certificate1 + ": " + signerCertificate.substr(0, 400)),
-         FormatString(kFindNotCertificate, {certificate1})},
-        {ReplaceLine(good, certificate2, certificate2 + ": " + root),
-         FormatString(kFindChainBroken, {certificate1, certificate2})},
-        {ReplaceLine(ReplaceLine(good, certificate2, ""), certificate1, ""),
-         FormatString(kFindAttributeMissing, {certificate1})},
-        {ReplaceLine(good, signature, signature + ": %%%"),
-         FormatString(kFindNotBase64, {signature})},
-        {ReplaceLine(good, signature, signature + ": AAAA"), LoadString(kFindSignatureMismatch)},
-        {ReplaceLine(good, signature, ""), FormatString(kFindAttributeMissing, {signature})},
+        {replaceLine(good, certificate1, certificate1 + ": !!!"),
+         formatString(kFindNotBase64, {certificate1})},
+        {replaceLine(good, certificate1, certificate1 + ": AAAA"),
+         formatString(kFindNotCertificate, {certificate1})},
+        {replaceLine(good, certificate1, certificate1 + ": " + signerCertificate.substr(0, 400)),
+         formatString(kFindNotCertificate, {certificate1})},
+        {replaceLine(good, certificate2, certificate2 + ": " + root),
+         formatString(kFindChainBroken, {certificate1, certificate2})},
+        {replaceLine(replaceLine(good, certificate2, ""), certificate1, ""),
+         formatString(kFindAttributeMissing, {certificate1})},
+        {replaceLine(good, signature, signature + ": %%%"),
+         formatString(kFindNotBase64, {signature})},
+        {replaceLine(good, signature, signature + ": AAAA"), loadString(kFindSignatureMismatch)},
+        {replaceLine(good, signature, ""), formatString(kFindAttributeMissing, {signature})},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(testing::WriteFile(s.work + "/game.jad", c.descriptor));
-        const CliRun run = RunCli(s.work, "--check game.jar");
+        ASSERT_TRUE(testing::writeFile(s.work + "/game.jad", c.descriptor));
+        const CliRun run = runCli(s.work, "--check game.jar");
         EXPECT_EQ(run.status, 1) << c.finding;
-        EXPECT_TRUE(run.out.starts_with(LoadString(kCheckInconsistent) + "\t")) << run.out;
+        EXPECT_TRUE(run.out.starts_with(loadString(kCheckInconsistent) + "\t")) << run.out;
         EXPECT_NE(run.out.find("  " + c.finding + "\n"), std::string::npos) << run.out;
     }
 }
@@ -330,10 +330,10 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
     const std::string chain = "--sign pki/signer.key --certificate pki/chain.pem";
     const std::string self = "--sign pki/self.key --certificate pki/self.pem";
     const std::string untrustedRoot =
-        FormatString(kFindSignerUntrusted, {"CN=Test Root,O=Tarnex Tests"});
+        formatString(kFindSignerUntrusted, {"CN=Test Root,O=Tarnex Tests"});
     const std::string untrustedSelf =
-        FormatString(kFindSignerUntrusted, {"CN=Self Signer,O=Tarnex Tests"});
-    enum class Change { None, ArchiveByte, ChainLink };
+        formatString(kFindSignerUntrusted, {"CN=Self Signer,O=Tarnex Tests"});
+    enum class Change { kNone, kArchiveByte, kChainLink };
     struct Case {
         std::string sign;
         std::string trust;  // the check's --trust options; none: the system's roots
@@ -343,19 +343,19 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
         std::string warning;  // none, or the one warning
     };
     const std::vector<Case> cases = {
-        {chain, "", Change::None, true, true, false, "", untrustedRoot},
-        {chain, "--trust pki/root.pem", Change::None, true, true, true, "", ""},
-        {chain, "--trust=pki", Change::None, true, true, true, "", ""},
-        {chain, "--trust pki/self.pem --trust pki/intermediate.pem", Change::None, true, true,
+        {chain, "", Change::kNone, true, true, false, "", untrustedRoot},
+        {chain, "--trust pki/root.pem", Change::kNone, true, true, true, "", ""},
+        {chain, "--trust=pki", Change::kNone, true, true, true, "", ""},
+        {chain, "--trust pki/self.pem --trust pki/intermediate.pem", Change::kNone, true, true,
          false, "", untrustedRoot},
         // A forger's own certificate: whole, matching, and not trusted.
-        {self, "", Change::None, true, true, false, "", untrustedSelf},
-        {self, "--trust pki/root.pem", Change::None, true, true, false, "", untrustedSelf},
-        {self, "--trust pki/self.pem", Change::None, true, true, true, "", ""},
-        {chain, "--trust pki/root.pem", Change::ArchiveByte, false, true, true,
-         LoadString(kFindSignatureMismatch), ""},
-        {chain, "--trust pki/root.pem", Change::ChainLink, true, false, false,
-         FormatString(kFindChainBroken, {"MIDlet-Certificate-1-1", "MIDlet-Certificate-1-2"}), ""},
+        {self, "", Change::kNone, true, true, false, "", untrustedSelf},
+        {self, "--trust pki/root.pem", Change::kNone, true, true, false, "", untrustedSelf},
+        {self, "--trust pki/self.pem", Change::kNone, true, true, true, "", ""},
+        {chain, "--trust pki/root.pem", Change::kArchiveByte, false, true, true,
+         loadString(kFindSignatureMismatch), ""},
+        {chain, "--trust pki/root.pem", Change::kChainLink, true, false, false,
+         formatString(kFindChainBroken, {"MIDlet-Certificate-1-1", "MIDlet-Certificate-1-2"}), ""},
     };
     const auto json = [](bool value) { return value ? std::string("true") : std::string("false"); };
     const auto array = [](const std::string& text) {
@@ -363,19 +363,19 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
     };
     for (const Case& c : cases) {
         const std::string what = c.sign + " / " + c.trust;
-        ASSERT_TRUE(testing::BuildMidletSuite(s.work + "/game.jar", kSuiteManifest));
-        ASSERT_EQ(RunCli(s.work, c.sign + " game.jar").status, 0) << what;
-        if (c.change == Change::ArchiveByte) {
-            ChangeOneByte(s.work + "/game.jar", 10);
-        } else if (c.change == Change::ChainLink) {
+        ASSERT_TRUE(testing::buildMidletSuite(s.work + "/game.jar", kSuiteManifest));
+        ASSERT_EQ(runCli(s.work, c.sign + " game.jar").status, 0) << what;
+        if (c.change == Change::kArchiveByte) {
+            changeOneByte(s.work + "/game.jar", 10);
+        } else if (c.change == Change::kChainLink) {
             const std::string name = "MIDlet-Certificate-1-2";
-            ASSERT_TRUE(testing::WriteFile(
+            ASSERT_TRUE(testing::writeFile(
                 s.work + "/game.jad",
-                ReplaceLine(ReadFile(s.work + "/game.jad"), name,
-                            name + ": " + CertificateBase64(s.work, "pki/root.pem"))));
+                replaceLine(readFile(s.work + "/game.jad"), name,
+                            name + ": " + certificateBase64(s.work, "pki/root.pem"))));
         }
         const bool verified = c.matches && c.holds && c.trusted;
-        const CliRun strict = RunCli(s.work, "--check --json --strict " + c.trust + " game.jar");
+        const CliRun strict = runCli(s.work, "--check --json --strict " + c.trust + " game.jar");
         EXPECT_EQ(strict.status, verified ? 0 : 1) << what << ": " << strict.out;
         EXPECT_NE(strict.out.find("\"warnings\":" + array(c.warning) + ",\"descriptor\":"),
                   std::string::npos)
@@ -388,7 +388,7 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
                   std::string::npos)
             << what << ": " << strict.out;
         // The text says it in words; an untrusted signer alone fails only a strict run.
-        const CliRun text = RunCli(s.work, "--check " + c.trust + " game.jar");
+        const CliRun text = runCli(s.work, "--check " + c.trust + " game.jar");
         EXPECT_EQ(text.status, c.finding.empty() ? 0 : 1) << what << ": " << text.out;
         if (!c.warning.empty()) {
             EXPECT_NE(text.out.find("\n  " + c.warning + "\n"), std::string::npos)
@@ -400,18 +400,18 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
 TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_EQ(RunCli(s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar").status,
+    ASSERT_EQ(runCli(s.work, "--sign pki/signer.key --certificate pki/expired.pem game.jar").status,
               0);
-    const CliRun run = RunCli(s.work, "--check game.jar");
+    const CliRun run = runCli(s.work, "--check game.jar");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(run.out.starts_with(LoadString(kCheckConsistent) + "\t")) << run.out;
+    EXPECT_TRUE(run.out.starts_with(loadString(kCheckConsistent) + "\t")) << run.out;
     EXPECT_NE(run.out.find("CN=Expired Signer,O=Tarnex Tests"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("  " + LoadString(kFindSignerExpired).substr(0, 20)), std::string::npos)
+    EXPECT_NE(run.out.find("  " + loadString(kFindSignerExpired).substr(0, 20)), std::string::npos)
         << run.out;
     // A warning, not a finding, in JSON too; it fails a strict run.
-    const CliRun json = RunCli(s.work, "--check --json --strict game.jar");
+    const CliRun json = runCli(s.work, "--check --json --strict game.jar");
     EXPECT_EQ(json.status, 1);
-    EXPECT_NE(json.out.find("\"warnings\":[\"" + LoadString(kFindSignerExpired).substr(0, 20)),
+    EXPECT_NE(json.out.find("\"warnings\":[\"" + loadString(kFindSignerExpired).substr(0, 20)),
               std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find("\"findings\":[]"), std::string::npos) << json.out;
@@ -423,7 +423,7 @@ TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
     SigningHome s;
     ASSERT_TRUE(s.ready);
     const auto start = [](int text) {
-        const std::string whole = LoadString(text);
+        const std::string whole = loadString(text);
         return whole.substr(0, whole.find("%s"));
     };
     struct Case {
@@ -434,17 +434,17 @@ TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
         {"--sign pki/signer.key --certificate pki/chain.pem", ""},
         {"--sign pki/signer.key --certificate pki/expired.pem", start(kWarnSignerExpired)},
         {"--sign pki/signer.key --certificate pki/future.pem", start(kWarnSignerNotYetValid)},
-        {"--sign pki/short.key --certificate pki/short.pem", FormatString(kWarnShortKey, {"1024"})},
+        {"--sign pki/short.key --certificate pki/short.pem", formatString(kWarnShortKey, {"1024"})},
     };
     for (const Case& c : cases) {
         fs::remove(s.work + "/game.jad");
-        const CliRun run = RunCli(s.work, "--strict " + c.options + " game.jar");
+        const CliRun run = runCli(s.work, "--strict " + c.options + " game.jar");
         EXPECT_EQ(run.status, c.warning.empty() ? 0 : 1) << c.options << ": " << run.err;
-        EXPECT_TRUE(run.out.starts_with(LoadString(JobStatus::kDone) + "\t")) << run.out;
+        EXPECT_TRUE(run.out.starts_with(loadString(JobStatus::kDone) + "\t")) << run.out;
         // One warning line, or none.
         const std::string line =
             c.warning.empty() ? ""
-                              : FormatString(kTextCliWarning, {s.work + "/game.jar", c.warning});
+                              : formatString(kTextCliWarning, {s.work + "/game.jar", c.warning});
         EXPECT_TRUE(run.err.starts_with(line)) << c.options << ": " << run.err;
         EXPECT_EQ(run.err.find('\n'), c.warning.empty() ? std::string::npos : run.err.size() - 1)
             << c.options << ": " << run.err;
@@ -487,19 +487,19 @@ public class Verify {
 )";
 
 TEST(SigningTest, javaSecurityVerifiesWhatIsSigned) {
-    if (testing::RunProgram(testing::ShellCommand("command -v java")).status != 0) {
+    if (testing::runProgram(testing::shellCommand("command -v java")).status != 0) {
         GTEST_SKIP() << "no Java runtime";
     }
     SigningHome s;
     ASSERT_TRUE(s.ready);
-    ASSERT_TRUE(testing::WriteFile(s.work + "/Verify.java", kJavaVerifier));
-    ASSERT_EQ(RunCli(s.work, "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
+    ASSERT_TRUE(testing::writeFile(s.work + "/Verify.java", kJavaVerifier));
+    ASSERT_EQ(runCli(s.work, "--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt game.jar")
                   .status,
               0);
-    const CliRun run = RunShell(s.work, "java Verify.java game.jad game.jar");
+    const CliRun run = runShell(s.work, "java Verify.java game.jad game.jar");
     EXPECT_EQ(run.out, "verified\n") << run.err;
-    ChangeOneByte(s.work + "/game.jar", 10);
-    EXPECT_EQ(RunShell(s.work, "java Verify.java game.jad game.jar").out, "not verified\n");
+    changeOneByte(s.work + "/game.jar", 10);
+    EXPECT_EQ(runShell(s.work, "java Verify.java game.jad game.jar").out, "not verified\n");
 }
 
 }  // namespace

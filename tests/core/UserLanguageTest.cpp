@@ -9,8 +9,8 @@
 namespace tarnex {
 namespace {
 
-constexpr Language kEnglish = Language::English;
-constexpr Language kChinese = Language::SimplifiedChinese;
+constexpr Language kEnglish = Language::kEnglish;
+constexpr Language kChinese = Language::kSimplifiedChinese;
 
 struct Case {
     std::map<std::string, std::string> environment;
@@ -60,7 +60,7 @@ TEST(UserLanguageTest, localeVariables_chooseTheLanguage) {
         for (const auto& [name, value] : c.environment) {
             shown += name + "=" + value + " ";
         }
-        EXPECT_EQ(LanguageFromEnvironment(lookup), c.expected) << shown;
+        EXPECT_EQ(languageFromEnvironment(lookup), c.expected) << shown;
     }
 }
 

@@ -30,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tarnex::testing::ReadFile;
+using tarnex::testing::readFile;
 
 constexpr std::string_view kSeparator = "TARNEX-NEXT-ARCHIVE";
 constexpr const char* kPlantedManifest = "Planted-By: an earlier archive\r\n";
@@ -48,9 +48,9 @@ std::string g_jars;
 // Every path below the temporary home that is not inside the extraction folder.
 std::set<std::string> PathsOutsideExtraction() {
     std::set<std::string> paths;
-    const fs::path extraction = tarnex::ExtractionFolder();
+    const fs::path extraction = tarnex::extractionFolder();
     std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(g_home->Path(), ignored);
+    for (auto it = fs::recursive_directory_iterator(g_home->path(), ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         if (it->path() == extraction) {
             it.disable_recursion_pending();
@@ -66,28 +66,28 @@ class CheckedJobs : public tarnex::JobRows {
 public:
     explicit CheckedJobs(std::vector<std::string> names) : m_names(std::move(names)) {}
 
-    void StartPass() override { m_next = 0; }
-    std::optional<tarnex::JobPath> BeginNextRow() override {
+    void startPass() override { m_next = 0; }
+    std::optional<tarnex::JobPath> beginNextRow() override {
         if (m_next >= m_names.size()) {
             return std::nullopt;
         }
         return tarnex::JobPath{m_names[m_next++], g_jars};
     }
-    void FinishRow(const tarnex::Outcome& outcome) override {
+    void finishRow(const tarnex::Outcome& outcome) override {
         const std::string& name = m_names[m_next - 1];
-        const std::string descriptor = tarnex::JoinPath(g_jars, tarnex::DescriptorNameFor(name));
+        const std::string descriptor = tarnex::joinPath(g_jars, tarnex::descriptorNameFor(name));
         if (outcome.status != tarnex::JobStatus::kDone) {
             return;
         }
         m_doneDescriptors.insert(descriptor);
         const std::string manifest =
-            tarnex::FindIgnoringCase(tarnex::ExtractionFolder(), "MANIFEST.MF");
+            tarnex::findIgnoringCase(tarnex::extractionFolder(), "MANIFEST.MF");
         std::error_code ignored;
         const std::string expected =
             "MIDlet-Jar-Size: " + std::to_string(fs::file_size(g_jars + "/" + name, ignored)) +
-            "\r\nMIDlet-Jar-URL: " + name + "\r\n" + ReadFile(manifest);
-        if (manifest.empty() || ReadFile(manifest) == kPlantedManifest ||
-            ReadFile(descriptor) != expected) {
+            "\r\nMIDlet-Jar-URL: " + name + "\r\n" + readFile(manifest);
+        if (manifest.empty() || readFile(manifest) == kPlantedManifest ||
+            readFile(descriptor) != expected) {
             Fail("the descriptor of " + name + " holds the two lines and its extracted manifest");
         }
     }
@@ -105,19 +105,19 @@ void ResetFolders() {
     for (const auto& entry : fs::directory_iterator(g_jars, ignored)) {
         fs::remove_all(entry.path(), ignored);
     }
-    const std::string planted = tarnex::ExtractionFolder() + "/MANIFEST.MF";
+    const std::string planted = tarnex::extractionFolder() + "/MANIFEST.MF";
     fs::remove_all(planted, ignored);
-    tarnex::testing::WriteFile(planted, kPlantedManifest);
+    tarnex::testing::writeFile(planted, kPlantedManifest);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_home = std::make_unique<tarnex::testing::TempHome>();
-    g_jars = g_home->MakeFolder("jars");
+    g_jars = g_home->makeFolder("jars");
     // The extraction folder's parents are made once here, not counted as writes of a run.
     std::error_code ignored;
-    fs::create_directories(tarnex::ExtractionFolder(), ignored);
+    fs::create_directories(tarnex::extractionFolder(), ignored);
     std::atexit([] { g_home.reset(); });
     return 0;
 }
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> names;
     for (const char* name : kNames) {
         const std::size_t cut = input.find(kSeparator);
-        tarnex::testing::WriteFile(g_jars + "/" + name, std::string(input.substr(0, cut)));
+        tarnex::testing::writeFile(g_jars + "/" + name, std::string(input.substr(0, cut)));
         names.push_back(name);
         if (cut == std::string_view::npos) {
             break;
@@ -139,11 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> before = PathsOutsideExtraction();
     CheckedJobs jobs(names);
     const std::atomic<bool> neverStop{false};
-    tarnex::RunConversionPass(jobs, neverStop);
+    tarnex::runConversionPass(jobs, neverStop);
 
-    before.insert(tarnex::ExtractionFolder());
+    before.insert(tarnex::extractionFolder());
     for (const std::string& name : names) {
-        const std::string descriptor = tarnex::JoinPath(g_jars, tarnex::DescriptorNameFor(name));
+        const std::string descriptor = tarnex::joinPath(g_jars, tarnex::descriptorNameFor(name));
         std::error_code ignored;
         if (fs::exists(descriptor, ignored) != jobs.DoneDescriptors().contains(descriptor)) {
             Fail("a descriptor exists exactly when a job that writes it is done: " + descriptor);

@@ -36,7 +36,7 @@ Result Run(Convert&& convert) {
     fs::remove(descriptor);
     Result result{convert(), {}, fs::exists(descriptor)};
     if (result.written) {
-        result.descriptor = tarnex::testing::ReadFile(descriptor);
+        result.descriptor = tarnex::testing::readFile(descriptor);
     }
     return result;
 }
@@ -56,8 +56,8 @@ void Compare(const Result& folder, const Result& direct) {
     }
     if (difference) {
         std::fprintf(stderr, "the two ways of reading differ in their %s: %s / %s\n", difference,
-                     folder.outcome.reason.Message().c_str(),
-                     direct.outcome.reason.Message().c_str());
+                     folder.outcome.reason.message().c_str(),
+                     direct.outcome.reason.message().c_str());
         std::abort();
     }
 }
@@ -66,8 +66,8 @@ void Compare(const Result& folder, const Result& direct) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_home = std::make_unique<tarnex::testing::TempHome>();
-    g_jars = g_home->MakeFolder("jars");
-    g_site = std::make_unique<tarnex::ExtractionSite>(tarnex::ExtractionFolder());
+    g_jars = g_home->makeFolder("jars");
+    g_site = std::make_unique<tarnex::ExtractionSite>(tarnex::extractionFolder());
     std::atexit([] {
         g_site.reset();
         g_home.reset();
@@ -77,12 +77,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static tarnex::ManifestBuffer buffer;
-    tarnex::testing::WriteFile(g_jars + "/fuzz.jar",
+    tarnex::testing::writeFile(g_jars + "/fuzz.jar",
                                std::string(reinterpret_cast<const char*>(data), size));
     const Result folder =
-        Run([] { return tarnex::ConvertArchive("fuzz.jar", g_jars, buffer, *g_site); });
+        Run([] { return tarnex::convertArchive("fuzz.jar", g_jars, buffer, *g_site); });
     const Result direct =
-        Run([] { return tarnex::ConvertArchiveDirectly("fuzz.jar", g_jars, buffer, *g_site); });
+        Run([] { return tarnex::convertArchiveDirectly("fuzz.jar", g_jars, buffer, *g_site); });
     Compare(folder, direct);
     return 0;
 }

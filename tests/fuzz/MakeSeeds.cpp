@@ -17,15 +17,15 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const std::string manifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\n";
-    const auto raw = &RawManifestEntry;
-    ZipEntrySpec encrypted = raw(manifest, false, manifest.size(), Crc32(manifest));
+    const auto raw = &rawManifestEntry;
+    ZipEntrySpec encrypted = raw(manifest, false, manifest.size(), crcOf(manifest));
     encrypted.flags = 0x01;
     ZipEntrySpec zip64{"META-INF/MANIFEST.MF", manifest};
     zip64.zip64 = true;
     // Entries of an archive made on Unix: the manifest as a symbolic link, and as a folder.
-    ZipEntrySpec link{"META-INF/MANIFEST.MF", "../../etc/passwd", UnixMode(0120777)};
+    ZipEntrySpec link{"META-INF/MANIFEST.MF", "../../etc/passwd", unixMode(0120777)};
     link.versionMadeBy = kMadeOnUnix;
-    ZipEntrySpec unixFolder{"META-INF/MANIFEST.MF", "", UnixMode(040755)};
+    ZipEntrySpec unixFolder{"META-INF/MANIFEST.MF", "", unixMode(040755)};
     unixFolder.versionMadeBy = kMadeOnUnix;
     const std::vector<std::pair<std::string, std::vector<ZipEntrySpec>>> seeds = {
         {"suite", {{"hello/Hello.class", "\xCA\xFE\xBA\xBE"}, {"META-INF/MANIFEST.MF", manifest}}},
@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
         {"folders", {{"META-INF/MANIFEST.MF/", "", 0x10}, {"a/b/MANIFEST.MF/", "", 0x10}}},
         {"escape", {{"../MANIFEST.MF", manifest}, {"/etc/MANIFEST.MF", manifest}}},
         {"readonly", {{"META-INF/MANIFEST.MF", manifest, 0x01}}},
-        {"crc", {raw(manifest, false, manifest.size(), Crc32(manifest) ^ 1)}},
-        {"broken", {raw(BrokenDeflateStream(manifest), true, 200, 0)}},
-        {"longer", {raw(RawDeflate(manifest), true, manifest.size() - 4, 0)}},
+        {"crc", {raw(manifest, false, manifest.size(), crcOf(manifest) ^ 1)}},
+        {"broken", {raw(brokenDeflateStream(manifest), true, 200, 0)}},
+        {"longer", {raw(rawDeflate(manifest), true, manifest.size() - 4, 0)}},
         {"encrypted", {encrypted}},
         {"zip64", {{"a.class", "code", 0, 0x5A6B5C20, true, false, 0, 0, 0, true}, zip64}},
         {"empty", {}},
@@ -48,21 +48,21 @@ int main(int argc, char** argv) {
     };
     int failed = 0;
     for (const auto& [name, entries] : seeds) {
-        failed += !BuildZip(folder + "/" + name + ".jar", entries);
+        failed += !buildZip(folder + "/" + name + ".jar", entries);
     }
     // An archive cut short inside its end record.
-    const std::string suite = ReadFile(folder + "/suite.jar");
-    failed += !WriteFile(folder + "/cut.jar", suite.substr(0, suite.size() - 10));
+    const std::string suite = readFile(folder + "/suite.jar");
+    failed += !writeFile(folder + "/cut.jar", suite.substr(0, suite.size() - 10));
     const std::string repeated = folder + "/repeated.jar";
-    failed += !BuildZip(repeated, {{"META-INF/MANIFEST.MF", manifest}}) ||
-              !RepeatCentralDirectory(repeated, 8);
+    failed += !buildZip(repeated, {{"META-INF/MANIFEST.MF", manifest}}) ||
+              !repeatCentralDirectory(repeated, 8);
     // Several archives for one pass: a folder entry where the next one's manifest goes, and two
     // archives that name one descriptor.
     const std::string separator = "TARNEX-NEXT-ARCHIVE";
-    const auto seed = [&](const char* name) { return ReadFile(folder + "/" + name + ".jar"); };
-    failed += !WriteFile(folder + "/pass-folders.bin",
+    const auto seed = [&](const char* name) { return readFile(folder + "/" + name + ".jar"); };
+    failed += !writeFile(folder + "/pass-folders.bin",
                          seed("folders") + separator + seed("suite") + separator + seed("lower"));
-    failed += !WriteFile(folder + "/pass-same.bin",
+    failed += !writeFile(folder + "/pass-same.bin",
                          seed("stored") + separator + seed("readonly") + separator + seed("suite"));
     return failed == 0 ? 0 : 1;
 }

@@ -16,7 +16,7 @@ namespace {
 
 // This process's environment with `changes` made: built before forking, as the child may only
 // make async-signal-safe calls.
-std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+std::vector<std::string> changedEnvironment(const std::vector<std::string>& changes) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry) {
         entries.emplace_back(*entry);
@@ -32,7 +32,7 @@ std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& chan
 }
 
 // The null-ended array of C strings that exec takes; the strings stay `texts`'s.
-std::vector<char*> CStrings(std::vector<std::string>& texts) {
+std::vector<char*> cStrings(std::vector<std::string>& texts) {
     std::vector<char*> strings;
     for (std::string& text : texts) {
         strings.push_back(text.data());
@@ -41,14 +41,14 @@ std::vector<char*> CStrings(std::vector<std::string>& texts) {
     return strings;
 }
 
-void CloseBoth(int ends[2]) {
+void closeBoth(int ends[2]) {
     ::close(ends[0]);
     ::close(ends[1]);
 }
 
 // Reads both descriptors to their end, whichever has something, so that neither pipe fills
 // while the other is read.
-void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
+void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* into[2] = {&out, &err};
     int open = 2;
@@ -77,23 +77,23 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
-std::vector<std::string> ShellCommand(const std::string& command) {
+std::vector<std::string> shellCommand(const std::string& command) {
     return {"/bin/sh", "-c", command};
 }
 
 StartedProgram::StartedProgram(const std::vector<std::string>& arguments,
                                const ProgramOptions& options) {
     std::vector<std::string> argumentTexts = arguments;
-    std::vector<std::string> environmentTexts = ChangedEnvironment(options.environment);
-    const std::vector<char*> argv = CStrings(argumentTexts);
-    const std::vector<char*> envp = CStrings(environmentTexts);
+    std::vector<std::string> environmentTexts = changedEnvironment(options.environment);
+    const std::vector<char*> argv = cStrings(argumentTexts);
+    const std::vector<char*> envp = cStrings(environmentTexts);
     int out[2];
     int err[2];
     if (arguments.empty() || ::pipe2(out, O_CLOEXEC) != 0) {
         return;
     }
     if (::pipe2(err, O_CLOEXEC) != 0) {
-        CloseBoth(out);
+        closeBoth(out);
         return;
     }
     m_pid = ::fork();
@@ -122,22 +122,22 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments,
 }
 
 StartedProgram::~StartedProgram() {
-    if (Started()) {
-        Signal(SIGKILL);
-        Wait();
+    if (started()) {
+        signal(SIGKILL);
+        wait();
     }
 }
 
-bool StartedProgram::Signal(int signal) const {
-    return Started() && ::kill(m_pid, signal) == 0;
+bool StartedProgram::signal(int signal) const {
+    return started() && ::kill(m_pid, signal) == 0;
 }
 
-ProgramRun StartedProgram::Wait() {
+ProgramRun StartedProgram::wait() {
     ProgramRun run;
-    if (!Started()) {
+    if (!started()) {
         return run;
     }
-    ReadBoth(m_out, m_err, run.out, run.err);
+    readBoth(m_out, m_err, run.out, run.err);
     ::close(m_out);
     ::close(m_err);
     int status = 0;
@@ -148,8 +148,8 @@ ProgramRun StartedProgram::Wait() {
     return run;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const ProgramOptions& options) {
-    return StartedProgram(arguments, options).Wait();
+ProgramRun runProgram(const std::vector<std::string>& arguments, const ProgramOptions& options) {
+    return StartedProgram(arguments, options).wait();
 }
 
 }  // namespace tarnex::testing

@@ -28,14 +28,14 @@ struct ProgramOptions {
 };
 
 // The options of a run in `folder`, with nothing else changed.
-inline ProgramOptions InFolder(std::string folder) {
+inline ProgramOptions inFolder(std::string folder) {
     ProgramOptions options;
     options.folder = std::move(folder);
     return options;
 }
 
 // The arguments that run `command` as a shell command line (its words, pipes and redirections).
-std::vector<std::string> ShellCommand(const std::string& command);
+std::vector<std::string> shellCommand(const std::string& command);
 
 // A program started with `arguments` (the first one names it, looked up in PATH when it has no
 // slash), its standard output and standard error going into pipes that Wait reads. Whatever it
@@ -49,11 +49,11 @@ public:
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
 
-    bool Started() const { return m_pid > 0; }
+    bool started() const { return m_pid > 0; }
     // Sends `signal` to the program; false when it could not be sent.
-    bool Signal(int signal) const;
+    bool signal(int signal) const;
     // Reads both outputs to their end and waits for the program to end.
-    ProgramRun Wait();
+    ProgramRun wait();
 
 private:
     pid_t m_pid = -1;
@@ -62,7 +62,7 @@ private:
 };
 
 // Starts the program and waits for it to end.
-ProgramRun RunProgram(const std::vector<std::string>& arguments,
+ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const ProgramOptions& options = {});
 
 }  // namespace tarnex::testing

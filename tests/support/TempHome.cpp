@@ -36,7 +36,7 @@ TempHome::~TempHome() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string TempHome::MakeFolder(const std::string& name) const {
+std::string TempHome::makeFolder(const std::string& name) const {
     const std::string folder = m_path + "/" + name;
     std::filesystem::create_directories(folder);
     return folder;
@@ -57,13 +57,13 @@ TemporaryFilesIn::~TemporaryFilesIn() {
     }
 }
 
-bool HandToNobody(const TempHome& home, const std::vector<std::string>& folders) {
+bool handToNobody(const TempHome& home, const std::vector<std::string>& folders) {
     if (::geteuid() != 0) {
         return true;
     }
     constexpr uid_t kNobody = 65534;
     constexpr gid_t kNoGroup = 65534;
-    bool handed = ::chmod(home.Path().c_str(), 0711) == 0;
+    bool handed = ::chmod(home.path().c_str(), 0711) == 0;
     for (const std::string& folder : folders) {
         handed = handed && ::chown(folder.c_str(), kNobody, kNoGroup) == 0;
     }

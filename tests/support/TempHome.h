@@ -15,11 +15,11 @@ public:
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
-    const std::string& Path() const { return m_path; }
+    const std::string& path() const { return m_path; }
     // A path inside the folder.
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
     // Makes a sub-folder (and its parents) and gives its path.
-    std::string MakeFolder(const std::string& name) const;
+    std::string makeFolder(const std::string& name) const;
 
 private:
     std::string m_path;
@@ -31,7 +31,7 @@ inline constexpr const char* kAsNobody = "setpriv --reuid=nobody --regid=nogroup
 // Under root, hands the folders inside `home` to the unprivileged user and lets it through the
 // home to them and to nothing else there; false when that failed. Does nothing for any other
 // user, who cannot.
-bool HandToNobody(const TempHome& home, const std::vector<std::string>& folders);
+bool handToNobody(const TempHome& home, const std::vector<std::string>& folders);
 
 // Points TMPDIR at `folder` for as long as the object lives, so that what a run leaves among
 // temporary files shows, or so that none can be made.

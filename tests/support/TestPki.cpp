@@ -16,26 +16,26 @@ namespace {
 using Key = std::shared_ptr<EVP_PKEY>;
 using Certificate = std::shared_ptr<X509>;
 
-Key RsaKey() {
+Key rsaKey() {
     return Key(EVP_RSA_gen(2048), EVP_PKEY_free);
 }
 
 struct Keys {
-    Key root = RsaKey();
-    Key intermediate = RsaKey();
-    Key signer = RsaKey();
-    Key self = RsaKey();
-    Key other = RsaKey();
+    Key root = rsaKey();
+    Key intermediate = rsaKey();
+    Key signer = rsaKey();
+    Key self = rsaKey();
+    Key other = rsaKey();
     Key ec = Key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     Key shortKey = Key(EVP_RSA_gen(1024), EVP_PKEY_free);  // quick to make, and too short
 };
 
-const Keys& TheKeys() {
+const Keys& theKeys() {
     static const Keys keys;
     return keys;
 }
 
-void AddExtension(X509* certificate, X509* issuer, int id, const char* value) {
+void addExtension(X509* certificate, X509* issuer, int id, const char* value) {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
@@ -46,7 +46,7 @@ void AddExtension(X509* certificate, X509* issuer, int id, const char* value) {
 
 // A certificate for `key` named `name`, signed by the issuer (itself when none), valid from
 // `fromDays` to `toDays` days from now.
-Certificate MakeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
+Certificate makeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
                             bool authority, long fromDays = -1, long toDays = 365) {
     static long serial = 1;
     Certificate certificate(X509_new(), X509_free);
@@ -62,14 +62,14 @@ Certificate MakeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_P
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
     X509_set_issuer_name(c, issuer ? X509_get_subject_name(issuer) : subject);
-    AddExtension(c, issuer ? issuer : c, NID_basic_constraints,
+    addExtension(c, issuer ? issuer : c, NID_basic_constraints,
                  authority ? "critical,CA:TRUE" : "CA:FALSE");
-    AddExtension(c, issuer ? issuer : c, NID_subject_key_identifier, "hash");
+    addExtension(c, issuer ? issuer : c, NID_subject_key_identifier, "hash");
     X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256());
     return certificate;
 }
 
-bool WriteWith(const std::string& path, auto write) {
+bool writeWith(const std::string& path, auto write) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         return false;
@@ -78,8 +78,8 @@ bool WriteWith(const std::string& path, auto write) {
     return std::fclose(file) == 0 && written;
 }
 
-bool WriteCertificates(const std::string& path, const std::vector<X509*>& certificates) {
-    return WriteWith(path, [&](FILE* file) {
+bool writeCertificates(const std::string& path, const std::vector<X509*>& certificates) {
+    return writeWith(path, [&](FILE* file) {
         for (X509* certificate : certificates) {
             if (PEM_write_X509(file, certificate) != 1) {
                 return false;
@@ -89,14 +89,14 @@ bool WriteCertificates(const std::string& path, const std::vector<X509*>& certif
     });
 }
 
-bool WriteKey(const std::string& path, EVP_PKEY* key, const char* passphrase = nullptr) {
-    return WriteWith(path, [&](FILE* file) {
+bool writeKey(const std::string& path, EVP_PKEY* key, const char* passphrase = nullptr) {
+    return writeWith(path, [&](FILE* file) {
         return PEM_write_PrivateKey(file, key, passphrase ? EVP_aes_256_cbc() : nullptr, nullptr, 0,
                                     nullptr, const_cast<char*>(passphrase)) == 1;
     });
 }
 
-bool WriteBundle(const std::string& path, EVP_PKEY* key, X509* signer,
+bool writeBundle(const std::string& path, EVP_PKEY* key, X509* signer,
                  const std::vector<X509*>& authorities, const char* passphrase) {
     STACK_OF(X509)* stack = sk_X509_new_null();
     for (X509* authority : authorities) {
@@ -105,61 +105,61 @@ bool WriteBundle(const std::string& path, EVP_PKEY* key, X509* signer,
     PKCS12* bundle = PKCS12_create(passphrase, "signer", key, signer, stack, 0, 0, 0, 0, 0);
     sk_X509_free(stack);
     const bool written =
-        bundle && WriteWith(path, [&](FILE* file) { return i2d_PKCS12_fp(file, bundle) == 1; });
+        bundle && writeWith(path, [&](FILE* file) { return i2d_PKCS12_fp(file, bundle) == 1; });
     PKCS12_free(bundle);
     return written;
 }
 
-bool WriteText(const std::string& path, const char* text) {
-    return WriteWith(path, [&](FILE* file) { return std::fputs(text, file) >= 0; });
+bool writeText(const std::string& path, const char* text) {
+    return writeWith(path, [&](FILE* file) { return std::fputs(text, file) >= 0; });
 }
 
 }  // namespace
 
-bool MakeTestPki(const std::string& folder) {
-    const Keys& keys = TheKeys();
+bool makeTestPki(const std::string& folder) {
+    const Keys& keys = theKeys();
     const auto at = [&](const char* name) { return folder + "/" + name; };
-    const Certificate root = MakeCertificate("Test Root", keys.root.get(), nullptr, nullptr, true);
-    const Certificate intermediate = MakeCertificate("Test Intermediate", keys.intermediate.get(),
+    const Certificate root = makeCertificate("Test Root", keys.root.get(), nullptr, nullptr, true);
+    const Certificate intermediate = makeCertificate("Test Intermediate", keys.intermediate.get(),
                                                      root.get(), keys.root.get(), true);
-    const Certificate signer = MakeCertificate("Test Signer", keys.signer.get(), intermediate.get(),
+    const Certificate signer = makeCertificate("Test Signer", keys.signer.get(), intermediate.get(),
                                                keys.intermediate.get(), false);
     const Certificate expired =
-        MakeCertificate("Expired Signer", keys.signer.get(), intermediate.get(),
+        makeCertificate("Expired Signer", keys.signer.get(), intermediate.get(),
                         keys.intermediate.get(), false, -730, -365);
     const Certificate future =
-        MakeCertificate("Future Signer", keys.signer.get(), intermediate.get(),
+        makeCertificate("Future Signer", keys.signer.get(), intermediate.get(),
                         keys.intermediate.get(), false, 365, 730);
     const Certificate shortSigner =
-        MakeCertificate("Short Signer", keys.shortKey.get(), nullptr, nullptr, false);
+        makeCertificate("Short Signer", keys.shortKey.get(), nullptr, nullptr, false);
     const Certificate self =
-        MakeCertificate("Self Signer", keys.self.get(), nullptr, nullptr, false);
-    const Certificate ec = MakeCertificate("EC Signer", keys.ec.get(), nullptr, nullptr, false);
+        makeCertificate("Self Signer", keys.self.get(), nullptr, nullptr, false);
+    const Certificate ec = makeCertificate("EC Signer", keys.ec.get(), nullptr, nullptr, false);
     const char* passphrase = "correct horse battery";
-    return WriteCertificates(at("root.pem"), {root.get()}) &&
-           WriteCertificates(at("intermediate.pem"), {intermediate.get()}) &&
-           WriteCertificates(at("signer.pem"), {signer.get()}) &&
-           WriteCertificates(at("chain.pem"), {signer.get(), intermediate.get(), root.get()}) &&
-           WriteCertificates(at("expired.pem"), {expired.get(), intermediate.get()}) &&
-           WriteCertificates(at("future.pem"), {future.get(), intermediate.get()}) &&
-           WriteCertificates(at("short.pem"), {shortSigner.get()}) &&
-           WriteKey(at("short.key"), keys.shortKey.get()) &&
-           WriteCertificates(at("self.pem"), {self.get()}) &&
-           WriteCertificates(at("ec.pem"), {ec.get()}) &&
-           WriteKey(at("signer.key"), keys.signer.get()) &&
-           WriteWith(at("signer.der"),
+    return writeCertificates(at("root.pem"), {root.get()}) &&
+           writeCertificates(at("intermediate.pem"), {intermediate.get()}) &&
+           writeCertificates(at("signer.pem"), {signer.get()}) &&
+           writeCertificates(at("chain.pem"), {signer.get(), intermediate.get(), root.get()}) &&
+           writeCertificates(at("expired.pem"), {expired.get(), intermediate.get()}) &&
+           writeCertificates(at("future.pem"), {future.get(), intermediate.get()}) &&
+           writeCertificates(at("short.pem"), {shortSigner.get()}) &&
+           writeKey(at("short.key"), keys.shortKey.get()) &&
+           writeCertificates(at("self.pem"), {self.get()}) &&
+           writeCertificates(at("ec.pem"), {ec.get()}) &&
+           writeKey(at("signer.key"), keys.signer.get()) &&
+           writeWith(at("signer.der"),
                      [&](FILE* file) { return i2d_PrivateKey_fp(file, keys.signer.get()) == 1; }) &&
-           WriteKey(at("signer-encrypted.key"), keys.signer.get(), passphrase) &&
-           WriteKey(at("self.key"), keys.self.get()) &&
-           WriteKey(at("other.key"), keys.other.get()) && WriteKey(at("ec.key"), keys.ec.get()) &&
-           WriteWith(at("signer-public.pem"),
+           writeKey(at("signer-encrypted.key"), keys.signer.get(), passphrase) &&
+           writeKey(at("self.key"), keys.self.get()) &&
+           writeKey(at("other.key"), keys.other.get()) && writeKey(at("ec.key"), keys.ec.get()) &&
+           writeWith(at("signer-public.pem"),
                      [&](FILE* file) { return PEM_write_PUBKEY(file, keys.signer.get()) == 1; }) &&
-           WriteBundle(at("bundle.p12"), keys.signer.get(), signer.get(),
+           writeBundle(at("bundle.p12"), keys.signer.get(), signer.get(),
                        {root.get(), intermediate.get()}, passphrase) &&
-           WriteBundle(at("open-bundle.p12"), keys.signer.get(), signer.get(),
+           writeBundle(at("open-bundle.p12"), keys.signer.get(), signer.get(),
                        {intermediate.get(), root.get()}, nullptr) &&
-           WriteText(at("passphrase.txt"), "correct horse battery\n") &&
-           WriteText(at("wrong-passphrase.txt"), "incorrect horse\n");
+           writeText(at("passphrase.txt"), "correct horse battery\n") &&
+           writeText(at("wrong-passphrase.txt"), "incorrect horse\n");
 }
 
 }  // namespace tarnex::testing

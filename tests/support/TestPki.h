@@ -22,6 +22,6 @@ namespace tarnex::testing {
 //   short.key, short.pem a self-signed signer with a 1024-bit RSA key
 //   signer-public.pem    the signer's public key
 // The keys are made once per process; false when anything could not be written.
-bool MakeTestPki(const std::string& folder);
+bool makeTestPki(const std::string& folder);
 
 }  // namespace tarnex::testing

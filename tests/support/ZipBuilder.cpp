@@ -8,7 +8,7 @@
 
 namespace tarnex::testing {
 
-bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries) {
+bool buildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) {
         return false;
@@ -31,12 +31,12 @@ bool BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-bool BuildMidletSuite(const std::string& path, const std::string& manifest) {
-    return BuildZip(path, {{"hello/Hello.class", std::string("\xCA\xFE\xBA\xBE class bytes", 17)},
+bool buildMidletSuite(const std::string& path, const std::string& manifest) {
+    return buildZip(path, {{"hello/Hello.class", std::string("\xCA\xFE\xBA\xBE class bytes", 17)},
                            {"META-INF/MANIFEST.MF", manifest}});
 }
 
-ZipEntrySpec RawManifestEntry(std::string data, bool deflated, std::uint64_t declaredSize,
+ZipEntrySpec rawManifestEntry(std::string data, bool deflated, std::uint64_t declaredSize,
                               std::uint32_t declaredCrc) {
     ZipEntrySpec entry{"META-INF/MANIFEST.MF", std::move(data)};
     entry.deflate = deflated;
@@ -46,7 +46,7 @@ ZipEntrySpec RawManifestEntry(std::string data, bool deflated, std::uint64_t dec
     return entry;
 }
 
-std::string BrokenDeflateStream(const std::string& good) {
+std::string brokenDeflateStream(const std::string& good) {
     const auto length = static_cast<unsigned>(good.size());
     std::string stream;
     stream += '\x00';  // not the last block, stored
@@ -60,7 +60,7 @@ std::string BrokenDeflateStream(const std::string& good) {
     return stream;
 }
 
-std::string RawDeflate(const std::string& bytes) {
+std::string rawDeflate(const std::string& bytes) {
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
@@ -76,7 +76,7 @@ std::string RawDeflate(const std::string& bytes) {
 
 namespace {
 
-std::uint32_t Le(const std::string& bytes, std::size_t at, int width) {
+std::uint32_t le(const std::string& bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
@@ -84,7 +84,7 @@ std::uint32_t Le(const std::string& bytes, std::size_t at, int width) {
     return value;
 }
 
-void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
+void putLe(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
     for (int i = 0; i < width; ++i) {
         bytes[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
     }
@@ -92,47 +92,47 @@ void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
 
 }  // namespace
 
-bool RepeatCentralDirectory(const std::string& path, int copies) {
-    std::string bytes = ReadFile(path);
+bool repeatCentralDirectory(const std::string& path, int copies) {
+    std::string bytes = readFile(path);
     constexpr std::size_t kEndRecordSize = 22;
     if (bytes.size() < kEndRecordSize) {
         return false;
     }
     const std::size_t end = bytes.size() - kEndRecordSize;
-    if (Le(bytes, end, 4) != 0x06054b50) {
+    if (le(bytes, end, 4) != 0x06054b50) {
         return false;
     }
-    const std::uint32_t entries = Le(bytes, end + 10, 2);
-    const std::uint32_t size = Le(bytes, end + 12, 4);
-    const std::uint32_t offset = Le(bytes, end + 16, 4);
+    const std::uint32_t entries = le(bytes, end + 10, 2);
+    const std::uint32_t size = le(bytes, end + 12, 4);
+    const std::uint32_t offset = le(bytes, end + 16, 4);
     const std::string records = bytes.substr(offset, size);
     std::string endRecord = bytes.substr(end);
-    PutLe(endRecord, 8, entries * std::uint32_t(copies), 2);
-    PutLe(endRecord, 10, entries * std::uint32_t(copies), 2);
-    PutLe(endRecord, 12, size * std::uint32_t(copies), 4);
+    putLe(endRecord, 8, entries * std::uint32_t(copies), 2);
+    putLe(endRecord, 10, entries * std::uint32_t(copies), 2);
+    putLe(endRecord, 12, size * std::uint32_t(copies), 4);
     std::string rebuilt = bytes.substr(0, offset);
     for (int i = 0; i < copies; ++i) {
         rebuilt += records;
     }
-    return WriteFile(path, rebuilt + endRecord);
+    return writeFile(path, rebuilt + endRecord);
 }
 
-bool SetCompressionMethod(const std::string& path, std::uint16_t method) {
-    std::string bytes = ReadFile(path);
+bool setCompressionMethod(const std::string& path, std::uint16_t method) {
+    std::string bytes = readFile(path);
     // The method sits 8 bytes into a local header and 10 bytes into a central record.
     for (const auto& [signature, offset] :
          {std::pair{std::string("PK\x03\x04"), 8}, std::pair{std::string("PK\x01\x02"), 10}}) {
         for (auto at = bytes.find(signature); at != std::string::npos;
              at = bytes.find(signature, at + 1)) {
-            PutLe(bytes, at + std::size_t(offset), method, 2);
+            putLe(bytes, at + std::size_t(offset), method, 2);
         }
     }
-    return WriteFile(path, bytes);
+    return writeFile(path, bytes);
 }
 
 namespace {
 
-std::string Le64(std::uint64_t value) {
+std::string le64(std::uint64_t value) {
     std::string bytes(8, '\0');
     for (int i = 0; i < 8; ++i) {
         bytes[std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
@@ -142,21 +142,21 @@ std::string Le64(std::uint64_t value) {
 
 // The central records with their local header offsets moved by `offset`; a place past 32 bits
 // becomes 0xFFFFFFFF with a ZIP64 extra field that holds it.
-std::string MovedRecords(const std::string& records, std::uint64_t offset) {
+std::string movedRecords(const std::string& records, std::uint64_t offset) {
     std::string moved;
-    for (std::size_t at = 0; at + 46 <= records.size() && Le(records, at, 4) == 0x02014b50;) {
+    for (std::size_t at = 0; at + 46 <= records.size() && le(records, at, 4) == 0x02014b50;) {
         const std::size_t length =
-            46 + Le(records, at + 28, 2) + Le(records, at + 30, 2) + Le(records, at + 32, 2);
+            46 + le(records, at + 28, 2) + le(records, at + 30, 2) + le(records, at + 32, 2);
         std::string record = records.substr(at, length);
-        const std::uint64_t place = offset + Le(record, 42, 4);
+        const std::uint64_t place = offset + le(record, 42, 4);
         if (place < 0xFFFFFFFF) {
-            PutLe(record, 42, std::uint32_t(place), 4);
+            putLe(record, 42, std::uint32_t(place), 4);
         } else {
-            PutLe(record, 42, 0xFFFFFFFF, 4);
-            PutLe(record, 6, 45, 2);
-            const std::size_t extraEnd = 46 + Le(record, 28, 2) + Le(record, 30, 2);
-            record.insert(extraEnd, std::string("\x01\x00\x08\x00", 4) + Le64(place));
-            PutLe(record, 30, Le(record, 30, 2) + 12, 2);
+            putLe(record, 42, 0xFFFFFFFF, 4);
+            putLe(record, 6, 45, 2);
+            const std::size_t extraEnd = 46 + le(record, 28, 2) + le(record, 30, 2);
+            record.insert(extraEnd, std::string("\x01\x00\x08\x00", 4) + le64(place));
+            putLe(record, 30, le(record, 30, 2) + 12, 2);
         }
         moved += record;
         at += length;
@@ -166,34 +166,34 @@ std::string MovedRecords(const std::string& records, std::uint64_t offset) {
 
 }  // namespace
 
-bool RelocateArchive(const std::string& path, std::uint64_t offset) {
-    const std::string bytes = ReadFile(path);
+bool relocateArchive(const std::string& path, std::uint64_t offset) {
+    const std::string bytes = readFile(path);
     constexpr std::size_t kEndRecordSize = 22;
     if (bytes.size() < kEndRecordSize ||
-        Le(bytes, bytes.size() - kEndRecordSize, 4) != 0x06054b50) {
+        le(bytes, bytes.size() - kEndRecordSize, 4) != 0x06054b50) {
         return false;
     }
     const std::size_t end = bytes.size() - kEndRecordSize;
-    const std::uint32_t entries = Le(bytes, end + 10, 2);
+    const std::uint32_t entries = le(bytes, end + 10, 2);
     const std::string records =
-        MovedRecords(bytes.substr(Le(bytes, end + 16, 4), Le(bytes, end + 12, 4)), offset);
-    const std::string entryBytes = bytes.substr(0, Le(bytes, end + 16, 4));
+        movedRecords(bytes.substr(le(bytes, end + 16, 4), le(bytes, end + 12, 4)), offset);
+    const std::string entryBytes = bytes.substr(0, le(bytes, end + 16, 4));
     const std::uint64_t directoryAt = offset + entryBytes.size();
     std::string tail = records;
     std::string endRecord = bytes.substr(end);
-    PutLe(endRecord, 12, std::uint32_t(records.size()), 4);
+    putLe(endRecord, 12, std::uint32_t(records.size()), 4);
     if (directoryAt >= 0xFFFFFFFF) {
         // The ZIP64 end record and its locator, then the classic end record pointing at them.
         const std::uint64_t zip64EndAt = directoryAt + records.size();
-        std::string zip64End = std::string("PK\x06\x06", 4) + Le64(44) +
+        std::string zip64End = std::string("PK\x06\x06", 4) + le64(44) +
                                std::string("\x2d\x00\x2d\x00", 4) + std::string(8, '\0') +
-                               Le64(entries) + Le64(entries) + Le64(records.size()) +
-                               Le64(directoryAt);
-        tail += zip64End + std::string("PK\x06\x07", 4) + std::string(4, '\0') + Le64(zip64EndAt) +
+                               le64(entries) + le64(entries) + le64(records.size()) +
+                               le64(directoryAt);
+        tail += zip64End + std::string("PK\x06\x07", 4) + std::string(4, '\0') + le64(zip64EndAt) +
                 std::string("\x01\x00\x00\x00", 4);
-        PutLe(endRecord, 16, 0xFFFFFFFF, 4);
+        putLe(endRecord, 16, 0xFFFFFFFF, 4);
     } else {
-        PutLe(endRecord, 16, std::uint32_t(directoryAt), 4);
+        putLe(endRecord, 16, std::uint32_t(directoryAt), 4);
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.seekp(std::streamoff(offset));
@@ -202,69 +202,69 @@ bool RelocateArchive(const std::string& path, std::uint64_t offset) {
     return bool(out);
 }
 
-std::uint32_t Crc32(const std::string& bytes) {
+std::uint32_t crcOf(const std::string& bytes) {
     return std::uint32_t(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), unsigned(bytes.size())));
+        ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), unsigned(bytes.size())));
 }
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
+bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(out);
 }
 
-int PatchFile(const std::string& path, const std::string& from, const std::string& to) {
-    std::string bytes = ReadFile(path);
+int patchFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::string bytes = readFile(path);
     int replaced = 0;
     for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
         bytes.replace(at, from.size(), to);
         ++replaced;
     }
-    WriteFile(path, bytes);
+    writeFile(path, bytes);
     return replaced;
 }
 
 namespace {
 
-std::string SuiteManifest(const std::string& name) {
+std::string suiteManifest(const std::string& name) {
     return "Manifest-Version: 1.0\r\nMIDlet-Name: " + name + "\r\n";
 }
 
 }  // namespace
 
-std::vector<std::string> BuildSuiteFolder(const std::string& folder, int count) {
+std::vector<std::string> buildSuiteFolder(const std::string& folder, int count) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         names.push_back("s" + std::to_string(i) + ".jar");
-        if (!BuildMidletSuite(folder + "/" + names.back(), SuiteManifest(names.back()))) {
+        if (!buildMidletSuite(folder + "/" + names.back(), suiteManifest(names.back()))) {
             return {};
         }
     }
     return names;
 }
 
-void SpoilDescriptors(const std::string& folder, const std::vector<std::string>& names) {
+void spoilDescriptors(const std::string& folder, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        WriteFile(folder + "/" + name.substr(0, name.find('.')) + ".jad", "old");
+        writeFile(folder + "/" + name.substr(0, name.find('.')) + ".jad", "old");
     }
 }
 
-std::vector<std::string> WrongDescriptors(const std::string& folder,
+std::vector<std::string> wrongDescriptors(const std::string& folder,
                                           const std::vector<std::string>& names) {
     std::vector<std::string> wrong;
     for (const std::string& name : names) {
-        const std::string archive = ReadFile(folder + "/" + name);
+        const std::string archive = readFile(folder + "/" + name);
         const std::string expected = "MIDlet-Jar-Size: " + std::to_string(archive.size()) +
-                                     "\r\nMIDlet-Jar-URL: " + name + "\r\n" + SuiteManifest(name);
+                                     "\r\nMIDlet-Jar-URL: " + name + "\r\n" + suiteManifest(name);
         const std::string stem = name.substr(0, name.find('.'));
-        if (archive.empty() || ReadFile(folder + "/" + stem + ".jad") != expected) {
+        if (archive.empty() || readFile(folder + "/" + stem + ".jad") != expected) {
             wrong.push_back(name);
         }
     }

@@ -26,16 +26,16 @@
 #include "ui/UiText.h"
 
 using namespace tarnex;
-using tarnex::testing::DropUrls;
-using tarnex::testing::FileCountText;
+using tarnex::testing::dropUrls;
+using tarnex::testing::fileCountText;
 using tarnex::testing::TempHome;
 
 namespace {
 
-QStringList Paths(const MainWindow& dialog) {
+QStringList paths(const MainWindow& dialog) {
     QStringList paths;
-    for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        paths.append(dialog.JobModel()->Folder(row) + u'/' + dialog.JobModel()->Name(row));
+    for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
+        paths.append(dialog.jobModel()->folder(row) + u'/' + dialog.jobModel()->name(row));
     }
     return paths;
 }
@@ -44,53 +44,53 @@ QStringList Paths(const MainWindow& dialog) {
 
 class AddArchivesTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempHome> home;
-    DropBoxPosition position;
-    QString Path(const std::string& name) { return QString::fromStdString(*home / name); }
+    std::unique_ptr<TempHome> m_home;
+    DropBoxPosition m_position;
+    QString path(const std::string& name) { return QString::fromStdString(*m_home / name); }
 
 private slots:
-    void init() { home = std::make_unique<TempHome>(); }
-    void cleanup() { home.reset(); }
+    void init() { m_home = std::make_unique<TempHome>(); }
+    void cleanup() { m_home.reset(); }
 
-    void addFiles_addsConfirmedFilesInOrderOrNothingWhenCancelled() {
-        MainWindow dialog(position);
-        DialogAnswers::QueueFiles(std::nullopt);
-        dialog.Button(MainWindow::kAddFilesButton)->click();
-        QCOMPARE(dialog.JobModel()->rowCount(), 0);
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
+    void addFilesAddsConfirmedFilesInOrderOrNothingWhenCancelled() {
+        MainWindow dialog(m_position);
+        DialogAnswers::queueFiles(std::nullopt);
+        dialog.button(MainWindow::kAddFilesButton)->click();
+        QCOMPARE(dialog.jobModel()->rowCount(), 0);
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
 
-        const QStringList several = {Path("c.jar"), Path("a.jar"), Path("notes.txt")};
-        DialogAnswers::QueueFiles(several);
-        dialog.OnAddFiles();
-        DialogAnswers::QueueFiles(QStringList{QStringLiteral("/x")});
-        dialog.OnAddFiles();
-        QCOMPARE(Paths(dialog), several + QStringList{QStringLiteral("/x")});
-        QCOMPARE(dialog.JobModel()->Name(3), QStringLiteral("x"));
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
+        const QStringList several = {path("c.jar"), path("a.jar"), path("notes.txt")};
+        DialogAnswers::queueFiles(several);
+        dialog.onAddFiles();
+        DialogAnswers::queueFiles(QStringList{QStringLiteral("/x")});
+        dialog.onAddFiles();
+        QCOMPARE(paths(dialog), several + QStringList{QStringLiteral("/x")});
+        QCOMPARE(dialog.jobModel()->name(3), QStringLiteral("x"));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
     }
 
-    void addFiles_realDialogOffersFiltersAndReturnsChosenFiles() {
+    void addFilesRealDialogOffersFiltersAndReturnsChosenFiles() {
         for (const char* name : {"one.jar", "two.jar"}) {
-            tarnex::testing::WriteFile(*home / name, "x");
+            tarnex::testing::writeFile(*m_home / name, "x");
         }
-        MainWindow dialog(position);
+        MainWindow dialog(m_position);
         QStringList filters;
         QTimer::singleShot(0, [&] {
             auto* files = qobject_cast<ArchiveFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(files);
             filters = files->nameFilters();
-            files->setDirectory(QString::fromStdString(home->Path()));
+            files->setDirectory(QString::fromStdString(m_home->path()));
             files->selectFile(QStringLiteral("\"two.jar\" \"one.jar\""));
             QMetaObject::invokeMethod(files, "accept");
         });
-        dialog.OnAddFiles();
-        QCOMPARE(filters, (QStringList{Text(kTextJarFilter), Text(kTextAllFilesFilter)}));
-        QCOMPARE(dialog.JobModel()->rowCount(), 2);
+        dialog.onAddFiles();
+        QCOMPARE(filters, (QStringList{text(kTextJarFilter), text(kTextAllFilesFilter)}));
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
     }
 
-    void addFiles_dialogStartsInTheFolderLastUsedAcrossRuns() {
-        const std::string folder = home->MakeFolder("suites");
-        tarnex::testing::WriteFile(folder + "/one.jar", "x");
+    void addFilesDialogStartsInTheFolderLastUsedAcrossRuns() {
+        const std::string folder = m_home->makeFolder("suites");
+        tarnex::testing::writeFile(folder + "/one.jar", "x");
         const QString wanted = QString::fromStdString(folder);
         // Goes to the folder through the dialog's own name field, picks the archive there.
         auto pickThroughWidgets = [&] {
@@ -102,12 +102,12 @@ private slots:
             QTest::keyClick(name, Qt::Key_Return);
         };
         {
-            MainWindow dialog(position);
+            MainWindow dialog(m_position);
             QTimer::singleShot(0, pickThroughWidgets);
-            dialog.OnAddFiles();
-            QCOMPARE(dialog.JobModel()->rowCount(), 1);
+            dialog.onAddFiles();
+            QCOMPARE(dialog.jobModel()->rowCount(), 1);
         }
-        MainWindow next(position);
+        MainWindow next(m_position);
         QString startedIn;
         QTimer::singleShot(0, [&] {
             auto* files = qobject_cast<ArchiveFileDialog*>(QApplication::activeModalWidget());
@@ -115,123 +115,123 @@ private slots:
             startedIn = files->directory();
             files->reject();
         });
-        next.OnAddFiles();
+        next.onAddFiles();
         QCOMPARE(startedIn, wanted);
     }
 
-    void addFolder_scansTreeOrCancels() {
-        const std::string top = home->MakeFolder("top");
+    void addFolderScansTreeOrCancels() {
+        const std::string top = m_home->makeFolder("top");
         for (const char* file : {"b/z.jar", "a.JAR", "b/c/deep.jar", ".svn/in.jar", "x.jad"}) {
             std::filesystem::create_directories(
                 std::filesystem::path(top + "/" + file).parent_path());
-            tarnex::testing::WriteFile(top + "/" + file, "x");
+            tarnex::testing::writeFile(top + "/" + file, "x");
         }
-        home->MakeFolder("empty");
-        MainWindow dialog(position);
-        DialogAnswers::QueueFolder(std::nullopt);
-        dialog.Button(MainWindow::kAddFolderButton)->click();
-        QCOMPARE(dialog.JobModel()->rowCount(), 0);
+        m_home->makeFolder("empty");
+        MainWindow dialog(m_position);
+        DialogAnswers::queueFolder(std::nullopt);
+        dialog.button(MainWindow::kAddFolderButton)->click();
+        QCOMPARE(dialog.jobModel()->rowCount(), 0);
 
-        DialogAnswers::QueueFolder(Path("empty"));
-        dialog.OnAddFolder();
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
+        DialogAnswers::queueFolder(path("empty"));
+        dialog.onAddFolder();
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
 
         // A trailing "/" is dropped before the scan, so paths never hold "//".
-        DialogAnswers::QueueFolder(Path("top") + u'/');
-        dialog.OnAddFolder();
-        const QString t = Path("top");
-        QCOMPARE(Paths(dialog),
+        DialogAnswers::queueFolder(path("top") + u'/');
+        dialog.onAddFolder();
+        const QString t = path("top");
+        QCOMPARE(paths(dialog),
                  (QStringList{t + QStringLiteral("/a.JAR"), t + QStringLiteral("/b/c/deep.jar"),
                               t + QStringLiteral("/b/z.jar")}));
-        QCOMPARE(dialog.JobModel()->Folder(0), t);
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(3));
+        QCOMPARE(dialog.jobModel()->folder(0), t);
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(3));
 
         // Only folders count as an answer.
-        DialogAnswers::QueueFolder(t + QStringLiteral("/a.JAR"));
-        dialog.OnAddFolder();
-        QCOMPARE(dialog.JobModel()->rowCount(), 3);
+        DialogAnswers::queueFolder(t + QStringLiteral("/a.JAR"));
+        dialog.onAddFolder();
+        QCOMPARE(dialog.jobModel()->rowCount(), 3);
     }
 
-    void dropOnMainWindow_addsEveryFileAndScansFoldersWithoutStartingAPass() {
-        tarnex::testing::BuildMidletSuite(*home / "a.jar", "Manifest-Version: 1.0\r\n");
-        tarnex::testing::BuildMidletSuite(*home / "b.jar", "Manifest-Version: 1.0\r\n");
-        tarnex::testing::WriteFile(*home / "readme.txt", "x");
-        home->MakeFolder("suites/deep");
-        tarnex::testing::WriteFile(*home / "suites/deep/in.jar", "x");
-        tarnex::testing::WriteFile(*home / "suites/notes.txt", "x");
-        const QStringList dropped = {Path("b.jar"), Path("readme.txt"), Path("suites") + u'/',
-                                     Path("a.jar")};
+    void dropOnMainWindowAddsEveryFileAndScansFoldersWithoutStartingAPass() {
+        tarnex::testing::buildMidletSuite(*m_home / "a.jar", "Manifest-Version: 1.0\r\n");
+        tarnex::testing::buildMidletSuite(*m_home / "b.jar", "Manifest-Version: 1.0\r\n");
+        tarnex::testing::writeFile(*m_home / "readme.txt", "x");
+        m_home->makeFolder("suites/deep");
+        tarnex::testing::writeFile(*m_home / "suites/deep/in.jar", "x");
+        tarnex::testing::writeFile(*m_home / "suites/notes.txt", "x");
+        const QStringList dropped = {path("b.jar"), path("readme.txt"), path("suites") + u'/',
+                                     path("a.jar")};
         QList<QUrl> urls;
         for (const QString& path : dropped) {
             urls.append(QUrl::fromLocalFile(path));
         }
-        MainWindow dialog(position);
-        dialog.SetUp();
-        QVERIFY(DropUrls(&dialog, urls, QPoint(50, 50)));
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        QVERIFY(dropUrls(&dialog, urls, QPoint(50, 50)));
         // The folder stands for the archives below it, as the Add folder button finds them.
-        QCOMPARE(Paths(dialog), (QStringList{Path("b.jar"), Path("readme.txt"),
-                                             Path("suites/deep/in.jar"), Path("a.jar")}));
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(4));
-        QVERIFY(!dialog.Runner()->IsRunning());
-        QCOMPARE(dialog.JobModel()->RowStatus(0), JobStatus::kReady);
+        QCOMPARE(paths(dialog), (QStringList{path("b.jar"), path("readme.txt"),
+                                             path("suites/deep/in.jar"), path("a.jar")}));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
+        QVERIFY(!dialog.runner()->isRunning());
+        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kReady);
     }
 
-    void nameThatIsNotUtf8_keepsItsBytesHoweverAdded() {
+    void nameThatIsNotUtf8KeepsItsBytesHoweverAdded() {
         // 游戏.jar as a Chinese Windows machine names it: GBK, not UTF-8.
         const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";
-        const std::string folder = home->MakeFolder("\xD6\xD0\xCE\xC4");  // 中文
+        const std::string folder = m_home->makeFolder("\xD6\xD0\xCE\xC4");  // 中文
         const std::string path = folder + "/" + gbkName;
-        QVERIFY(tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n"));
+        QVERIFY(tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n"));
         // Shown as the Chinese it is, never as replacement marks.
-        const QString shown = FromNativePath(path);
-        QCOMPARE(shown, QString::fromStdString(home->Path()) + QStringLiteral("/中文/游戏.jar"));
+        const QString shown = fromNativePath(path);
+        QCOMPARE(shown, QString::fromStdString(m_home->path()) + QStringLiteral("/中文/游戏.jar"));
 
-        MainWindow dialog(position);
-        dialog.SetUp();
+        MainWindow dialog(m_position);
+        dialog.setUp();
         // Each way of adding gives the row of the same bytes; the row goes before the next
         // way, since a path already listed is not added twice.
         auto takeRow = [&] {
-            QCOMPARE(dialog.JobModel()->rowCount(), 1);
-            QCOMPARE(dialog.JobModel()->Path(0), path);
-            dialog.JobModel()->RemoveRowSet({0});
+            QCOMPARE(dialog.jobModel()->rowCount(), 1);
+            QCOMPARE(dialog.jobModel()->path(0), path);
+            dialog.jobModel()->removeRowSet({0});
         };
         // The file dialog answers with the name as it showed it.
-        DialogAnswers::QueueFiles(QStringList{shown});
-        dialog.OnAddFiles();
+        DialogAnswers::queueFiles(QStringList{shown});
+        dialog.onAddFiles();
         takeRow();
         // The folder scan.
-        DialogAnswers::QueueFolder(FromNativePath(folder));
-        dialog.OnAddFolder();
+        DialogAnswers::queueFolder(fromNativePath(folder));
+        dialog.onAddFolder();
         takeRow();
         // A drop: the URL carries the bytes percent-encoded.
-        QVERIFY(DropUrls(
+        QVERIFY(dropUrls(
             &dialog,
             {QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))},
             QPoint(50, 50)));
 
-        QCOMPARE(dialog.JobModel()->rowCount(), 1);
-        QCOMPARE(dialog.JobModel()->Path(0), path);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.OnStart();
+        QCOMPARE(dialog.jobModel()->rowCount(), 1);
+        QCOMPARE(dialog.jobModel()->path(0), path);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.JobModel()->RowStatus(0), JobStatus::kDone);
-        const std::string descriptor = tarnex::testing::ReadFile(folder + "/\xD3\xCE\xCF\xB7.jad");
+        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kDone);
+        const std::string descriptor = tarnex::testing::readFile(folder + "/\xD3\xCE\xCF\xB7.jad");
         QVERIFY(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n") != std::string::npos);
     }
 
-    void addFiles_dialogListsAndReturnsNamesThatAreNotUtf8() {
+    void addFilesDialogListsAndReturnsNamesThatAreNotUtf8() {
         // 游戏.jar named by a Chinese Windows machine (GBK), and a name no decoding fits.
         const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";
         const std::string rawName = "\xFF\xFE.jar";
-        const std::string folder = home->MakeFolder("suites");
-        home->MakeFolder("suites/\xD6\xD0\xCE\xC4");  // 中文, a folder listed as well
+        const std::string folder = m_home->makeFolder("suites");
+        m_home->makeFolder("suites/\xD6\xD0\xCE\xC4");  // 中文, a folder listed as well
         for (const std::string& name : {std::string("plain.jar"), gbkName, rawName}) {
-            tarnex::testing::WriteFile(folder + "/" + name, "x");
+            tarnex::testing::writeFile(folder + "/" + name, "x");
         }
-        tarnex::testing::WriteFile(folder + "/notes.txt", "x");
+        tarnex::testing::writeFile(folder + "/notes.txt", "x");
         const QStringList wanted = {QStringLiteral("游戏.jar"), QStringLiteral("\\xff\\xfe.jar")};
 
-        MainWindow dialog(position);
+        MainWindow dialog(m_position);
         QStringList listed;
         QString typed;
         QTimer::singleShot(0, [&] {
@@ -241,7 +241,7 @@ private slots:
             auto* list = files->findChild<QListView*>(QStringLiteral("listView"));
             auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(list && name);
-            name->setText(FromNativePath(folder));
+            name->setText(fromNativePath(folder));
             QTest::keyClick(name, Qt::Key_Return);
             QAbstractItemModel* model = list->model();
             for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
@@ -258,28 +258,28 @@ private slots:
                 open->reject();
             }
         });
-        dialog.OnAddFiles();
+        dialog.onAddFiles();
         listed.sort();
         QCOMPARE(listed, (QStringList{QStringLiteral("\\xff\\xfe.jar"), QStringLiteral("plain.jar"),
                                       QStringLiteral("中文"), QStringLiteral("游戏.jar")}));
         QCOMPARE(typed, QStringLiteral("\"\\xff\\xfe.jar\" \"游戏.jar\""));
         // The rows hold the file system's own bytes.
-        QCOMPARE(dialog.JobModel()->rowCount(), 2);
-        QCOMPARE(dialog.JobModel()->Path(0), folder + "/" + rawName);
-        QCOMPARE(dialog.JobModel()->Path(1), folder + "/" + gbkName);
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QCOMPARE(dialog.jobModel()->path(0), folder + "/" + rawName);
+        QCOMPARE(dialog.jobModel()->path(1), folder + "/" + gbkName);
     }
 
-    void addFolder_dialogListsFoldersThatAreNotUtf8AndChoosesOne() {
+    void addFolderDialogListsFoldersThatAreNotUtf8AndChoosesOne() {
         // 中文 and 游戏 as a Chinese Windows machine names them (GBK), and a file beside them.
-        const std::string folder = home->MakeFolder("suites");
-        const std::string chinese = home->MakeFolder("suites/\xD6\xD0\xCE\xC4");
-        home->MakeFolder("suites/\xD6\xD0\xCE\xC4/\xD3\xCE\xCF\xB7");
+        const std::string folder = m_home->makeFolder("suites");
+        const std::string chinese = m_home->makeFolder("suites/\xD6\xD0\xCE\xC4");
+        m_home->makeFolder("suites/\xD6\xD0\xCE\xC4/\xD3\xCE\xCF\xB7");
         const std::string deep = chinese + "/\xD3\xCE\xCF\xB7/deep.jar";
         const std::string beside = chinese + "/\xD3\xCE\xCF\xB7.jar";
         for (const std::string& file : {deep, beside, folder + "/loose.jar"}) {
-            tarnex::testing::WriteFile(file, "x");
+            tarnex::testing::writeFile(file, "x");
         }
-        MainWindow dialog(position);
+        MainWindow dialog(m_position);
         QStringList listed;
         QStringList listedInside;
         QTimer::singleShot(0, [&] {
@@ -289,7 +289,7 @@ private slots:
                 shown->close();  // some other dialog: the checks below report it
             }
             QVERIFY(folders);
-            folders->setDirectory(FromNativePath(folder));
+            folders->setDirectory(fromNativePath(folder));
             auto* list = folders->findChild<QListView*>(QStringLiteral("listView"));
             auto* name = folders->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(list && name);
@@ -314,17 +314,17 @@ private slots:
                 folders->reject();
             }
         });
-        dialog.OnAddFolder();
+        dialog.onAddFolder();
         // Folders alone are listed; the chosen one is scanned through its own bytes.
         QCOMPARE(listed, QStringList{QStringLiteral("中文")});
         QCOMPARE(listedInside, QStringList{QStringLiteral("游戏")});
-        QCOMPARE(dialog.JobModel()->rowCount(), 2);
-        QCOMPARE(std::set<std::string>({dialog.JobModel()->Path(0), dialog.JobModel()->Path(1)}),
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QCOMPARE(std::set<std::string>({dialog.jobModel()->path(0), dialog.jobModel()->path(1)}),
                  std::set<std::string>({deep, beside}));
     }
 
-    void qtDialogs_speakChinese() {
-        QVERIFY(LoadQtTranslations());
+    void qtDialogsSpeakChinese() {
+        QVERIFY(loadQtTranslations());
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));

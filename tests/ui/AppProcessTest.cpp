@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 
 // Runs tarnex in `folder`; `environment` may prefix the command (an env(1) call). Standard error
 // goes to `err` when given.
-int RunApp(const std::string& folder, const std::string& arguments, std::string* out = nullptr,
+int runApp(const std::string& folder, const std::string& arguments, std::string* out = nullptr,
            const std::string& environment = "", std::string* err = nullptr) {
     const std::string command = environment + "timeout 60 '" + TARNEX_APP_PATH + "' " + arguments;
     const testing::ProgramRun run =
-        testing::RunProgram(testing::ShellCommand(command), testing::InFolder(folder));
+        testing::runProgram(testing::shellCommand(command), testing::inFolder(folder));
     if (out) {
         *out = run.out;
     }
@@ -41,24 +41,24 @@ const std::string kNoDisplay = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DIS
 
 TEST(AppProcessTest, commandLineArchive_convertsClosesAndSavesPosition) {
     TempHome home;
-    ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(RunApp(home.Path(), "game.jar"), 0);
+    ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(runApp(home.path(), "game.jar"), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "game.jad"));
-    EXPECT_EQ(testing::ReadFile(home / "config/tarnex/tarnex.dat"), std::string(8, '\0'));
+    EXPECT_EQ(testing::readFile(home / "config/tarnex/tarnex.dat"), std::string(8, '\0'));
 }
 
 TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     TempHome home;
-    ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(RunApp(home.Path(), "game.jar", nullptr, kNoDisplay), 0);
+    ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(runApp(home.path(), "game.jar", nullptr, kNoDisplay), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "game.jad"));
 
     // Needing attention where nobody can look: the rows on standard error, exit status 1.
     std::string err;
-    EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, kNoDisplay, &err), 1);
+    EXPECT_EQ(runApp(home.path(), "missing.jar", nullptr, kNoDisplay, &err), 1);
     // Each row: its status, a tab, its path, and a tab and the reason when it has one.
     const std::string head =
-        LoadString(JobStatus::kCannotOpen) + "\t" + home / "missing.jar" + "\t";
+        loadString(JobStatus::kCannotOpen) + "\t" + home / "missing.jar" + "\t";
     ASSERT_EQ(err.substr(0, head.size()), head);
     EXPECT_GT(err.size(), head.size() + 1);
     EXPECT_EQ(err.find('\t', head.size()), std::string::npos);
@@ -66,25 +66,25 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
 
     // Nothing to convert and nobody to see the window: it says why and ends.
     err.clear();
-    EXPECT_EQ(RunApp(home.Path(), "", nullptr, kNoDisplay, &err), 2);
-    EXPECT_EQ(err, LoadString(kTextAppNothingToShow) + "\n");
+    EXPECT_EQ(runApp(home.path(), "", nullptr, kNoDisplay, &err), 2);
+    EXPECT_EQ(err, loadString(kTextAppNothingToShow) + "\n");
 }
 
 // The window program and tarnex-cli on one folder at once: both replace the same descriptors,
 // and neither takes the other's work for its own.
 TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    const std::vector<std::string> names = testing::BuildSuiteFolder(work, 300);
+    const std::string work = home.makeFolder("work");
+    const std::vector<std::string> names = testing::buildSuiteFolder(work, 300);
     ASSERT_FALSE(names.empty());
     for (int round = 0; round < 3; ++round) {
-        testing::SpoilDescriptors(work, names);  // so that both copies replace every one
-        testing::StartedProgram cli({TARNEX_CLI_PATH, "-q", work}, testing::InFolder(work));
+        testing::spoilDescriptors(work, names);  // so that both copies replace every one
+        testing::StartedProgram cli({TARNEX_CLI_PATH, "-q", work}, testing::inFolder(work));
         std::string err;
-        EXPECT_EQ(RunApp(work, "'" + work + "'", nullptr, kNoDisplay, &err), 0) << err;
-        const testing::ProgramRun cliRun = cli.Wait();
+        EXPECT_EQ(runApp(work, "'" + work + "'", nullptr, kNoDisplay, &err), 0) << err;
+        const testing::ProgramRun cliRun = cli.wait();
         EXPECT_EQ(cliRun.status, 0) << cliRun.err;
-        EXPECT_EQ(testing::WrongDescriptors(work, names), std::vector<std::string>{});
+        EXPECT_EQ(testing::wrongDescriptors(work, names), std::vector<std::string>{});
     }
 }
 
@@ -94,7 +94,7 @@ TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
 // holding the locks as a run would; once it has ended, the next run clears what it left.
 TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
     const bool namespacesWork =
-        testing::RunProgram({"unshare", "--pid", "--fork", "true"}).status == 0;
+        testing::runProgram({"unshare", "--pid", "--fork", "true"}).status == 0;
     const std::vector<std::vector<std::string>> launchers = {
         {}, {"unshare", "--pid", "--fork", "--kill-child"}};
     for (const std::vector<std::string>& launcher : launchers) {
@@ -103,30 +103,30 @@ TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
             continue;
         }
         TempHome home;
-        const std::string work = home.MakeFolder("work");
-        const std::string temporary = home.MakeFolder("tmp");
-        ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Name: game\r\n"));
+        const std::string work = home.makeFolder("work");
+        const std::string temporary = home.makeFolder("tmp");
+        ASSERT_TRUE(testing::buildMidletSuite(work + "/game.jar", "Name: game\r\n"));
         // An id above the kernel's largest: no process here has it.
         const std::string sibling = work + "/.tarnex-4194305-0.tmp";
         const std::string liveFolder = temporary + "/tarnex-Live00";
         const std::string deadFolder = temporary + "/tarnex-Dead00";
-        ASSERT_TRUE(testing::WriteFile(sibling, "partial"));
+        ASSERT_TRUE(testing::writeFile(sibling, "partial"));
         ASSERT_TRUE(fs::create_directory(liveFolder) && fs::create_directory(deadFolder));
-        ASSERT_TRUE(testing::WriteFile(deadFolder + "/MANIFEST.MF", "left"));
+        ASSERT_TRUE(testing::writeFile(deadFolder + "/MANIFEST.MF", "left"));
         fs::permissions(liveFolder, fs::perms::owner_all);
         fs::permissions(deadFolder, fs::perms::owner_all);
 
         // One process holds both locks, as one run would, and ends with them.
         std::vector<std::string> owner = launcher;
         for (const std::string& word :
-             testing::ShellCommand("exec 3<'" + sibling + "' 4<'" + liveFolder +
+             testing::shellCommand("exec 3<'" + sibling + "' 4<'" + liveFolder +
                                    "' && flock 3 && flock 4 && exec sleep 60")) {
             owner.push_back(word);
         }
         auto holder = std::make_unique<testing::StartedProgram>(owner);
-        ASSERT_TRUE(holder->Started());
+        ASSERT_TRUE(holder->started());
         const auto held = [](const std::string& path) {
-            return testing::RunProgram({"flock", "-n", path, "true"}).status != 0;
+            return testing::runProgram({"flock", "-n", path, "true"}).status != 0;
         };
         for (int wait = 0; wait < 500 && !(held(sibling) && held(liveFolder)); ++wait) {
             ::usleep(20 * 1000);
@@ -138,16 +138,16 @@ TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
         const std::string environment = kNoDisplay + "-u XDG_CACHE_HOME HOME='" +
                                         home / "missing-home" + "' TMPDIR='" + temporary + "' ";
         std::string err;
-        EXPECT_EQ(RunApp(work, "game.jar", nullptr, environment, &err), 0) << err;
+        EXPECT_EQ(runApp(work, "game.jar", nullptr, environment, &err), 0) << err;
         EXPECT_TRUE(fs::exists(sibling)) << "a live run's descriptor-to-be was taken";
         EXPECT_TRUE(fs::exists(liveFolder)) << "a live run's extraction folder was taken";
         EXPECT_FALSE(fs::exists(deadFolder)) << "a killed run's extraction folder stayed";
 
-        holder->Signal(SIGKILL);
-        holder->Wait();
+        holder->signal(SIGKILL);
+        holder->wait();
         holder.reset();
         fs::remove(work + "/game.jad");
-        EXPECT_EQ(RunApp(work, "game.jar", nullptr, environment, &err), 0) << err;
+        EXPECT_EQ(runApp(work, "game.jar", nullptr, environment, &err), 0) << err;
         EXPECT_FALSE(fs::exists(sibling));
         EXPECT_FALSE(fs::exists(liveFolder));
         EXPECT_FALSE(fs::exists(home / "missing-home")) << "a missing HOME is never made";
@@ -157,9 +157,9 @@ TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
 TEST(AppProcessTest, severalArchives_convertedInOneRunThatCloses) {
     TempHome home;
     for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
-        ASSERT_TRUE(testing::BuildMidletSuite(home / name, "Manifest-Version: 1.0\r\n"));
+        ASSERT_TRUE(testing::buildMidletSuite(home / name, "Manifest-Version: 1.0\r\n"));
     }
-    EXPECT_EQ(RunApp(home.Path(), "a.jar b.jar c.jar"), 0);
+    EXPECT_EQ(runApp(home.path(), "a.jar b.jar c.jar"), 0);
     for (const char* name : {"a.jad", "b.jad", "c.jad"}) {
         EXPECT_TRUE(std::filesystem::exists(home / name)) << name;
     }
@@ -168,18 +168,18 @@ TEST(AppProcessTest, severalArchives_convertedInOneRunThatCloses) {
 TEST(AppProcessTest, terminationSignal_closesAsTheCloseCommandDoes) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TempHome home;
-        ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+        ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
         // The window stays open: one of its archives needs attention.
         testing::StartedProgram app({TARNEX_APP_PATH, "game.jar", "missing.jar"},
-                                    testing::InFolder(home.Path()));
-        ASSERT_TRUE(app.Started());
+                                    testing::inFolder(home.path()));
+        ASSERT_TRUE(app.started());
         // Once the first descriptor is written the pass is under way and the window is up.
         for (int i = 0; i < 600 && !std::filesystem::exists(home / "game.jad"); ++i) {
             ::usleep(50 * 1000);
         }
         ::usleep(200 * 1000);
-        app.Signal(signal);
-        const int status = app.Wait().status;
+        app.signal(signal);
+        const int status = app.wait().status;
         ASSERT_NE(status, -1) << "ended by signal " << signal;
         // The run needed attention; shutdown saved the drop box's position.
         EXPECT_EQ(status, 1) << "signal " << signal;
@@ -192,12 +192,12 @@ TEST(AppProcessTest, terminationSignal_closesAsTheCloseCommandDoes) {
 // the program ends.
 TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
     TempHome home;
-    const std::string work = home.MakeFolder("work");
-    const std::string temporary = home.MakeFolder("tmp");
-    ASSERT_TRUE(testing::BuildMidletSuite(work + "/game.jar", "Manifest-Version: 1.0\r\n"));
-    ASSERT_TRUE(testing::WriteFile(home / "plain-file", "x"));
+    const std::string work = home.makeFolder("work");
+    const std::string temporary = home.makeFolder("tmp");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/game.jar", "Manifest-Version: 1.0\r\n"));
+    ASSERT_TRUE(testing::writeFile(home / "plain-file", "x"));
     const bool root = geteuid() == 0;
-    ASSERT_TRUE(testing::HandToNobody(home, {work, temporary}));
+    ASSERT_TRUE(testing::handToNobody(home, {work, temporary}));
     const std::string environment = "env -u XDG_CACHE_HOME TMPDIR='" + temporary + "' HOME=";
     // As nobody the banner's web engine starts (it never does as root), and a sanitizer build
     // then finds the engine's own allocations for the life of the process: not what this test
@@ -214,7 +214,7 @@ TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
         }
         std::filesystem::remove(work + "/game.jad");
         std::string err;
-        EXPECT_EQ(RunApp(work, "game.jar", nullptr, prefix, &err), 0) << prefix << err;
+        EXPECT_EQ(runApp(work, "game.jar", nullptr, prefix, &err), 0) << prefix << err;
         EXPECT_TRUE(std::filesystem::exists(work + "/game.jad")) << prefix;
         // The banner's web engine may keep files of its own there; ours are gone.
         for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
@@ -229,16 +229,16 @@ TEST(AppProcessTest, withoutAnyDisplay_reportHidesNothing) {
     // holds a line separator, fails its CRC check and so needs attention.
     const std::string manifest = "Manifest-Version: 1.0\r\n";
     testing::ZipEntrySpec entry =
-        testing::RawManifestEntry(manifest, false, manifest.size(), testing::Crc32(manifest) ^ 1);
+        testing::rawManifestEntry(manifest, false, manifest.size(), testing::crcOf(manifest) ^ 1);
     entry.name = "META-INF\xE2\x80\xA8/MANIFEST.MF";
-    ASSERT_TRUE(testing::BuildZip(home / "c\xC2\x85\xFF.jar", {entry}));
+    ASSERT_TRUE(testing::buildZip(home / "c\xC2\x85\xFF.jar", {entry}));
     std::string err;
     EXPECT_EQ(
-        RunApp(home.Path(), "\"$(printf 'c\\302\\205\\377.jar')\"", nullptr, kNoDisplay, &err), 1);
+        runApp(home.path(), "\"$(printf 'c\\302\\205\\377.jar')\"", nullptr, kNoDisplay, &err), 1);
     // Status, path and reason, each escaped as tarnex-cli escapes them.
     EXPECT_NE(err.find("\t" + home / "c\\302\\205\\377.jar\t"), std::string::npos) << err;
     EXPECT_NE(
-        err.find(FormatString(ReasonText::kCrcMismatch, {"META-INF\\342\\200\\250/MANIFEST.MF"}) +
+        err.find(formatString(ReasonText::kCrcMismatch, {"META-INF\\342\\200\\250/MANIFEST.MF"}) +
                  "\n"),
         std::string::npos)
         << err;
@@ -250,23 +250,23 @@ TEST(AppProcessTest, withoutAnyDisplay_reportHidesNothing) {
 TEST(AppProcessTest, nameThatIsNotUtf8_convertsWithItsOwnBytes) {
     TempHome home;
     const std::string gbkName = "\xD3\xCE\xCF\xB7.jar";  // 游戏 in GBK
-    ASSERT_TRUE(testing::BuildMidletSuite(home / gbkName, "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(RunApp(home.Path(), "'" + gbkName + "'"), 0);
-    const std::string descriptor = testing::ReadFile(home / "\xD3\xCE\xCF\xB7.jad");
+    ASSERT_TRUE(testing::buildMidletSuite(home / gbkName, "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(runApp(home.path(), "'" + gbkName + "'"), 0);
+    const std::string descriptor = testing::readFile(home / "\xD3\xCE\xCF\xB7.jad");
     EXPECT_NE(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n"), std::string::npos);
 }
 
 TEST(AppProcessTest, positionFileUntouchedWhenBoxNeverMoved) {
     TempHome home;
-    const std::string file = home.MakeFolder("config/tarnex") + "/tarnex.dat";
+    const std::string file = home.makeFolder("config/tarnex") + "/tarnex.dat";
     // Far off every screen: the box is shown elsewhere, but the user's position stays.
     const std::string farAway("\x40\x42\x0F\x00\x40\x42\x0F\x00", 8);
-    ASSERT_TRUE(testing::WriteFile(file, farAway));
+    ASSERT_TRUE(testing::writeFile(file, farAway));
     struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
-    ASSERT_TRUE(testing::BuildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(RunApp(home.Path(), "game.jar"), 0);
-    EXPECT_EQ(testing::ReadFile(file), farAway);
+    ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+    EXPECT_EQ(runApp(home.path(), "game.jar"), 0);
+    EXPECT_EQ(testing::readFile(file), farAway);
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -275,22 +275,22 @@ TEST(AppProcessTest, positionFileUntouchedWhenBoxNeverMoved) {
 TEST(AppProcessTest, versionAndUsage) {
     TempHome home;
     std::string out;
-    EXPECT_EQ(RunApp(home.Path(), "--version", &out), 0);
-    EXPECT_EQ(out, LoadString(kTextAppVersion) + "\n");
-    EXPECT_EQ(RunApp(home.Path(), "--bogus"), 2);
+    EXPECT_EQ(runApp(home.path(), "--version", &out), 0);
+    EXPECT_EQ(out, loadString(kTextAppVersion) + "\n");
+    EXPECT_EQ(runApp(home.path(), "--bogus"), 2);
     // Qt's own options are not the program's: a usage error, never a right-to-left window.
-    EXPECT_EQ(RunApp(home.Path(), "-reverse a.jar"), 2);
-    EXPECT_EQ(RunApp(home.Path(), "-platform offscreen a.jar"), 2);
+    EXPECT_EQ(runApp(home.path(), "-reverse a.jar"), 2);
+    EXPECT_EQ(runApp(home.path(), "-platform offscreen a.jar"), 2);
     EXPECT_FALSE(std::filesystem::exists(home / "config/tarnex/tarnex.dat"));
     // Help and version need no display, not even one that cannot be reached.
     for (const std::string& environment :
          {kNoDisplay, std::string("env -u QT_QPA_PLATFORM DISPLAY=:4999 ")}) {
         out.clear();
-        EXPECT_EQ(RunApp(home.Path(), "--version", &out, environment), 0) << environment;
-        EXPECT_EQ(out, LoadString(kTextAppVersion) + "\n");
+        EXPECT_EQ(runApp(home.path(), "--version", &out, environment), 0) << environment;
+        EXPECT_EQ(out, loadString(kTextAppVersion) + "\n");
         out.clear();
-        EXPECT_EQ(RunApp(home.Path(), "--help", &out, environment), 0) << environment;
-        EXPECT_EQ(out, LoadString(kTextAppUsage));
+        EXPECT_EQ(runApp(home.path(), "--help", &out, environment), 0) << environment;
+        EXPECT_EQ(out, loadString(kTextAppUsage));
     }
 }
 
@@ -299,10 +299,10 @@ TEST(AppProcessTest, chineseWhateverTheLocale) {
     for (const std::string locale :
          {"LANGUAGE= LC_ALL=C ", "LANGUAGE=en LC_ALL= LANG=en_US.UTF-8 "}) {
         std::string out;
-        EXPECT_EQ(RunApp(home.Path(), "--help", &out, locale), 0);
+        EXPECT_EQ(runApp(home.path(), "--help", &out, locale), 0);
         EXPECT_TRUE(out.starts_with("用法：tarnex")) << locale << out;
         std::string err;
-        EXPECT_EQ(RunApp(home.Path(), "missing.jar", nullptr, locale + kNoDisplay, &err), 1);
+        EXPECT_EQ(runApp(home.path(), "missing.jar", nullptr, locale + kNoDisplay, &err), 1);
         // The reason after the path is Chinese too (the system's own error text aside).
         EXPECT_TRUE(err.starts_with("无法打开文件\t" + home / "missing.jar" + "\t无法打开："))
             << locale << err;
@@ -318,22 +318,22 @@ TEST(AppProcessTest, commandLineParsing) {
         std::vector<std::string> files;
     };
     const std::vector<Case> cases = {
-        {{}, Action::Start, {}},
-        {{"x"}, Action::Start, {}},
-        {{""}, Action::Start, {}},
-        {{"ab.jar"}, Action::Start, {cwd + "/ab.jar"}},
-        {{"--", "-x.jar"}, Action::Start, {cwd + "/-x.jar"}},
-        {{"/abs/g.jar"}, Action::Start, {"/abs/g.jar"}},
-        {{"/abs/\xD3\xCE.jar"}, Action::Start, {"/abs/\xD3\xCE.jar"}},
-        {{"--help"}, Action::Help, {}},
-        {{"--json"}, Action::UsageError, {}},
-        {{"-reverse", "a.jar"}, Action::UsageError, {}},
-        {{"a.jar", "x", "/b.jar"}, Action::Start, {cwd + "/a.jar", "/b.jar"}},
+        {{}, Action::kStart, {}},
+        {{"x"}, Action::kStart, {}},
+        {{""}, Action::kStart, {}},
+        {{"ab.jar"}, Action::kStart, {cwd + "/ab.jar"}},
+        {{"--", "-x.jar"}, Action::kStart, {cwd + "/-x.jar"}},
+        {{"/abs/g.jar"}, Action::kStart, {"/abs/g.jar"}},
+        {{"/abs/\xD3\xCE.jar"}, Action::kStart, {"/abs/\xD3\xCE.jar"}},
+        {{"--help"}, Action::kHelp, {}},
+        {{"--json"}, Action::kUsageError, {}},
+        {{"-reverse", "a.jar"}, Action::kUsageError, {}},
+        {{"a.jar", "x", "/b.jar"}, Action::kStart, {cwd + "/a.jar", "/b.jar"}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"tarnex"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const auto request = Application::ParseCommandLine(int(argv.size()), argv.data());
+        const auto request = Application::parseCommandLine(int(argv.size()), argv.data());
         const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
         EXPECT_EQ(request.action, c.action) << what;
         EXPECT_EQ(request.files, c.files) << what;

@@ -35,17 +35,17 @@ public:
         });
         listen(QHostAddress::LocalHost);
     }
-    QUrl Url(const char* path) const {
+    QUrl url(const char* path) const {
         return QUrl(
             QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)));
     }
 };
 
 // Shows a banner strip and sends it to the page.
-void ShowAndNavigate(BannerView& banner, const QUrl& page) {
+void showAndNavigate(BannerView& banner, const QUrl& page) {
     banner.resize(400, 60);
     banner.show();
-    banner.Load(page);
+    banner.load(page);
 }
 
 }  // namespace
@@ -54,25 +54,25 @@ class BannerEngineTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void markedPage_stays() {
+    void markedPageStays() {
         PageServer server;
         BannerView banner(nullptr);
-        ShowAndNavigate(banner, server.Url("/marked"));
+        showAndNavigate(banner, server.url("/marked"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            banner.View() && banner.View()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
+            banner.view() && banner.view()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
             20000);
         QTest::qWait(500);
-        QVERIFY(banner.m_pageSettled);
-        QCOMPARE(banner.View()->url(), server.Url("/marked"));
+        QVERIFY(banner.pageSettled);
+        QCOMPARE(banner.view()->url(), server.url("/marked"));
     }
 
-    void pageWithoutMarker_endsOnLocalPage() {
+    void pageWithoutMarkerEndsOnLocalPage() {
         PageServer server;
         BannerView banner(nullptr);
-        ShowAndNavigate(banner, server.Url("/plain"));
-        const QUrl local = BannerView::LocalPageUrl(QApplication::applicationFilePath());
-        QTRY_COMPARE_WITH_TIMEOUT(banner.View() ? banner.View()->url() : QUrl(), local, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(banner.View()->title(), QStringLiteral("Tarnex"), 20000);
+        showAndNavigate(banner, server.url("/plain"));
+        const QUrl local = BannerView::localPageUrl(QApplication::applicationFilePath());
+        QTRY_COMPARE_WITH_TIMEOUT(banner.view() ? banner.view()->url() : QUrl(), local, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(banner.view()->title(), QStringLiteral("Tarnex"), 20000);
     }
 };
 

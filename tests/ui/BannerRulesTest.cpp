@@ -45,66 +45,66 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(int, localNavigations);
         QFETCH(bool, settled);
-        BannerView banner(nullptr, BannerView::Engine::None);
+        BannerView banner(nullptr, BannerView::Engine::kNone);
         QSignalSpy navigations(&banner, &BannerView::navigating);
         for (const QString& event : events) {
             const QString value = event.section(u':', 1);
             if (event.startsWith(QStringLiteral("title:"))) {
-                banner.HandleTitleChanged(value);
+                banner.handleTitleChanged(value);
             } else {
-                banner.HandleLoadProgress(value.section(u'/', 0, 0).toInt(),
+                banner.handleLoadProgress(value.section(u'/', 0, 0).toInt(),
                                           value.section(u'/', 1, 1).toInt());
             }
         }
         QCOMPARE(navigations.count(), localNavigations);
-        QCOMPARE(banner.m_pageSettled, settled);
+        QCOMPARE(banner.pageSettled, settled);
         for (const auto& navigation : navigations) {
             QVERIFY(navigation.front().toUrl().toString().endsWith(QStringLiteral("/ad.htm")));
             QVERIFY(navigation.front().toUrl().isLocalFile());
         }
     }
 
-    void localPage_isBesideTheExecutableOrInItsShareFolder() {
-        QCOMPARE(BannerView::LocalPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
+    void localPageIsBesideTheExecutableOrInItsShareFolder() {
+        QCOMPARE(BannerView::localPageUrl(QStringLiteral("/opt/tools/pack")).toString(),
                  QStringLiteral("file:///opt/tools/ad.htm"));
         // Installed: bin/ holds programs only, the page lies in share/tarnex.
         tarnex::testing::TempHome home;
-        const std::string bin = home.MakeFolder("usr/bin");
-        const std::string share = home.MakeFolder("usr/share/tarnex");
-        tarnex::testing::WriteFile(share + "/ad.htm", "<html></html>");
-        QCOMPARE(BannerView::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
+        const std::string bin = home.makeFolder("usr/bin");
+        const std::string share = home.makeFolder("usr/share/tarnex");
+        tarnex::testing::writeFile(share + "/ad.htm", "<html></html>");
+        QCOMPARE(BannerView::localPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
                  QString::fromStdString(share + "/ad.htm"));
         // A page beside the program wins.
-        tarnex::testing::WriteFile(bin + "/ad.htm", "<html></html>");
-        QCOMPARE(BannerView::LocalPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
+        tarnex::testing::writeFile(bin + "/ad.htm", "<html></html>");
+        QCOMPARE(BannerView::localPageUrl(QString::fromStdString(bin + "/tarnex")).toLocalFile(),
                  QString::fromStdString(bin + "/ad.htm"));
     }
 
-    void mainWindow_putsBannerOverItsFrameLast() {
+    void mainWindowPutsBannerOverItsFrameLast() {
         tarnex::DropBoxPosition position;
         tarnex::MainWindow dialog(position);
         bool dropBoxThere = false;
-        dialog.SetBannerFactory([&](QWidget* parent) {
-            dropBoxThere = dialog.Box() != nullptr;
-            return new BannerView(parent, BannerView::Engine::None);
+        dialog.setBannerFactory([&](QWidget* parent) {
+            dropBoxThere = dialog.box() != nullptr;
+            return new BannerView(parent, BannerView::Engine::kNone);
         });
-        dialog.SetUp();
+        dialog.setUp();
         QVERIFY(dropBoxThere);
-        QVERIFY(qobject_cast<BannerView*>(dialog.Banner()));
-        QCOMPARE(dialog.Banner()->geometry(), dialog.BannerFrame()->geometry());
-        QCOMPARE(dialog.Banner()->parentWidget(), &dialog);
+        QVERIFY(qobject_cast<BannerView*>(dialog.banner()));
+        QCOMPARE(dialog.banner()->geometry(), dialog.bannerFrame()->geometry());
+        QCOMPARE(dialog.banner()->parentWidget(), &dialog);
     }
 
-    void asRootWithoutSandboxSwitch_noEngineStarts() {
+    void asRootWithoutSandboxSwitchNoEngineStarts() {
         if (geteuid() != 0) {
             QSKIP("only root is kept from starting the engine");
         }
         qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-        QVERIFY(!BannerView::EngineAllowed());
+        QVERIFY(!BannerView::engineAllowed());
         BannerView banner(nullptr);
-        banner.Load(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+        banner.load(QUrl(QStringLiteral("http://127.0.0.1:9/")));
         QTest::qWait(50);
-        QVERIFY(!banner.View());
+        QVERIFY(!banner.view());
         QCOMPARE(banner.frameShape(), QFrame::Box);
     }
 };

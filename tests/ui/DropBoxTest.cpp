@@ -23,70 +23,70 @@
 #include "ui/UiText.h"
 
 using namespace tarnex;
-using tarnex::testing::DropUrls;
-using tarnex::testing::FileCountText;
+using tarnex::testing::dropUrls;
+using tarnex::testing::fileCountText;
 using tarnex::testing::TempHome;
 
 class DropBoxTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TempHome> m_home;
 
 private slots:
-    void init() { home = std::make_unique<TempHome>(); }
-    void cleanup() { home.reset(); }
+    void init() { m_home = std::make_unique<TempHome>(); }
+    void cleanup() { m_home.reset(); }
 
-    void placement_usesSavedPositionAndIgnoresMovesBeforeIt() {
+    void placementUsesSavedPositionAndIgnoresMovesBeforeIt() {
         DropBoxPosition position{16, 32};
         MainWindow dialog(position);
-        dialog.SetUp();
-        DropBox* box = dialog.Box();
+        dialog.setUp();
+        DropBox* box = dialog.box();
         QCOMPARE(box->pos(), QPoint(16, 32));
         QCOMPARE(box->size(), QSize(35, 35));
-        QCOMPARE(box->Face().size(), QSize(35, 35));
+        QCOMPARE(box->face().size(), QSize(35, 35));
         QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(box->windowOpacity(), 130 / 255.0);
         QTRY_VERIFY(box->isVisible());
-        QCOMPARE(position.m_dropBoxX, 16);
-        QCOMPARE(position.m_dropBoxY, 32);
+        QCOMPARE(position.dropBoxX, 16);
+        QCOMPARE(position.dropBoxY, 32);
 
         box->move(500, 300);
-        QTRY_COMPARE(position.m_dropBoxX, 500);
-        QCOMPARE(position.m_dropBoxY, 300);
+        QTRY_COMPARE(position.dropBoxX, 500);
+        QCOMPARE(position.dropBoxY, 300);
     }
 
-    void positionOnNoScreen_shownOnPrimaryScreenButKeptUntilMoved() {
+    void positionOnNoScreenShownOnPrimaryScreenButKeptUntilMoved() {
         DropBoxPosition position{-100000, -100000};
         MainWindow dialog(position);
-        dialog.SetUp();
+        dialog.setUp();
         const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
-        QTRY_VERIFY(dialog.Box()->isVisible());
-        QCOMPARE(dialog.Box()->pos(), corner);
+        QTRY_VERIFY(dialog.box()->isVisible());
+        QCOMPARE(dialog.box()->pos(), corner);
         // Only where the box is shown changes; the user's position stays until they drag it.
-        QCOMPARE(QPoint(position.m_dropBoxX, position.m_dropBoxY), QPoint(-100000, -100000));
-        QTest::mousePress(dialog.Box(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QPoint(position.dropBoxX, position.dropBoxY), QPoint(-100000, -100000));
+        QTest::mousePress(dialog.box(), Qt::LeftButton, {}, QPoint(5, 5));
         QMouseEvent move(QEvent::MouseMove, QPointF(25, 15),
-                         dialog.Box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton, Qt::LeftButton,
+                         dialog.box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton, Qt::LeftButton,
                          {});
-        QApplication::sendEvent(dialog.Box(), &move);
-        QTest::mouseRelease(dialog.Box(), Qt::LeftButton, {}, QPoint(25, 15));
-        QTRY_COMPARE(QPoint(position.m_dropBoxX, position.m_dropBoxY), corner + QPoint(20, 10));
+        QApplication::sendEvent(dialog.box(), &move);
+        QTest::mouseRelease(dialog.box(), Qt::LeftButton, {}, QPoint(25, 15));
+        QTRY_COMPARE(QPoint(position.dropBoxX, position.dropBoxY), corner + QPoint(20, 10));
     }
 
-    void closeRequest_isIgnored() {
+    void closeRequestIsIgnored() {
         DropBoxPosition position;
         MainWindow dialog(position);
-        dialog.SetUp();
-        QTRY_VERIFY(dialog.Box()->isVisible());
-        QVERIFY(!dialog.Box()->close());
-        QVERIFY(dialog.Box()->isVisible());
+        dialog.setUp();
+        QTRY_VERIFY(dialog.box()->isVisible());
+        QVERIFY(!dialog.box()->close());
+        QVERIFY(dialog.box()->isVisible());
     }
 
-    void pressAndMove_dragsTheBoxFromAnyPoint() {
+    void pressAndMoveDragsTheBoxFromAnyPoint() {
         DropBoxPosition position{100, 100};
         MainWindow dialog(position);
-        dialog.SetUp();
-        DropBox* box = dialog.Box();
+        dialog.setUp();
+        DropBox* box = dialog.box();
         QTRY_VERIFY(box->isVisible());
         // No window manager answers here, so the box follows the mouse by hand.
         QTest::mousePress(box, Qt::LeftButton, {}, QPoint(30, 5));
@@ -95,95 +95,95 @@ private slots:
         QApplication::sendEvent(box, &move);
         QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(40, 15));
         QTRY_COMPARE(box->pos(), QPoint(110, 110));
-        QCOMPARE(position.m_dropBoxX, 110);
-        QCOMPARE(position.m_dropBoxY, 110);
+        QCOMPARE(position.dropBoxX, 110);
+        QCOMPARE(position.dropBoxY, 110);
     }
 
-    void dropOfThreeArchives_addsInOrderAndStartsOnePass() {
+    void dropOfThreeArchivesAddsInOrderAndStartsOnePass() {
         DropBoxPosition position;
         MainWindow dialog(position);
-        dialog.SetUp();
-        dialog.AddJob("/nowhere/old.jar");
-        dialog.UpdateFileCount();
+        dialog.setUp();
+        dialog.addJob("/nowhere/old.jar");
+        dialog.updateFileCount();
         QList<QUrl> urls;
         for (const char* name : {"b.jar", "a.jar", "c.jar"}) {
-            const std::string path = *home / name;
-            tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+            const std::string path = *m_home / name;
+            tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
             urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
         }
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        QVERIFY(DropUrls(dialog.Box(), urls));
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        QVERIFY(dropUrls(dialog.box(), urls));
 
-        QCOMPARE(dialog.JobModel()->rowCount(), 4);
-        QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("b.jar"));
-        QCOMPARE(dialog.JobModel()->Name(2), QStringLiteral("a.jar"));
-        QCOMPARE(dialog.JobModel()->Name(3), QStringLiteral("c.jar"));
+        QCOMPARE(dialog.jobModel()->rowCount(), 4);
+        QCOMPARE(dialog.jobModel()->name(1), QStringLiteral("b.jar"));
+        QCOMPARE(dialog.jobModel()->name(2), QStringLiteral("a.jar"));
+        QCOMPARE(dialog.jobModel()->name(3), QStringLiteral("c.jar"));
         // The count line counts rows added by a drop on the box too.
-        QVERIFY(dialog.FileCountLine()->text().startsWith(FileCountText(4)));
+        QVERIFY(dialog.fileCountLine()->text().startsWith(fileCountText(4)));
         QTRY_COMPARE(ended.count(), 1);
         // The row still waiting is converted too, and the line sums the pass up.
-        QCOMPARE(dialog.JobModel()->RowStatus(0), JobStatus::kCannotOpen);
-        QCOMPARE(dialog.JobModel()->RowStatus(3), JobStatus::kDone);
-        QCOMPARE(dialog.FileCountLine()->text(),
-                 FileCountText(4) + QStringLiteral("  ") +
-                     QString::fromStdString(FormatString(kTextPassSummary, {"3", "1"})));
+        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kCannotOpen);
+        QCOMPARE(dialog.jobModel()->rowStatus(3), JobStatus::kDone);
+        QCOMPARE(dialog.fileCountLine()->text(),
+                 fileCountText(4) + QStringLiteral("  ") +
+                     QString::fromStdString(formatString(kTextPassSummary, {"3", "1"})));
     }
 
-    void dropOnBox_convertsOnlyRowsNotConvertedSinceAdded() {
+    void dropOnBoxConvertsOnlyRowsNotConvertedSinceAdded() {
         DropBoxPosition position;
         MainWindow dialog(position);
-        dialog.SetUp();
-        const std::string folder = home->MakeFolder("more");
+        dialog.setUp();
+        const std::string folder = m_home->makeFolder("more");
         for (const std::string& path :
-             {*home / "a.jar", *home / "b.jar", *home / "c.jar", folder + "/d.jar"}) {
-            tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+             {*m_home / "a.jar", *m_home / "b.jar", *m_home / "c.jar", folder + "/d.jar"}) {
+            tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
         }
-        dialog.AddJob(*home / "a.jar");
-        dialog.AddJob(*home / "b.jar");
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.OnStart();
+        dialog.addJob(*m_home / "a.jar");
+        dialog.addJob(*m_home / "b.jar");
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
         // The user edits a's descriptor by hand.
         const std::string edited =
-            tarnex::testing::ReadFile(*home / "a.jad") + "MIDlet-Install-Notify: http://x/\r\n";
-        tarnex::testing::WriteFile(*home / "a.jad", edited);
-        ::unlink((*home / "b.jad").c_str());
+            tarnex::testing::readFile(*m_home / "a.jad") + "MIDlet-Install-Notify: http://x/\r\n";
+        tarnex::testing::writeFile(*m_home / "a.jad", edited);
+        ::unlink((*m_home / "b.jad").c_str());
 
         // A drop of one archive and of a folder: only they are converted; a's edit stays.
         QVERIFY(
-            DropUrls(dialog.Box(), {QUrl::fromLocalFile(QString::fromStdString(*home / "c.jar")),
+            dropUrls(dialog.box(), {QUrl::fromLocalFile(QString::fromStdString(*m_home / "c.jar")),
                                     QUrl::fromLocalFile(QString::fromStdString(folder))}));
-        QCOMPARE(dialog.JobModel()->rowCount(), 4);
-        QCOMPARE(dialog.JobModel()->Path(3), folder + "/d.jar");
+        QCOMPARE(dialog.jobModel()->rowCount(), 4);
+        QCOMPARE(dialog.jobModel()->path(3), folder + "/d.jar");
         QTRY_COMPARE(ended.count(), 2);
-        QCOMPARE(tarnex::testing::ReadFile(*home / "a.jad"), edited);
-        QVERIFY(!std::filesystem::exists(*home / "b.jad"));
-        QVERIFY(std::filesystem::exists(*home / "c.jad"));
+        QCOMPARE(tarnex::testing::readFile(*m_home / "a.jad"), edited);
+        QVERIFY(!std::filesystem::exists(*m_home / "b.jad"));
+        QVERIFY(std::filesystem::exists(*m_home / "c.jad"));
         QVERIFY(std::filesystem::exists(folder + "/d.jad"));
 
         // Dropped again, a listed archive is not listed twice but is converted again.
-        QVERIFY(
-            DropUrls(dialog.Box(), {QUrl::fromLocalFile(QString::fromStdString(*home / "b.jar"))}));
-        QCOMPARE(dialog.JobModel()->rowCount(), 4);
+        QVERIFY(dropUrls(dialog.box(),
+                         {QUrl::fromLocalFile(QString::fromStdString(*m_home / "b.jar"))}));
+        QCOMPARE(dialog.jobModel()->rowCount(), 4);
         QTRY_COMPARE(ended.count(), 3);
-        QVERIFY(std::filesystem::exists(*home / "b.jad"));
-        QCOMPARE(tarnex::testing::ReadFile(*home / "a.jad"), edited);
+        QVERIFY(std::filesystem::exists(*m_home / "b.jad"));
+        QCOMPARE(tarnex::testing::readFile(*m_home / "a.jad"), edited);
 
         // The Start button converts every row; each shows "ready" until its turn, never an
         // outcome of the pass before.
-        dialog.OnStart();
-        for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-            QCOMPARE(dialog.JobModel()->RowStatus(row), JobStatus::kReady);
+        dialog.onStart();
+        for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
+            QCOMPARE(dialog.jobModel()->rowStatus(row), JobStatus::kReady);
         }
         QTRY_COMPARE(ended.count(), 4);
-        QVERIFY(tarnex::testing::ReadFile(*home / "a.jad") != edited);
+        QVERIFY(tarnex::testing::readFile(*m_home / "a.jad") != edited);
     }
 
-    void twoQuickPresses_restoreWindowAsADoubleClickDoes() {
+    void twoQuickPressesRestoreWindowAsADoubleClickDoes() {
         DropBoxPosition position;
         MainWindow dialog(position);
-        dialog.SetUp();
-        DropBox* box = dialog.Box();
+        dialog.setUp();
+        DropBox* box = dialog.box();
         QSignalSpy restore(box, &DropBox::restoreRequested);
         // A tap-to-click touchpad: press, release and press again with no gap, which reach
         // the box as two presses rather than a double click.
@@ -209,12 +209,12 @@ private slots:
         QCOMPARE(restore.count(), 1);
     }
 
-    void helpAndMenu_tooltipSaysWhatItDoesMenuShowsOrQuits() {
+    void helpAndMenuTooltipSaysWhatItDoesMenuShowsOrQuits() {
         DropBoxPosition position;
         MainWindow dialog(position);
-        dialog.SetUp();
-        QCOMPARE(dialog.Box()->toolTip(), Text(kTextDropBoxHelp));
-        QVERIFY(!dialog.Box()->toolTip().isEmpty());
+        dialog.setUp();
+        QCOMPARE(dialog.box()->toolTip(), text(kTextDropBoxHelp));
+        QVERIFY(!dialog.box()->toolTip().isEmpty());
         dialog.showMinimized();
         QTRY_VERIFY(!dialog.isVisible());
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -230,9 +230,9 @@ private slots:
                 menu->close();
             });
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    dialog.Box()->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(dialog.Box(), &event);
-            QCOMPARE(texts, (QStringList{Text(kTextShowMainWindow), Text(kTextQuit)}));
+                                    dialog.box()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(dialog.box(), &event);
+            QCOMPARE(texts, (QStringList{text(kTextShowMainWindow), text(kTextQuit)}));
             if (QByteArray(item) == "showAction") {
                 QTRY_VERIFY(dialog.isVisible() && !dialog.isMinimized());
                 QCOMPARE(finished.count(), 0);

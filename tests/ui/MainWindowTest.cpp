@@ -32,40 +32,40 @@
 #include "ui/UiText.h"
 
 using namespace tarnex;
-using tarnex::testing::FileCountText;
+using tarnex::testing::fileCountText;
 using tarnex::testing::TempHome;
 
 namespace {
 
-QString Status(const MainWindow& dialog, int row) {
-    return dialog.JobModel()
-        ->data(dialog.JobModel()->index(row, JobListModel::kStatusColumn), Qt::DisplayRole)
+QString rowStatus(const MainWindow& dialog, int row) {
+    return dialog.jobModel()
+        ->data(dialog.jobModel()->index(row, JobListModel::kStatusColumn), Qt::DisplayRole)
         .toString();
 }
 
-std::string MakeArchive(const TempHome& home, const std::string& name) {
+std::string makeArchive(const TempHome& home, const std::string& name) {
     const std::string path = home / name;
-    tarnex::testing::BuildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+    tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
     return path;
 }
 
 // Adds `count` converted-to-be archives named PREFIX0.jar, PREFIX1.jar, ...
-void AddArchives(MainWindow& dialog, const TempHome& home, const std::string& prefix, int count) {
+void addArchives(MainWindow& dialog, const TempHome& home, const std::string& prefix, int count) {
     for (int i = 0; i < count; ++i) {
-        dialog.AddJob(MakeArchive(home, prefix + std::to_string(i) + ".jar"));
+        dialog.addJob(makeArchive(home, prefix + std::to_string(i) + ".jar"));
     }
 }
 
-void ExpectEveryRowDone(const MainWindow& dialog) {
-    for (int row = 0; row < dialog.JobModel()->rowCount(); ++row) {
-        QCOMPARE(Status(dialog, row), Text(JobStatus::kDone));
+void expectEveryRowDone(const MainWindow& dialog) {
+    for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
+        QCOMPARE(rowStatus(dialog, row), text(JobStatus::kDone));
     }
 }
 
 // A suite whose manifest breaks none of MIDP 2.0's rules.
-std::string MakeCleanArchive(const TempHome& home, const std::string& name) {
+std::string makeCleanArchive(const TempHome& home, const std::string& name) {
     const std::string path = home / name;
-    tarnex::testing::BuildZip(
+    tarnex::testing::buildZip(
         path, {{"META-INF/MANIFEST.MF",
                 "Manifest-Version: 1.0\r\nMIDlet-Name: Hello\r\nMIDlet-Version: 1.0.2\r\n"
                 "MIDlet-Vendor: Us\r\nMIDlet-1: Hello, /icons/h.png, hello.Main\r\n"
@@ -75,11 +75,11 @@ std::string MakeCleanArchive(const TempHome& home, const std::string& name) {
     return path;
 }
 
-void SelectRows(MainWindow& dialog, const std::vector<int>& rows) {
-    auto* selection = dialog.JobList()->selectionModel();
+void selectRows(MainWindow& dialog, const std::vector<int>& rows) {
+    auto* selection = dialog.jobList()->selectionModel();
     selection->clearSelection();
     for (int row : rows) {
-        selection->select(dialog.JobModel()->index(row, 0),
+        selection->select(dialog.jobModel()->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
@@ -88,60 +88,60 @@ void SelectRows(MainWindow& dialog, const std::vector<int>& rows) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempHome> home;
-    DropBoxPosition position;
+    std::unique_ptr<TempHome> m_home;
+    DropBoxPosition m_position;
 
 private slots:
     void init() {
-        home = std::make_unique<TempHome>();
-        position = {};
+        m_home = std::make_unique<TempHome>();
+        m_position = {};
     }
-    void cleanup() { home.reset(); }
+    void cleanup() { m_home.reset(); }
 
-    void endRule_decidesFromCommandLineAndAttention() {
-        QCOMPARE(EndRule(true, false), EndAction::CloseProgram);
-        QCOMPARE(EndRule(true, true), EndAction::BringForward);
-        QCOMPARE(EndRule(false, true), EndAction::BringForward);
-        QCOMPARE(EndRule(false, false), EndAction::Nothing);
+    void endRuleDecidesFromCommandLineAndAttention() {
+        QCOMPARE(endRule(true, false), EndAction::kCloseProgram);
+        QCOMPARE(endRule(true, true), EndAction::kBringForward);
+        QCOMPARE(endRule(false, true), EndAction::kBringForward);
+        QCOMPARE(endRule(false, false), EndAction::kNothing);
     }
 
-    void layout_columnsButtonsAndEmptyCountLine() {
-        MainWindow dialog(position);
-        dialog.SetUp();
+    void layoutColumnsButtonsAndEmptyCountLine() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
         dialog.show();
-        const auto* header = dialog.JobList()->header();
-        QCOMPARE(dialog.JobModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 Text(kTextColumnName));
-        QCOMPARE(dialog.JobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 Text(kTextColumnStatus));
+        const auto* header = dialog.jobList()->header();
+        QCOMPARE(dialog.jobModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 text(kTextColumnName));
+        QCOMPARE(dialog.jobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 text(kTextColumnStatus));
         QCOMPARE(header->sectionSize(0), 100);
         QCOMPARE(header->sectionSize(1), 200);
         QVERIFY(header->stretchLastSection());
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
         // The lines hold their Chinese text whole, one below the other, inside the window.
-        const QRect count = dialog.FileCountLine()->geometry();
-        const QRect details = dialog.DetailsLine()->geometry();
-        QVERIFY(count.height() >= dialog.FileCountLine()->sizeHint().height());
-        dialog.DetailsLine()->setText(FileCountText(0));
-        QVERIFY(details.height() >= dialog.DetailsLine()->sizeHint().height());
-        QVERIFY(count.top() > dialog.Button(MainWindow::kAddFilesButton)->geometry().bottom());
+        const QRect count = dialog.fileCountLine()->geometry();
+        const QRect details = dialog.detailsLine()->geometry();
+        QVERIFY(count.height() >= dialog.fileCountLine()->sizeHint().height());
+        dialog.detailsLine()->setText(fileCountText(0));
+        QVERIFY(details.height() >= dialog.detailsLine()->sizeHint().height());
+        QVERIFY(count.top() > dialog.button(MainWindow::kAddFilesButton)->geometry().bottom());
         QVERIFY(details.top() > count.bottom());
         QVERIFY(details.bottom() < dialog.height());
-        QVERIFY(dialog.Button(MainWindow::kStartButton)->isVisible());
-        QVERIFY(!dialog.Button(MainWindow::kStopButton)->isVisible());
-        QCOMPARE(dialog.windowTitle(), Text(kTextMainTitle));
-        QVERIFY(dialog.Box()->isVisible());
+        QVERIFY(dialog.button(MainWindow::kStartButton)->isVisible());
+        QVERIFY(!dialog.button(MainWindow::kStopButton)->isVisible());
+        QCOMPARE(dialog.windowTitle(), text(kTextMainTitle));
+        QVERIFY(dialog.box()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
-        const QImage row = JobIcon().pixmap(16, 16).toImage();
+        const QImage row = jobIcon().pixmap(16, 16).toImage();
         QCOMPARE(row.size(), QSize(16, 16));
         QCOMPARE(qAlpha(row.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(row.pixel(1, 1)), 255);
-        QCOMPARE(AppIcon().availableSizes().value(0), QSize(32, 32));
+        QCOMPARE(appIcon().availableSizes().value(0), QSize(32, 32));
     }
 
-    void addJob_splitsPathAndCountLineShowsRows() {
-        MainWindow dialog(position);
-        QAbstractItemModelTester tester(dialog.JobModel());
+    void addJobSplitsPathAndCountLineShowsRows() {
+        MainWindow dialog(m_position);
+        QAbstractItemModelTester tester(dialog.jobModel());
         struct Case {
             std::string path;
             QString name, folder;
@@ -153,197 +153,197 @@ private slots:
             {"/jars/", QString(), QStringLiteral("/jars")},
         };
         for (const Case& c : cases) {
-            dialog.AddJob(c.path);
+            dialog.addJob(c.path);
         }
         // A path already listed is not added again: its row is selected instead.
-        dialog.AddJob("/j/other.jar");
-        dialog.AddJob("/jars/game.jar");
-        QCOMPARE(dialog.JobModel()->rowCount(), 5);
-        QCOMPARE(SelectedRows(*dialog.JobList()->selectionModel()), std::vector<int>{0});
-        QCOMPARE(dialog.JobList()->currentIndex().row(), 0);
+        dialog.addJob("/j/other.jar");
+        dialog.addJob("/jars/game.jar");
+        QCOMPARE(dialog.jobModel()->rowCount(), 5);
+        QCOMPARE(selectedRows(*dialog.jobList()->selectionModel()), std::vector<int>{0});
+        QCOMPARE(dialog.jobList()->currentIndex().row(), 0);
         for (int row = 0; row < cases.size(); ++row) {
-            QCOMPARE(dialog.JobModel()->Name(row), cases[row].name);
-            QCOMPARE(dialog.JobModel()->Folder(row), cases[row].folder);
-            QCOMPARE(Status(dialog, row), Text(JobStatus::kReady));
+            QCOMPARE(dialog.jobModel()->name(row), cases[row].name);
+            QCOMPARE(dialog.jobModel()->folder(row), cases[row].folder);
+            QCOMPARE(rowStatus(dialog, row), text(JobStatus::kReady));
         }
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(5));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(5));
     }
 
-    void passNews_showsConvertingThenOutcomeInItsOwnRowAtDisplayRate() {
+    void passNewsShowsConvertingThenOutcomeInItsOwnRowAtDisplayRate() {
         JobListModel model;
         QAbstractItemModelTester tester(&model);
         for (const char* path : {"/j/a.jar", "/j/b.jar", "/j/c.jar", "/j/d.jar"}) {
-            model.AddJob(path);
+            model.addJob(path);
         }
-        const std::vector<PassRow> rows = model.RowsAfter(0, 3);
+        const std::vector<PassRow> rows = model.rowsAfter(0, 3);
         QCOMPARE(rows.size(), std::size_t(3));
-        QCOMPARE(model.RowsAfter(rows.back().id, 10).size(), std::size_t(1));
+        QCOMPARE(model.rowsAfter(rows.back().id, 10).size(), std::size_t(1));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.ApplyRowNews({{rows[0].id, JobStatus::kConverting, {}},
+        model.applyRowNews({{rows[0].id, JobStatus::kConverting, {}},
                             {rows[0].id, JobStatus::kDone, {}},
                             {rows[1].id, JobStatus::kConverting, {}}});
         QCOMPARE(changed.count(), 0);  // the views hear of it at the next flush only
-        QCOMPARE(model.RowStatus(0), JobStatus::kDone);
-        QCOMPARE(model.RowStatus(1), JobStatus::kConverting);
-        model.FlushRowChanges();
+        QCOMPARE(model.rowStatus(0), JobStatus::kDone);
+        QCOMPARE(model.rowStatus(1), JobStatus::kConverting);
+        model.flushRowChanges();
         QCOMPARE(changed.count(), 1);
         // A row deleted while its archive converts gets no status, and no other row does.
-        model.RemoveRowSet({1});
-        model.ApplyRowNews({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
-        model.FlushRowChanges();
-        QCOMPARE(model.RowStatus(0), JobStatus::kDone);
-        QCOMPARE(model.RowStatus(1), JobStatus::kReady);
-        QCOMPARE(model.RowStatus(2), JobStatus::kReady);
+        model.removeRowSet({1});
+        model.applyRowNews({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
+        model.flushRowChanges();
+        QCOMPARE(model.rowStatus(0), JobStatus::kDone);
+        QCOMPARE(model.rowStatus(1), JobStatus::kReady);
+        QCOMPARE(model.rowStatus(2), JobStatus::kReady);
     }
 
-    void deleteSelected_scatteredNoneAndAll() {
-        MainWindow dialog(position);
-        QAbstractItemModelTester tester(dialog.JobModel());
+    void deleteSelectedScatteredNoneAndAll() {
+        MainWindow dialog(m_position);
+        QAbstractItemModelTester tester(dialog.jobModel());
         for (int i = 0; i < 5; ++i) {
-            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+            dialog.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        SelectRows(dialog, {1, 3});
-        dialog.DeleteSelectedJobs();
-        QCOMPARE(dialog.JobModel()->rowCount(), 3);
-        QCOMPARE(dialog.JobModel()->Name(0), QStringLiteral("0.jar"));
-        QCOMPARE(dialog.JobModel()->Name(1), QStringLiteral("2.jar"));
-        QCOMPARE(dialog.JobModel()->Name(2), QStringLiteral("4.jar"));
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(3));
+        selectRows(dialog, {1, 3});
+        dialog.deleteSelectedJobs();
+        QCOMPARE(dialog.jobModel()->rowCount(), 3);
+        QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("0.jar"));
+        QCOMPARE(dialog.jobModel()->name(1), QStringLiteral("2.jar"));
+        QCOMPARE(dialog.jobModel()->name(2), QStringLiteral("4.jar"));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(3));
 
-        SelectRows(dialog, {});
-        dialog.DeleteSelectedJobs();
-        QCOMPARE(dialog.JobModel()->rowCount(), 3);
+        selectRows(dialog, {});
+        dialog.deleteSelectedJobs();
+        QCOMPARE(dialog.jobModel()->rowCount(), 3);
 
-        dialog.JobList()->selectAll();
-        dialog.DeleteSelectedJobs();
-        QCOMPARE(dialog.JobModel()->rowCount(), 0);
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(0));
+        dialog.jobList()->selectAll();
+        dialog.deleteSelectedJobs();
+        QCOMPARE(dialog.jobModel()->rowCount(), 0);
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
     }
 
-    void pass_missingArchiveInMiddleFailsAndBringsWindowForward() {
-        MainWindow dialog(position);
-        dialog.SetUp();
-        dialog.AddJob(MakeArchive(*home, "a.jar"));
-        dialog.AddJob(*home / "missing.jar");
-        dialog.AddJob(MakeArchive(*home, "c.jar"));
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.Button(MainWindow::kStartButton)->click();
+    void passMissingArchiveInMiddleFailsAndBringsWindowForward() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        dialog.addJob(makeArchive(*m_home, "a.jar"));
+        dialog.addJob(*m_home / "missing.jar");
+        dialog.addJob(makeArchive(*m_home, "c.jar"));
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.button(MainWindow::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(Status(dialog, 0), Text(JobStatus::kDone));
-        QCOMPARE(Status(dialog, 1), Text(JobStatus::kCannotOpen));
-        QCOMPARE(Status(dialog, 2), Text(JobStatus::kDone));
+        QCOMPARE(rowStatus(dialog, 0), text(JobStatus::kDone));
+        QCOMPARE(rowStatus(dialog, 1), text(JobStatus::kCannotOpen));
+        QCOMPARE(rowStatus(dialog, 2), text(JobStatus::kDone));
         QVERIFY(dialog.isVisible());
         // Each row's tooltip explains: the failure's reason, or what the manifest breaks.
         auto tooltip = [&](int row) {
-            return dialog.JobModel()
-                ->data(dialog.JobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
+            return dialog.jobModel()
+                ->data(dialog.jobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
         };
         QVERIFY(tooltip(1).startsWith(
-            QString::fromStdString(FormatString(ReasonText::kCannotOpen, {""}))));
-        QVERIFY(tooltip(0).contains(Text(kWarnNoMidlet1)));
+            QString::fromStdString(formatString(ReasonText::kCannotOpen, {""}))));
+        QVERIFY(tooltip(0).contains(text(kWarnNoMidlet1)));
     }
 
-    void pass_descriptorOfAnotherArchiveOrTheArchiveItself_neverWritten() {
-        MainWindow dialog(position);
-        dialog.SetUp();
-        const std::string first = MakeArchive(*home, "a.v1.jar");
-        dialog.AddJob(first);
-        dialog.AddJob(MakeArchive(*home, "a.v2.jar"));
-        const std::string itself = MakeArchive(*home, "suite.jad");
-        const std::string archiveBytes = testing::ReadFile(itself);
-        dialog.AddJob(itself);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.Button(MainWindow::kStartButton)->click();
+    void passDescriptorOfAnotherArchiveOrTheArchiveItselfNeverWritten() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        const std::string first = makeArchive(*m_home, "a.v1.jar");
+        dialog.addJob(first);
+        dialog.addJob(makeArchive(*m_home, "a.v2.jar"));
+        const std::string itself = makeArchive(*m_home, "suite.jad");
+        const std::string archiveBytes = testing::readFile(itself);
+        dialog.addJob(itself);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.button(MainWindow::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(Status(dialog, 0), Text(JobStatus::kDone));
-        QCOMPARE(Status(dialog, 1), Text(JobStatus::kInvalidJar));
-        QCOMPARE(Status(dialog, 2), Text(JobStatus::kInvalidJar));
+        QCOMPARE(rowStatus(dialog, 0), text(JobStatus::kDone));
+        QCOMPARE(rowStatus(dialog, 1), text(JobStatus::kInvalidJar));
+        QCOMPARE(rowStatus(dialog, 2), text(JobStatus::kInvalidJar));
         auto tooltip = [&](int row) {
-            return dialog.JobModel()
-                ->data(dialog.JobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
+            return dialog.jobModel()
+                ->data(dialog.jobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
         };
         QCOMPARE(tooltip(1),
-                 QString::fromStdString(FormatString(ReasonText::kDescriptorTaken, {first})));
-        QCOMPARE(tooltip(2), Text(ReasonText::kDescriptorIsArchive));
-        QCOMPARE(testing::ReadFile(itself), archiveBytes);
+                 QString::fromStdString(formatString(ReasonText::kDescriptorTaken, {first})));
+        QCOMPARE(tooltip(2), text(ReasonText::kDescriptorIsArchive));
+        QCOMPARE(testing::readFile(itself), archiveBytes);
     }
 
-    void marks_failedAndWarnedRowsAtAGlanceWithDetailsOfTheSelectedRow() {
-        MainWindow dialog(position);
-        dialog.SetUp();
+    void marksFailedAndWarnedRowsAtAGlanceWithDetailsOfTheSelectedRow() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
         dialog.show();
-        dialog.AddJob(MakeCleanArchive(*home, "clean.jar"));
-        dialog.AddJob(MakeArchive(*home, "warned.jar"));
-        dialog.AddJob(*home / "missing.jar");
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.OnStart();
+        dialog.addJob(makeCleanArchive(*m_home, "clean.jar"));
+        dialog.addJob(makeArchive(*m_home, "warned.jar"));
+        dialog.addJob(*m_home / "missing.jar");
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
         auto cell = [&](int row, int role) {
-            return dialog.JobModel()->data(
-                dialog.JobModel()->index(row, JobListModel::kStatusColumn), role);
+            return dialog.jobModel()->data(
+                dialog.jobModel()->index(row, JobListModel::kStatusColumn), role);
         };
         struct Case {
             int row;
             bool marked;
             RowMark mark;
         };
-        for (const Case& c : {Case{0, false, RowMark::None}, Case{1, true, RowMark::Warnings},
-                              Case{2, true, RowMark::Failed}}) {
+        for (const Case& c : {Case{0, false, RowMark::kNone}, Case{1, true, RowMark::kWarnings},
+                              Case{2, true, RowMark::kFailed}}) {
             QCOMPARE(cell(c.row, Qt::DecorationRole).isValid(), c.marked);
             QCOMPARE(cell(c.row, Qt::ForegroundRole).isValid(), c.marked);
             QCOMPARE(cell(c.row, Qt::ToolTipRole).isValid(), c.marked);
             if (c.marked) {
-                QCOMPARE(cell(c.row, Qt::ForegroundRole), StatusMark(c.mark, Qt::ForegroundRole));
+                QCOMPARE(cell(c.row, Qt::ForegroundRole), statusMark(c.mark, Qt::ForegroundRole));
             }
         }
         QVERIFY(cell(1, Qt::ForegroundRole) != cell(2, Qt::ForegroundRole));
         // The selected row's explanation stands under the list, on one line.
         for (int row : {2, 1, 0}) {
-            dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(row, 0));
+            dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(row, 0));
             const QString expected =
-                dialog.JobModel()->Explanation(row).replace(u'\n', QStringLiteral("; "));
-            QCOMPARE(dialog.DetailsLine()->text(), expected);
-            QCOMPARE(dialog.DetailsLine()->text().isEmpty(), row == 0);
-            QVERIFY(dialog.DetailsLine()->isVisible());
+                dialog.jobModel()->explanation(row).replace(u'\n', QStringLiteral("; "));
+            QCOMPARE(dialog.detailsLine()->text(), expected);
+            QCOMPARE(dialog.detailsLine()->text().isEmpty(), row == 0);
+            QVERIFY(dialog.detailsLine()->isVisible());
         }
         // The count line sums the pass up: two done, one failed.
-        QCOMPARE(dialog.FileCountLine()->text(),
-                 FileCountText(3) + QStringLiteral("  ") +
-                     QString::fromStdString(FormatString(kTextPassSummary, {"2", "1"})));
+        QCOMPARE(dialog.fileCountLine()->text(),
+                 fileCountText(3) + QStringLiteral("  ") +
+                     QString::fromStdString(formatString(kTextPassSummary, {"2", "1"})));
     }
 
-    void explanations_escapeWhatWouldHideButNamesInTheListStayDecoded() {
-        MainWindow dialog(position);
-        dialog.SetUp();
+    void explanationsEscapeWhatWouldHideButNamesInTheListStayDecoded() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
         dialog.show();
         // A GBK name (游戏), whose version value holds a C1 control and a line separator, and
         // whose MIDlet class name holds a byte that is not UTF-8.
         const std::string name = "\xD3\xCE\xCF\xB7.jar";
-        QVERIFY(tarnex::testing::BuildMidletSuite(
-            *home / name, "MIDlet-Version: 1\xC2\x85\xE2\x80\xA8.0\r\nMIDlet-1: G, , a\xFF\r\n"));
-        dialog.AddJob(*home / name);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.OnStart();
+        QVERIFY(tarnex::testing::buildMidletSuite(
+            *m_home / name, "MIDlet-Version: 1\xC2\x85\xE2\x80\xA8.0\r\nMIDlet-1: G, , a\xFF\r\n"));
+        dialog.addJob(*m_home / name);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(Status(dialog, 0), Text(JobStatus::kDone));
-        QCOMPARE(dialog.JobModel()
-                     ->data(dialog.JobModel()->index(0, JobListModel::kNameColumn), Qt::DisplayRole)
+        QCOMPARE(rowStatus(dialog, 0), text(JobStatus::kDone));
+        QCOMPARE(dialog.jobModel()
+                     ->data(dialog.jobModel()->index(0, JobListModel::kNameColumn), Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("游戏.jar"));
         const QString tooltip =
-            dialog.JobModel()
-                ->data(dialog.JobModel()->index(0, JobListModel::kNameColumn), Qt::ToolTipRole)
+            dialog.jobModel()
+                ->data(dialog.jobModel()->index(0, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
-        dialog.JobList()->setCurrentIndex(dialog.JobModel()->index(0, 0));
-        const QString details = dialog.DetailsLine()->text();
+        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
+        const QString details = dialog.detailsLine()->text();
         const QString version =
-            QString::fromStdString(FormatString(kWarnBadVersion, {"1\\302\\205\\342\\200\\250.0"}));
+            QString::fromStdString(formatString(kWarnBadVersion, {"1\\302\\205\\342\\200\\250.0"}));
         const QString missingClass =
-            QString::fromStdString(FormatString(kWarnClassMissing, {"a\\377"}));
+            QString::fromStdString(formatString(kWarnClassMissing, {"a\\377"}));
         for (const QString& shown : {tooltip, details}) {
             QVERIFY2(shown.contains(version), qPrintable(shown));
             QVERIFY2(shown.contains(missingClass), qPrintable(shown));
@@ -354,45 +354,45 @@ private slots:
         }
     }
 
-    void deleteKey_removesSelectedRows() {
-        MainWindow dialog(position);
+    void deleteKeyRemovesSelectedRows() {
+        MainWindow dialog(m_position);
         dialog.show();
         for (int i = 0; i < 4; ++i) {
-            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+            dialog.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        SelectRows(dialog, {0, 2});
-        dialog.JobList()->setFocus();
-        QTest::keyClick(dialog.JobList(), Qt::Key_Delete);
-        QCOMPARE(dialog.JobModel()->rowCount(), 2);
-        QCOMPARE(dialog.JobModel()->Name(0), QStringLiteral("1.jar"));
-        QCOMPARE(dialog.FileCountLine()->text(), FileCountText(2));
+        selectRows(dialog, {0, 2});
+        dialog.jobList()->setFocus();
+        QTest::keyClick(dialog.jobList(), Qt::Key_Delete);
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("1.jar"));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(2));
     }
 
-    void resize_listTakesTheRoomAndSizeIsKeptForTheNextStart() {
+    void resizeListTakesTheRoomAndSizeIsKeptForTheNextStart() {
         QSize grown;
         int nameWidth = 0;
         {
-            MainWindow dialog(position);
-            dialog.SetUp();
+            MainWindow dialog(m_position);
+            dialog.setUp();
             dialog.show();
             QVERIFY(dialog.minimumSize() != dialog.maximumSize());
             const QSize start = dialog.size();
-            const QRect list = dialog.JobList()->geometry();
-            const QRect start_ = dialog.Button(MainWindow::kStartButton)->geometry();
-            const QRect add = dialog.Button(MainWindow::kAddFilesButton)->geometry();
+            const QRect list = dialog.jobList()->geometry();
+            const QRect startButton = dialog.button(MainWindow::kStartButton)->geometry();
+            const QRect add = dialog.button(MainWindow::kAddFilesButton)->geometry();
             dialog.resize(start + QSize(200, 150));
             grown = dialog.size();
-            QCOMPARE(dialog.JobList()->geometry(), list.adjusted(0, 0, 200, 150));
-            QCOMPARE(dialog.Button(MainWindow::kStartButton)->geometry(),
-                     start_.translated(200, 150));
-            QCOMPARE(dialog.Button(MainWindow::kAddFilesButton)->geometry(),
+            QCOMPARE(dialog.jobList()->geometry(), list.adjusted(0, 0, 200, 150));
+            QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry(),
+                     startButton.translated(200, 150));
+            QCOMPARE(dialog.button(MainWindow::kAddFilesButton)->geometry(),
                      add.translated(0, 150));
-            QVERIFY(dialog.DetailsLine()->geometry().bottom() < dialog.height());
+            QVERIFY(dialog.detailsLine()->geometry().bottom() < dialog.height());
             // The last column stretches to the list's edge.
-            const auto* header = dialog.JobList()->header();
+            const auto* header = dialog.jobList()->header();
             QCOMPARE(header->sectionPosition(2) + header->sectionSize(2),
-                     dialog.JobList()->viewport()->width());
-            dialog.JobList()->setColumnWidth(0, 170);
+                     dialog.jobList()->viewport()->width());
+            dialog.jobList()->setColumnWidth(0, 170);
             nameWidth = 170;
             // And it shrinks, to far less than it started at.
             dialog.resize(dialog.minimumSize());
@@ -400,53 +400,53 @@ private slots:
             dialog.resize(grown);
             dialog.close();
         }
-        MainWindow again(position);
-        again.SetUp();
+        MainWindow again(m_position);
+        again.setUp();
         QCOMPARE(again.size(), grown);
-        QCOMPARE(again.JobList()->columnWidth(0), nameWidth);
+        QCOMPARE(again.jobList()->columnWidth(0), nameWidth);
         // The position file keeps its own form; the window's settings live beside it.
-        QVERIFY(!std::filesystem::exists(*home / "config/tarnex/tarnex.dat"));
-        QVERIFY(std::filesystem::exists(*home / "config/tarnex/window.conf"));
+        QVERIFY(!std::filesystem::exists(*m_home / "config/tarnex/tarnex.dat"));
+        QVERIFY(std::filesystem::exists(*m_home / "config/tarnex/window.conf"));
     }
 
-    void startSize_neverLargerThanTheScreensFreeArea() {
-        MainWindow first(position);
-        first.SetUp();
+    void startSizeNeverLargerThanTheScreensFreeArea() {
+        MainWindow first(m_position);
+        first.setUp();
         first.resize(5000, 4000);
         first.close();
-        MainWindow dialog(position);
-        dialog.SetUp();
+        MainWindow dialog(m_position);
+        dialog.setUp();
         const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
         QVERIFY(dialog.width() <= room.width());
         QVERIFY(dialog.height() <= room.height());
     }
 
-    void pass_listFollowsUntilScrolledAwayAndAgainOnceBack() {
-        MainWindow dialog(position);
+    void passListFollowsUntilScrolledAwayAndAgainOnceBack() {
+        MainWindow dialog(m_position);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         for (int i = 0; i < 300; ++i) {
-            dialog.AddJob("/j/" + std::to_string(i) + ".jar");
+            dialog.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        QTreeView* list = dialog.JobList();
+        QTreeView* list = dialog.jobList();
         auto inSight = [&](int row) {
             return list->viewport()->rect().contains(
-                list->visualRect(dialog.JobModel()->index(row, 0)));
+                list->visualRect(dialog.jobModel()->index(row, 0)));
         };
-        emit dialog.JobModel()->passRowStarted(100);
+        emit dialog.jobModel()->passRowStarted(100);
         QVERIFY(inSight(100));
         // The user scrolls away: the list stays where they put it.
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        emit dialog.JobModel()->passRowStarted(101);
+        emit dialog.jobModel()->passRowStarted(101);
         QVERIFY(!inSight(101));
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
         // Back at the converting row, the list follows again.
-        list->scrollTo(dialog.JobModel()->index(101, 0));
-        emit dialog.JobModel()->passRowStarted(160);
+        list->scrollTo(dialog.jobModel()->index(101, 0));
+        emit dialog.jobModel()->passRowStarted(160);
         QVERIFY(inSight(160));
     }
 
-    void shownNames_utf8Gb18030OrEscapes_data() {
+    void shownNamesUtf8Gb18030OrEscapes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::newRow("utf-8") << QByteArray("/j/\xE6\xB8\xB8\xE6\x88\x8F.jar")
@@ -456,124 +456,125 @@ private slots:
         QTest::newRow("neither") << QByteArray("/j/a\xFF\xFE.jar")
                                  << QStringLiteral("/j/a\\xff\\xfe.jar");
     }
-    void shownNames_utf8Gb18030OrEscapes() {
+    void shownNamesUtf8Gb18030OrEscapes() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
-        QCOMPARE(FromNativePath(bytes.toStdString()), shown);
-        QVERIFY(!FromNativePath(bytes.toStdString()).contains(QChar::ReplacementCharacter));
+        QCOMPARE(fromNativePath(bytes.toStdString()), shown);
+        QVERIFY(!fromNativePath(bytes.toStdString()).contains(QChar::ReplacementCharacter));
     }
 
-    void commandLineRun_closesUnlessAttentionIsNeeded_data() {
+    void commandLineRunClosesUnlessAttentionIsNeeded_data() {
         QTest::addColumn<QString>("archive");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("status");
-        QTest::newRow("converts") << QStringLiteral("good.jar") << true << Text(JobStatus::kDone);
+        QTest::newRow("converts") << QStringLiteral("good.jar") << true << text(JobStatus::kDone);
         QTest::newRow("missing") << QStringLiteral("missing.jar") << false
-                                 << Text(JobStatus::kCannotOpen);
+                                 << text(JobStatus::kCannotOpen);
         QTest::newRow("not an archive")
-            << QStringLiteral("text.jar") << false << Text(JobStatus::kInvalidJar);
+            << QStringLiteral("text.jar") << false << text(JobStatus::kInvalidJar);
         QTest::newRow("descriptor read-only")
-            << QStringLiteral("locked.jar") << true << Text(JobStatus::kInvalidJar);
+            << QStringLiteral("locked.jar") << true << text(JobStatus::kInvalidJar);
     }
-    void commandLineRun_closesUnlessAttentionIsNeeded() {
+    void commandLineRunClosesUnlessAttentionIsNeeded() {
         QFETCH(QString, archive);
         QFETCH(bool, closes);
         QFETCH(QString, status);
-        MakeArchive(*home, "good.jar");
-        MakeArchive(*home, "locked.jar");
-        tarnex::testing::WriteFile(*home / "locked.jad", "keep");
-        chmod((*home / "locked.jad").c_str(), 0444);
-        tarnex::testing::WriteFile(*home / "text.jar", "plain text");
+        makeArchive(*m_home, "good.jar");
+        makeArchive(*m_home, "locked.jar");
+        tarnex::testing::writeFile(*m_home / "locked.jad", "keep");
+        chmod((*m_home / "locked.jad").c_str(), 0444);
+        tarnex::testing::writeFile(*m_home / "text.jar", "plain text");
 
-        MainWindow dialog(position);
-        dialog.m_files = {*home / archive.toStdString()};
+        MainWindow dialog(m_position);
+        dialog.commandLineFiles = {*m_home / archive.toStdString()};
         QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.SetUp();
-        QVERIFY(!dialog.Box()->isVisible());
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.setUp();
+        QVERIFY(!dialog.box()->isVisible());
         dialog.show();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(Status(dialog, 0), status);
+        QCOMPARE(rowStatus(dialog, 0), status);
         QCOMPARE(finished.count(), closes ? 1 : 0);
         QCOMPARE(dialog.isVisible(), !closes);
-        QCOMPARE(dialog.ExitStatus(), status == Text(JobStatus::kDone) || closes ? 0 : 1);
+        QCOMPARE(dialog.exitStatus(), status == text(JobStatus::kDone) || closes ? 0 : 1);
     }
 
-    void startWhileRunning_isServedByOneMorePass() {
-        MainWindow dialog(position);
-        dialog.SetUp();
-        AddArchives(dialog, *home, "a", 20);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.OnStart();
-        dialog.AddJob(MakeArchive(*home, "late.jar"));
-        dialog.OnStart();
-        dialog.OnStart();
+    void startWhileRunningIsServedByOneMorePass() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        addArchives(dialog, *m_home, "a", 20);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
+        dialog.addJob(makeArchive(*m_home, "late.jar"));
+        dialog.onStart();
+        dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
         QTest::qWait(50);
         QCOMPARE(ended.count(), 1);
-        ExpectEveryRowDone(dialog);
+        expectEveryRowDone(dialog);
     }
 
     // A drop on the drop box while a command-line run converts joins its pass and asks for one
     // more; the run still needs attention for the archive that failed, and the summary counts
     // the rows of both passes.
-    void commandLineRunJoinedByDrop_attentionAndSummaryCoverBothPasses() {
-        MainWindow dialog(position);
+    void commandLineRunJoinedByDropAttentionAndSummaryCoverBothPasses() {
+        MainWindow dialog(m_position);
         for (int i = 0; i < 30; ++i) {
-            dialog.m_files.push_back(MakeArchive(*home, "c" + std::to_string(i) + ".jar"));
+            dialog.commandLineFiles.push_back(
+                makeArchive(*m_home, "c" + std::to_string(i) + ".jar"));
         }
-        dialog.m_files.push_back(*home / "missing.jar");
+        dialog.commandLineFiles.push_back(*m_home / "missing.jar");
         QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.SetUp();
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.setUp();
         dialog.show();
-        QVERIFY(dialog.Runner()->IsRunning());
-        emit dialog.Box()->filesDropped({MakeArchive(*home, "dropped.jar")});
+        QVERIFY(dialog.runner()->isRunning());
+        emit dialog.box()->filesDropped({makeArchive(*m_home, "dropped.jar")});
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.at(0).at(0).toBool(), true);
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(dialog.ExitStatus(), 1);
-        QVERIFY2(dialog.FileCountLine()->text().contains(
-                     QString::fromStdString(FormatString(kTextPassSummary, {"31", "1"}))),
-                 qPrintable(dialog.FileCountLine()->text()));
+        QCOMPARE(dialog.exitStatus(), 1);
+        QVERIFY2(dialog.fileCountLine()->text().contains(
+                     QString::fromStdString(formatString(kTextPassSummary, {"31", "1"}))),
+                 qPrintable(dialog.fileCountLine()->text()));
     }
 
-    void deleteDuringPass_remainingRowsAllConverted() {
-        MainWindow dialog(position);
-        dialog.SetUp();
-        AddArchives(dialog, *home, "d", 40);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.OnStart();
+    void deleteDuringPassRemainingRowsAllConverted() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        addArchives(dialog, *m_home, "d", 40);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
         // Delete while the pass is under way, both above and below the row it is on.
-        QTRY_VERIFY(Status(dialog, 3) != Text(JobStatus::kReady));
-        SelectRows(dialog, {0, 1, 2, 3, 4, 5, 30, 31});
-        dialog.DeleteSelectedJobs();
+        QTRY_VERIFY(rowStatus(dialog, 3) != text(JobStatus::kReady));
+        selectRows(dialog, {0, 1, 2, 3, 4, 5, 30, 31});
+        dialog.deleteSelectedJobs();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.JobModel()->rowCount(), 32);
-        ExpectEveryRowDone(dialog);
+        QCOMPARE(dialog.jobModel()->rowCount(), 32);
+        expectEveryRowDone(dialog);
     }
 
-    void closeDuringPass_endsWithoutDeadlock() {
-        MainWindow dialog(position);
-        dialog.SetUp();
-        AddArchives(dialog, *home, "c", 1000);
+    void closeDuringPassEndsWithoutDeadlock() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        addArchives(dialog, *m_home, "c", 1000);
         dialog.show();
         QSignalSpy finished(&dialog, &QDialog::finished);
-        dialog.OnStart();
-        QTRY_VERIFY(Status(dialog, 1) != Text(JobStatus::kReady));
+        dialog.onStart();
+        QTRY_VERIFY(rowStatus(dialog, 1) != text(JobStatus::kReady));
         dialog.close();
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!dialog.Runner()->IsRunning());
-        QCOMPARE(Status(dialog, 999), Text(JobStatus::kReady));
+        QVERIFY(!dialog.runner()->isRunning());
+        QCOMPARE(rowStatus(dialog, 999), text(JobStatus::kReady));
     }
 
-    void keys_enterAndEscapeDoNothing() {
-        MainWindow dialog(position);
-        dialog.SetUp();
+    void keysEnterAndEscapeDoNothing() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
         dialog.show();
         QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.Runner(), &ConversionRunner::passEnded);
-        dialog.Button(MainWindow::kStartButton)->setFocus();
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.button(MainWindow::kStartButton)->setFocus();
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(&dialog, Qt::Key(key));
         }
@@ -583,21 +584,21 @@ private slots:
         QVERIFY(dialog.isVisible());
     }
 
-    void minimize_hidesWindowAndDoubleClickOnDropBoxRestores() {
-        MainWindow dialog(position);
-        dialog.SetUp();
+    void minimizeHidesWindowAndDoubleClickOnDropBoxRestores() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
         dialog.show();
         dialog.showMinimized();
         QTRY_VERIFY(!dialog.isVisible());
-        QVERIFY(dialog.Box()->isVisible());
-        QTest::mouseDClick(dialog.Box(), Qt::LeftButton);
+        QVERIFY(dialog.box()->isVisible());
+        QTest::mouseDClick(dialog.box(), Qt::LeftButton);
         QTRY_VERIFY(dialog.isVisible());
         QVERIFY(!dialog.isMinimized());
-        QVERIFY(dialog.Box()->isVisible());
+        QVERIFY(dialog.box()->isVisible());
     }
 
-    void contextMenu_endsWithSeparatorAndAboutItem() {
-        MainWindow dialog(position);
+    void contextMenuEndsWithSeparatorAndAboutItem() {
+        MainWindow dialog(m_position);
         dialog.show();
         QStringList items;
         QTimer::singleShot(0, [&] {
@@ -611,23 +612,23 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 dialog.mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(&dialog, &event);
-        QCOMPARE(items, (QStringList{QStringLiteral("-"), Text(kTextAboutItem)}));
+        QCOMPARE(items, (QStringList{QStringLiteral("-"), text(kTextAboutItem)}));
     }
 
-    void aboutBox_showsNameVersionAndClosesWithOk() {
-        MainWindow dialog(position);
+    void aboutBoxShowsNameVersionAndClosesWithOk() {
+        MainWindow dialog(m_position);
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
             QVERIFY(about);
             seen = true;
-            QCOMPARE(about->windowTitle(), Text(kTextAboutTitle));
+            QCOMPARE(about->windowTitle(), text(kTextAboutTitle));
             QVERIFY(about->findChild<QLabel*>(QStringLiteral("rightsNotice"))
                         ->text()
                         .contains(QStringLiteral("1.0.0.1")));
             about->findChild<QPushButton*>()->click();
         });
-        dialog.ShowAboutBox();
+        dialog.showAboutBox();
         QVERIFY(seen);
     }
 };

@@ -24,32 +24,32 @@ constexpr int kPatienceMs = 5000;
 
 // Runs an X tool, ended after the same patience as the waits here: one that hangs on the
 // display fails its test instead of holding up the whole run.
-testing::ProgramRun RunTool(const QString& program, const QStringList& arguments) {
+testing::ProgramRun runTool(const QString& program, const QStringList& arguments) {
     std::vector<std::string> command = {"timeout", std::to_string(kPatienceMs / 1000),
                                         program.toStdString()};
     for (const QString& argument : arguments) {
         command.push_back(argument.toStdString());
     }
-    return testing::RunProgram(command);
+    return testing::runProgram(command);
 }
 
-bool Run(const QString& program, const QStringList& arguments) {
-    return RunTool(program, arguments).status == 0;
+bool run(const QString& program, const QStringList& arguments) {
+    return runTool(program, arguments).status == 0;
 }
 
-QString WindowId(const QWidget* widget) {
+QString windowId(const QWidget* widget) {
     return QString::number(widget->winId());
 }
 
 // Minimizes through the window manager, as the title bar's button does.
-bool MinimizeByWindowManager(const QWidget* widget) {
-    return Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), WindowId(widget)});
+bool minimizeByWindowManager(const QWidget* widget) {
+    return run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), windowId(widget)});
 }
 
 // A double click with the real pointer in the middle of the widget.
-bool DoubleClickOnScreen(const QWidget* widget, int gapMs = 80) {
+bool doubleClickOnScreen(const QWidget* widget, int gapMs = 80) {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return Run(
+    return run(
         QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
@@ -57,7 +57,7 @@ bool DoubleClickOnScreen(const QWidget* widget, int gapMs = 80) {
 }
 
 // The value of a key of the desktop entry's main group.
-QString DesktopEntryValue(const QString& key) {
+QString desktopEntryValue(const QString& key) {
     QFile file(QStringLiteral(TARNEX_DESKTOP_FILE));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -70,7 +70,7 @@ QString DesktopEntryValue(const QString& key) {
     return {};
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
+bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);
 }
 
@@ -78,37 +78,37 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 class WindowManagerTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempHome> home;
-    DropBoxPosition position{600, 500};
+    std::unique_ptr<TempHome> m_home;
+    DropBoxPosition m_position{600, 500};
 
     // A shown main window, exposed on the screen, with its drop box.
-    std::unique_ptr<MainWindow> ShowMainWindow() {
-        auto dialog = std::make_unique<MainWindow>(position);
-        dialog->SetUp();
+    std::unique_ptr<MainWindow> showMainWindow() {
+        auto dialog = std::make_unique<MainWindow>(m_position);
+        dialog->setUp();
         dialog->show();
         return dialog;
     }
 
 private slots:
     // Before any window exists: X11 takes a window's class when the first one is made.
-    void initTestCase() { SetApplicationIdentity(); }
-    void init() { home = std::make_unique<TempHome>(); }
-    void cleanup() { home.reset(); }
+    void initTestCase() { setApplicationIdentity(); }
+    void init() { m_home = std::make_unique<TempHome>(); }
+    void cleanup() { m_home.reset(); }
 
-    void minimizeWithDialogOpen_dropBoxBringsBothBack() {
-        const auto dialog = ShowMainWindow();
+    void minimizeWithDialogOpenDropBoxBringsBothBack() {
+        const auto dialog = showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(dialog->Box()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->box()));
         bool minimized = false;
         bool broughtBack = false;
         QTimer::singleShot(0, [&] {
             QWidget* about = QApplication::activeModalWidget();
             if (about && QTest::qWaitForWindowExposed(about)) {
-                minimized = MinimizeByWindowManager(dialog.get()) &&
-                            WaitFor([&] { return dialog->isMinimized(); });
+                minimized = minimizeByWindowManager(dialog.get()) &&
+                            waitFor([&] { return dialog->isMinimized(); });
                 QTest::qWait(200);  // the window's own reaction to being minimized
                 broughtBack =
-                    DoubleClickOnScreen(dialog->Box()) && WaitFor([&] {
+                    doubleClickOnScreen(dialog->box()) && waitFor([&] {
                         return dialog->isVisible() && !dialog->isMinimized() && about->isVisible();
                     });
             }
@@ -116,52 +116,52 @@ private slots:
                 about->close();
             }
         });
-        dialog->ShowAboutBox();
+        dialog->showAboutBox();
         QVERIFY(minimized);
         QVERIFY(broughtBack);
     }
 
-    void windowClass_matchesTheDesktopEntry() {
-        const auto dialog = ShowMainWindow();
+    void windowClassMatchesTheDesktopEntry() {
+        const auto dialog = showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         const testing::ProgramRun xprop =
-            RunTool(QStringLiteral("xprop"),
-                    {QStringLiteral("-id"), WindowId(dialog.get()), QStringLiteral("WM_CLASS")});
+            runTool(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), windowId(dialog.get()), QStringLiteral("WM_CLASS")});
         QCOMPARE(xprop.status, 0);
         // WM_CLASS(STRING) = "instance", "class": docks match the class to StartupWMClass.
         const QString answer = QString::fromStdString(xprop.out);
-        const QString wanted = DesktopEntryValue(QStringLiteral("StartupWMClass"));
+        const QString wanted = desktopEntryValue(QStringLiteral("StartupWMClass"));
         QVERIFY(!wanted.isEmpty());
         QVERIFY2(answer.trimmed().endsWith(u'"' + wanted + u'"'), qPrintable(answer));
         QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"),
                  QFileInfo(QStringLiteral(TARNEX_DESKTOP_FILE)).fileName());
         // A file manager opening several archives starts one process for them all.
-        QVERIFY(DesktopEntryValue(QStringLiteral("Exec")).endsWith(QStringLiteral(" %F")));
+        QVERIFY(desktopEntryValue(QStringLiteral("Exec")).endsWith(QStringLiteral(" %F")));
     }
 
-    void closeByWindowManager_dropBoxStays() {
-        const auto dialog = ShowMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog->Box()));
-        QVERIFY(Run(QStringLiteral("wmctrl"),
-                    {QStringLiteral("-i"), QStringLiteral("-c"), WindowId(dialog->Box())}));
+    void closeByWindowManagerDropBoxStays() {
+        const auto dialog = showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->box()));
+        QVERIFY(run(QStringLiteral("wmctrl"),
+                    {QStringLiteral("-i"), QStringLiteral("-c"), windowId(dialog->box())}));
         QTest::qWait(300);
-        QVERIFY(dialog->Box()->isVisible());
+        QVERIFY(dialog->box()->isVisible());
     }
 
-    void minimizeAndRestore_windowComesBackWhereItWas() {
-        const auto dialog = ShowMainWindow();
+    void minimizeAndRestoreWindowComesBackWhereItWas() {
+        const auto dialog = showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         // Moved by the user, through the window manager.
         QVERIFY(
-            Run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), WindowId(dialog.get()),
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(dialog.get()),
                                             QStringLiteral("230"), QStringLiteral("170")}));
-        QVERIFY(WaitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }));
+        QVERIFY(waitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }));
         const QRect placed = dialog->frameGeometry();
-        QVERIFY(MinimizeByWindowManager(dialog.get()));
-        QVERIFY(WaitFor([&] { return !dialog->isVisible(); }));
-        QVERIFY(DoubleClickOnScreen(dialog->Box()));
-        QVERIFY(WaitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }));
-        QVERIFY(WaitFor([&] { return dialog->frameGeometry() == placed; }));
+        QVERIFY(minimizeByWindowManager(dialog.get()));
+        QVERIFY(waitFor([&] { return !dialog->isVisible(); }));
+        QVERIFY(doubleClickOnScreen(dialog->box()));
+        QVERIFY(waitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }));
+        QVERIFY(waitFor([&] { return dialog->frameGeometry() == placed; }));
     }
 };
 

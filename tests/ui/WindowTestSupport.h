@@ -17,13 +17,13 @@
 namespace tarnex::testing {
 
 // The file-count line for `count` rows.
-inline QString FileCountText(int count) {
-    return Text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(count));
+inline QString fileCountText(int count) {
+    return text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(count));
 }
 
 // Drops `urls` on `target` at `at` as a file manager's drag does: the drag enters and, when the
 // target accepts it, the files are dropped. False when the target refused the drag.
-inline bool DropUrls(QWidget* target, const QList<QUrl>& urls, QPoint at = QPoint(5, 5)) {
+inline bool dropUrls(QWidget* target, const QList<QUrl>& urls, QPoint at = QPoint(5, 5)) {
     QMimeData mime;
     mime.setUrls(urls);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});

@@ -11,35 +11,35 @@ namespace tarnex {
 namespace {
 
 // All `count` bytes or failure: fewer means an error, or the file shrank while it was read.
-bool ReadAt(int fd, char* into, std::size_t count, std::uint64_t offset) {
+bool readAt(int fd, char* into, std::size_t count, std::uint64_t offset) {
     std::size_t got = 0;
-    return ReadFullyAt(fd, into, count, offset, got) && got == count;
+    return readFullyAt(fd, into, count, offset, got) && got == count;
 }
 
 }  // namespace
 
-bool ArchiveBytes::ReadTail() {
+bool ArchiveBytes::readTail() {
     m_tail.resize(std::size_t(std::min<std::uint64_t>(m_size, kTailSize)));
-    return ReadAt(m_fd, m_tail.data(), m_tail.size(), TailStart());
+    return readAt(m_fd, m_tail.data(), m_tail.size(), tailStart());
 }
 
-ArchiveBytes::Read ArchiveBytes::View(std::uint64_t offset, std::size_t length,
+ArchiveBytes::Read ArchiveBytes::view(std::uint64_t offset, std::size_t length,
                                       std::vector<char>& scratch, std::string_view& view) const {
     if (offset > m_size || length > m_size - offset) {
-        return Read::PastEnd;
+        return Read::kPastEnd;
     }
-    if (offset >= TailStart()) {
-        view = Tail().substr(std::size_t(offset - TailStart()), length);
-        return Read::Whole;
+    if (offset >= tailStart()) {
+        view = tail().substr(std::size_t(offset - tailStart()), length);
+        return Read::kWhole;
     }
     if (scratch.size() < length) {
         scratch.resize(length);
     }
-    if (!ReadAt(m_fd, scratch.data(), length, offset)) {
-        return Read::Error;
+    if (!readAt(m_fd, scratch.data(), length, offset)) {
+        return Read::kError;
     }
     view = {scratch.data(), length};
-    return Read::Whole;
+    return Read::kWhole;
 }
 
 }  // namespace tarnex

@@ -17,15 +17,15 @@ public:
     ArchiveBytes(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
 
     // Reads the kept end; false on a read error.
-    bool ReadTail();
-    std::uint64_t Size() const { return m_size; }
-    std::uint64_t TailStart() const { return m_size - m_tail.size(); }
-    std::string_view Tail() const { return {m_tail.data(), m_tail.size()}; }
+    bool readTail();
+    std::uint64_t size() const { return m_size; }
+    std::uint64_t tailStart() const { return m_size - m_tail.size(); }
+    std::string_view tail() const { return {m_tail.data(), m_tail.size()}; }
 
-    enum class Read { Whole, PastEnd, Error };
+    enum class Read { kWhole, kPastEnd, kError };
     // The bytes [offset, offset + length): from the kept end when it holds them, else read into
     // `scratch`. PastEnd when the file is shorter than that.
-    Read View(std::uint64_t offset, std::size_t length, std::vector<char>& scratch,
+    Read view(std::uint64_t offset, std::size_t length, std::vector<char>& scratch,
               std::string_view& view) const;
 
 private:
@@ -35,15 +35,15 @@ private:
 };
 
 // Little-endian fields of ZIP records.
-inline std::uint32_t Le16(std::string_view bytes, std::size_t at) {
+inline std::uint32_t le16(std::string_view bytes, std::size_t at) {
     return std::uint32_t(static_cast<unsigned char>(bytes[at])) |
            std::uint32_t(static_cast<unsigned char>(bytes[at + 1])) << 8;
 }
-inline std::uint32_t Le32(std::string_view bytes, std::size_t at) {
-    return Le16(bytes, at) | Le16(bytes, at + 2) << 16;
+inline std::uint32_t le32(std::string_view bytes, std::size_t at) {
+    return le16(bytes, at) | le16(bytes, at + 2) << 16;
 }
-inline std::uint64_t Le64(std::string_view bytes, std::size_t at) {
-    return Le32(bytes, at) | std::uint64_t(Le32(bytes, at + 4)) << 32;
+inline std::uint64_t le64(std::string_view bytes, std::size_t at) {
+    return le32(bytes, at) | std::uint64_t(le32(bytes, at + 4)) << 32;
 }
 
 }  // namespace tarnex

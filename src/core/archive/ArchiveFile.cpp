@@ -31,20 +31,20 @@ struct BlockFile {
     // The true local header offset of the central record read last, when that record keeps it
     // in a ZIP64 extra field (see Seek).
     std::optional<std::uint64_t> zip64LocalOffset;
-    std::unique_ptr<char[]> block = TakeSpareBlock();
+    std::unique_ptr<char[]> block = takeSpareBlock();
 
     ~BlockFile() { spareBlock = std::move(block); }
 
     // One block kept from the last archive of this thread: a pass opens thousands.
     static thread_local std::unique_ptr<char[]> spareBlock;
-    static std::unique_ptr<char[]> TakeSpareBlock() {
+    static std::unique_ptr<char[]> takeSpareBlock() {
         return spareBlock ? std::move(spareBlock) : std::make_unique<char[]>(kBlockSize);
     }
 };
 
 thread_local std::unique_ptr<char[]> BlockFile::spareBlock;
 
-voidpf ZCALLBACK Open(voidpf opaque, const void* filename, int mode) {
+voidpf ZCALLBACK openBlockFile(voidpf opaque, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
         return nullptr;
     }
@@ -65,7 +65,7 @@ voidpf ZCALLBACK Open(voidpf opaque, const void* filename, int mode) {
     return file;
 }
 
-uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
+uLong ZCALLBACK readBlockFile(voidpf, voidpf stream, void* buffer, uLong size) {
     auto* file = static_cast<BlockFile*>(stream);
     char* into = static_cast<char*>(buffer);
     std::size_t done = 0;
@@ -85,7 +85,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
             // Large reads (entry data) go straight into minizip's buffer.
             const std::size_t wanted =
                 std::size_t(std::min<std::uint64_t>(size - done, file->size - at));
-            if (!ReadFullyAt(file->fd, into + done, wanted, at, got)) {
+            if (!readFullyAt(file->fd, into + done, wanted, at, got)) {
                 file->failed = true;
             }
             done += got;
@@ -97,7 +97,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
         const std::uint64_t blockStart = at - at % kBlockSize;
         const std::size_t wanted =
             std::size_t(std::min<std::uint64_t>(kBlockSize, file->size - blockStart));
-        if (!ReadFullyAt(file->fd, file->block.get(), wanted, blockStart, got)) {
+        if (!readFullyAt(file->fd, file->block.get(), wanted, blockStart, got)) {
             file->failed = true;
             break;
         }
@@ -110,18 +110,18 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buffer, uLong size) {
     return uLong(done);
 }
 
-uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) {
+uLong ZCALLBACK writeBlockFile(voidpf, voidpf, const void*, uLong) {
     return 0;
 }
 
-ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
+ZPOS64_T ZCALLBACK tellBlockFile(voidpf, voidpf stream) {
     return static_cast<BlockFile*>(stream)->position;
 }
 
 constexpr std::uint64_t kZip64Mark = 0xFFFFFFFF;
 constexpr std::uint64_t kLocalSignature = 0x04034b50;  // "PK\3\4"
 
-std::uint64_t LittleEndian(const unsigned char* bytes, int width) {
+std::uint64_t littleEndian(const unsigned char* bytes, int width) {
     std::uint64_t value = 0;
     for (int i = width - 1; i >= 0; --i) {
         value = value << 8 | bytes[i];
@@ -130,37 +130,37 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int width) {
 }
 
 // Reads `count` bytes at `at` through the block cache, leaving minizip's position as it was.
-bool Peek(BlockFile* file, std::uint64_t at, unsigned char* into, std::size_t count) {
+bool peek(BlockFile* file, std::uint64_t at, unsigned char* into, std::size_t count) {
     const std::uint64_t position = std::exchange(file->position, at);
-    const bool read = Read(nullptr, file, into, uLong(count)) == count;
+    const bool read = readBlockFile(nullptr, file, into, uLong(count)) == count;
     file->position = position;
     return read;
 }
 
 // The local header offset that the central record at `at` keeps in its ZIP64 extra field, when
 // its 32-bit field says so; nothing for any other record.
-std::optional<std::uint64_t> Zip64LocalOffset(BlockFile* file, std::uint64_t at) {
+std::optional<std::uint64_t> zip64LocalOffset(BlockFile* file, std::uint64_t at) {
     unsigned char record[46];
-    if (!Peek(file, at, record, sizeof record) || LittleEndian(record + 42, 4) != kZip64Mark) {
+    if (!peek(file, at, record, sizeof record) || littleEndian(record + 42, 4) != kZip64Mark) {
         return std::nullopt;
     }
-    const std::size_t nameLength = std::size_t(LittleEndian(record + 28, 2));
-    std::vector<unsigned char> extra(std::size_t(LittleEndian(record + 30, 2)));
-    if (!Peek(file, at + 46 + nameLength, extra.data(), extra.size())) {
+    const std::size_t nameLength = std::size_t(littleEndian(record + 28, 2));
+    std::vector<unsigned char> extra(std::size_t(littleEndian(record + 30, 2)));
+    if (!peek(file, at + 46 + nameLength, extra.data(), extra.size())) {
         return std::nullopt;
     }
     for (std::size_t field = 0; field + 4 <= extra.size();) {
-        const std::uint64_t id = LittleEndian(&extra[field], 2);
-        const std::size_t length = std::size_t(LittleEndian(&extra[field + 2], 2));
+        const std::uint64_t id = littleEndian(&extra[field], 2);
+        const std::size_t length = std::size_t(littleEndian(&extra[field + 2], 2));
         if (id == 0x0001) {
             // The 64-bit values stand in this order, each only where its 32-bit field is full.
             std::size_t at64 = field + 4;
-            at64 += LittleEndian(record + 24, 4) == kZip64Mark ? 8 : 0;  // uncompressed size
-            at64 += LittleEndian(record + 20, 4) == kZip64Mark ? 8 : 0;  // compressed size
+            at64 += littleEndian(record + 24, 4) == kZip64Mark ? 8 : 0;  // uncompressed size
+            at64 += littleEndian(record + 20, 4) == kZip64Mark ? 8 : 0;  // compressed size
             if (at64 + 8 > field + 4 + length || at64 + 8 > extra.size()) {
                 return std::nullopt;
             }
-            return LittleEndian(&extra[at64], 8);
+            return littleEndian(&extra[at64], 8);
         }
         field += 4 + length;
     }
@@ -171,11 +171,11 @@ std::optional<std::uint64_t> Zip64LocalOffset(BlockFile* file, std::uint64_t at)
 // test for a full 32-bit field never holds), so it seeks to 0xFFFFFFFF plus what lies before the
 // archive for such an entry. Each seek to a central record notes that record's true offset, and
 // seeks at or past 0xFFFFFFFF are then taken relative to it, which lands where the entry is.
-std::uint64_t Zip64Place(BlockFile* file, std::uint64_t target) {
+std::uint64_t zip64Place(BlockFile* file, std::uint64_t target) {
     unsigned char signature[4];
-    if (Peek(file, target, signature, sizeof signature) &&
-        LittleEndian(signature, 4) == 0x02014b50) {
-        file->zip64LocalOffset = Zip64LocalOffset(file, target);
+    if (peek(file, target, signature, sizeof signature) &&
+        littleEndian(signature, 4) == 0x02014b50) {
+        file->zip64LocalOffset = zip64LocalOffset(file, target);
         return target;
     }
     if (file->zip64LocalOffset && target >= kZip64Mark) {
@@ -184,7 +184,7 @@ std::uint64_t Zip64Place(BlockFile* file, std::uint64_t target) {
     return target;
 }
 
-long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+long ZCALLBACK seekBlockFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* file = static_cast<BlockFile*>(stream);
     std::uint64_t base = 0;
     switch (origin) {
@@ -199,27 +199,27 @@ long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
         default:
             return -1;
     }
-    file->position = Zip64Place(file, base + offset);
+    file->position = zip64Place(file, base + offset);
     return 0;
 }
 
-int ZCALLBACK Close(voidpf, voidpf stream) {
+int ZCALLBACK closeBlockFile(voidpf, voidpf stream) {
     auto* file = static_cast<BlockFile*>(stream);
     const int result = ::close(file->fd);
     delete file;
     return result;
 }
 
-int ZCALLBACK Error(voidpf, voidpf stream) {
+int ZCALLBACK errorOfBlockFile(voidpf, voidpf stream) {
     return static_cast<BlockFile*>(stream)->failed ? 1 : 0;
 }
 
 }  // namespace
 
-UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why) {
+UniqueFd openArchiveFile(const std::string& path, std::uint64_t& size, Reason& why) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (!file || ::fstat(file.Get(), &info) != 0) {
+    if (!file || ::fstat(file.get(), &info) != 0) {
         why = {ReasonText::kCannotOpen, std::strerror(errno)};
         return UniqueFd{};
     }
@@ -231,15 +231,16 @@ UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& w
     return file;
 }
 
-bool StartsWithLocalHeader(int fd) {
+bool startsWithLocalHeader(int fd) {
     char start[4];
     std::size_t got = 0;
-    return ReadFullyAt(fd, start, sizeof start, 0, got) && got == sizeof start &&
-           LittleEndian(reinterpret_cast<const unsigned char*>(start), 4) == kLocalSignature;
+    return readFullyAt(fd, start, sizeof start, 0, got) && got == sizeof start &&
+           littleEndian(reinterpret_cast<const unsigned char*>(start), 4) == kLocalSignature;
 }
 
-zlib_filefunc64_def BlockReadingFileFunctions(int* openFile) {
-    return {&Open, &Read, &Write, &Tell, &Seek, &Close, &Error, openFile};
+zlib_filefunc64_def blockReadingFileFunctions(int* openFile) {
+    return {&openBlockFile, &readBlockFile,  &writeBlockFile,   &tellBlockFile,
+            &seekBlockFile, &closeBlockFile, &errorOfBlockFile, openFile};
 }
 
 }  // namespace tarnex

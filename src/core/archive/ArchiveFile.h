@@ -16,16 +16,16 @@ namespace tarnex {
 // mapped, so an archive cut short while it is read gives a read error, not a crash.
 // With `openFile` (a plain file, open for reading), minizip's open takes that descriptor, once,
 // instead of opening the path again.
-zlib_filefunc64_def BlockReadingFileFunctions(int* openFile = nullptr);
+zlib_filefunc64_def blockReadingFileFunctions(int* openFile = nullptr);
 
 // The archive opened for reading, and its size; nothing when it does not open as a plain file,
 // with the reason in `why`. Opened without blocking, so that a named pipe given as an archive
 // cannot hang a pass.
-UniqueFd OpenArchiveFile(const std::string& path, std::uint64_t& size, Reason& why);
+UniqueFd openArchiveFile(const std::string& path, std::uint64_t& size, Reason& why);
 
 // Whether the open file starts with a ZIP local header ("PK\3\4"), as an archive whose first
 // entry is where it belongs does. Such a file that does not open as an archive was cut short or
 // damaged; any other is no archive at all.
-bool StartsWithLocalHeader(int fd);
+bool startsWithLocalHeader(int fd);
 
 }  // namespace tarnex

@@ -23,15 +23,15 @@ constexpr std::size_t kBlockSize = 1024 * 1024;
 
 // The searched end of the file; the last signature in it counts, and one at the very start of
 // the file does not.
-std::string_view SearchWindow(const ArchiveBytes& archive) {
-    const std::uint64_t back = std::min(archive.Size(), kSearchBack);
-    return archive.Tail().substr(archive.Tail().size() - std::size_t(back));
+std::string_view searchWindow(const ArchiveBytes& archive) {
+    const std::uint64_t back = std::min(archive.size(), kSearchBack);
+    return archive.tail().substr(archive.tail().size() - std::size_t(back));
 }
 
 // Where `signature` last starts in `window`, as rfind gives it. Every archive without a ZIP64
 // end record is searched through to its start for one, so this goes by the C library's
 // vectorised search for the first byte rather than a comparison at every position.
-std::size_t LastSignature(std::string_view window, std::uint32_t signature) {
+std::size_t lastSignature(std::string_view window, std::uint32_t signature) {
     std::size_t end = window.size() < 4 ? 0 : window.size() - 3;
     const char first = char(signature & 0xFF);
     while (end > 0) {
@@ -40,7 +40,7 @@ std::size_t LastSignature(std::string_view window, std::uint32_t signature) {
             break;
         }
         const std::size_t at = std::size_t(static_cast<const char*>(hit) - window.data());
-        if (Le32(window, at) == signature) {
+        if (le32(window, at) == signature) {
             return at;
         }
         end = at;
@@ -48,55 +48,55 @@ std::size_t LastSignature(std::string_view window, std::uint32_t signature) {
     return std::string_view::npos;
 }
 
-bool HasPlainExtraFields(std::string_view extra) {
+bool hasPlainExtraFields(std::string_view extra) {
     std::size_t at = 0;
     while (at < extra.size()) {
-        if (extra.size() - at < 4 || Le16(extra, at) == kZip64ExtraId) {
+        if (extra.size() - at < 4 || le16(extra, at) == kZip64ExtraId) {
             return false;
         }
-        at += 4 + Le16(extra, at + 2);
+        at += 4 + le16(extra, at + 2);
     }
     return at == extra.size();
 }
 
-std::string_view CutName(std::string_view raw) {
+std::string_view cutName(std::string_view raw) {
     raw = raw.substr(0, std::min(raw.size(), JarEntryInfo::kMaxName));
     return raw.substr(0, raw.find('\0'));
 }
 
 // The record at the start of `bytes`, and its length; 0 when it is not of the plain kind.
-std::size_t ParseRecord(std::string_view bytes, std::uint64_t shift, CentralRecord& record) {
-    if (bytes.size() < kRecordSize || Le32(bytes, 0) != kRecordSignature) {
+std::size_t parseRecord(std::string_view bytes, std::uint64_t shift, CentralRecord& record) {
+    if (bytes.size() < kRecordSize || le32(bytes, 0) != kRecordSignature) {
         return 0;
     }
-    const std::size_t nameLength = Le16(bytes, 28);
-    const std::size_t extraLength = Le16(bytes, 30);
-    const std::size_t length = kRecordSize + nameLength + extraLength + Le16(bytes, 32);
+    const std::size_t nameLength = le16(bytes, 28);
+    const std::size_t extraLength = le16(bytes, 30);
+    const std::size_t length = kRecordSize + nameLength + extraLength + le16(bytes, 32);
     if (length > bytes.size() ||
-        !HasPlainExtraFields(bytes.substr(kRecordSize + nameLength, extraLength))) {
+        !hasPlainExtraFields(bytes.substr(kRecordSize + nameLength, extraLength))) {
         return 0;
     }
-    record.compressedSize = Le32(bytes, 20);
-    record.uncompressedSize = Le32(bytes, 24);
-    const std::uint32_t localHeader = Le32(bytes, 42);
+    record.compressedSize = le32(bytes, 20);
+    record.uncompressedSize = le32(bytes, 24);
+    const std::uint32_t localHeader = le32(bytes, 42);
     if (record.compressedSize == kNoSize || record.uncompressedSize == kNoSize ||
-        localHeader == kNoSize || Le16(bytes, 34) == 0xFFFF) {
+        localHeader == kNoSize || le16(bytes, 34) == 0xFFFF) {
         return 0;
     }
     record.localHeader = shift + localHeader;
-    record.versionMadeBy = Le16(bytes, 4);
-    record.flags = Le16(bytes, 8);
-    record.method = Le16(bytes, 10);
-    record.crc32 = Le32(bytes, 16);
-    record.externalAttributes = Le32(bytes, 38);
+    record.versionMadeBy = le16(bytes, 4);
+    record.flags = le16(bytes, 8);
+    record.method = le16(bytes, 10);
+    record.crc32 = le32(bytes, 16);
+    record.externalAttributes = le32(bytes, 38);
     record.rawNameLength = std::uint32_t(nameLength);
-    record.storedName = CutName(bytes.substr(kRecordSize, nameLength));
+    record.storedName = cutName(bytes.substr(kRecordSize, nameLength));
     return length;
 }
 
 // The layout the end record at `end` gives, with the shift its position implies; nothing when
 // the record is of any uncommon kind.
-std::optional<DirectoryLayout> Layout(std::uint64_t end, std::uint64_t entries,
+std::optional<DirectoryLayout> layout(std::uint64_t end, std::uint64_t entries,
                                       std::uint64_t entriesHere, std::uint64_t size,
                                       std::uint64_t offset, bool oneDisk) {
     if (!oneDisk || entriesHere != entries || entries == 0 || offset > end || size > end - offset) {
@@ -109,54 +109,54 @@ std::optional<DirectoryLayout> Layout(std::uint64_t end, std::uint64_t entries,
 }
 
 // A ZIP64 end record, found through its locator at `locator` in the searched window.
-std::optional<DirectoryLayout> Zip64Layout(const ArchiveBytes& archive, std::string_view locator) {
+std::optional<DirectoryLayout> zip64Layout(const ArchiveBytes& archive, std::string_view locator) {
     constexpr std::size_t kLocatorSize = 20;
     constexpr std::size_t kRecordSize64 = 56;
-    if (locator.size() < kLocatorSize || Le32(locator, 4) != 0 || Le32(locator, 16) != 1) {
+    if (locator.size() < kLocatorSize || le32(locator, 4) != 0 || le32(locator, 16) != 1) {
         return std::nullopt;
     }
-    const std::uint64_t at = Le64(locator, 8);
+    const std::uint64_t at = le64(locator, 8);
     std::vector<char> scratch;
     std::string_view record;
-    if (archive.View(at, kRecordSize64, scratch, record) != ArchiveBytes::Read::Whole ||
-        Le32(record, 0) != 0x06064b50) {
+    if (archive.view(at, kRecordSize64, scratch, record) != ArchiveBytes::Read::kWhole ||
+        le32(record, 0) != 0x06064b50) {
         return std::nullopt;
     }
-    return Layout(at, Le64(record, 32), Le64(record, 24), Le64(record, 40), Le64(record, 48),
-                  Le32(record, 16) == 0 && Le32(record, 20) == 0);
+    return layout(at, le64(record, 32), le64(record, 24), le64(record, 40), le64(record, 48),
+                  le32(record, 16) == 0 && le32(record, 20) == 0);
 }
 
 }  // namespace
 
-std::string CentralRecord::Name() const {
+std::string CentralRecord::name() const {
     std::string name(storedName);
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
 
-std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive) {
-    const std::string_view window = SearchWindow(archive);
+std::optional<DirectoryLayout> findDirectory(const ArchiveBytes& archive) {
+    const std::string_view window = searchWindow(archive);
     // The ZIP64 end record, when its locator is there, is the one that counts.
-    if (const std::size_t locator = LastSignature(window, kZip64LocatorSignature);
+    if (const std::size_t locator = lastSignature(window, kZip64LocatorSignature);
         locator != std::string_view::npos) {
-        return locator == 0 && window.size() == archive.Size()
+        return locator == 0 && window.size() == archive.size()
                    ? std::nullopt
-                   : Zip64Layout(archive, window.substr(locator));
+                   : zip64Layout(archive, window.substr(locator));
     }
-    const std::size_t found = LastSignature(window, kEndSignature);
+    const std::size_t found = lastSignature(window, kEndSignature);
     if (found == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::uint64_t position = archive.Size() - window.size() + found;
+    const std::uint64_t position = archive.size() - window.size() + found;
     const std::string_view record = window.substr(found);
     if (position == 0 || record.size() < kEndRecordSize) {
         return std::nullopt;
     }
-    return Layout(position, Le16(record, 10), Le16(record, 8), Le32(record, 12), Le32(record, 16),
-                  Le16(record, 4) == 0 && Le16(record, 6) == 0);
+    return layout(position, le16(record, 10), le16(record, 8), le32(record, 12), le32(record, 16),
+                  le16(record, 4) == 0 && le16(record, 6) == 0);
 }
 
-WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
+WalkResult walkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
                          RecordVisitor& visitor) {
     std::vector<char> scratch;
     std::string_view block;
@@ -171,29 +171,29 @@ WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& lay
     std::uint64_t n = 0;
     for (; layout.untilEnd ? at < layout.end : n < layout.entries; ++n) {
         std::size_t length =
-            ParseRecord(block.substr(std::size_t(at - blockStart)), layout.shift, record);
+            parseRecord(block.substr(std::size_t(at - blockStart)), layout.shift, record);
         if (length == 0) {
             // Not whole in the block: read on from this record.
             const std::size_t wanted =
                 std::size_t(std::min<std::uint64_t>(kBlockSize, layout.end - at));
-            if (archive.View(at, wanted, scratch, block) != ArchiveBytes::Read::Whole) {
-                return WalkResult::Unsure;
+            if (archive.view(at, wanted, scratch, block) != ArchiveBytes::Read::kWhole) {
+                return WalkResult::kUnsure;
             }
             blockStart = at;
-            length = ParseRecord(block, layout.shift, record);
+            length = parseRecord(block, layout.shift, record);
             if (length == 0) {
-                return WalkResult::Unsure;
+                return WalkResult::kUnsure;
             }
         }
         at += length;
         if (!cutCountHolds(n + 1) && at >= layout.end) {
-            return WalkResult::Unsure;
+            return WalkResult::kUnsure;
         }
-        if (!visitor.Visit(record)) {
-            return cutCountHolds(n + 1) ? WalkResult::Ended : WalkResult::Unsure;
+        if (!visitor.visit(record)) {
+            return cutCountHolds(n + 1) ? WalkResult::kEnded : WalkResult::kUnsure;
         }
     }
-    return cutCountHolds(n) ? WalkResult::Walked : WalkResult::Unsure;
+    return cutCountHolds(n) ? WalkResult::kWalked : WalkResult::kUnsure;
 }
 
 }  // namespace tarnex

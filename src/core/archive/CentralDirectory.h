@@ -21,14 +21,14 @@ struct DirectoryLayout {
 // The layout of an archive whose end records are of the plain, common kind; nothing when they
 // are anything else (ZIP64, several disks, counts that disagree, no end record, ...), for the
 // archive reader proper to judge.
-std::optional<DirectoryLayout> FindDirectory(const ArchiveBytes& archive);
+std::optional<DirectoryLayout> findDirectory(const ArchiveBytes& archive);
 
 // One central-directory record. Its stored name is cut as the archive reader cuts it (at most
 // 260 bytes, up to a NUL byte); Name() gives it as that reader hands it out, every "\" turned
 // into "/". Most records are looked at only for their name, so it is not copied unless asked.
 struct CentralRecord {
     std::string_view storedName;
-    std::string Name() const;
+    std::string name() const;
     std::uint32_t rawNameLength = 0;
     std::uint32_t versionMadeBy = 0;
     std::uint32_t flags = 0;
@@ -44,15 +44,15 @@ class RecordVisitor {
 public:
     virtual ~RecordVisitor() = default;
     // False ends the walk.
-    virtual bool Visit(const CentralRecord& record) = 0;
+    virtual bool visit(const CentralRecord& record) = 0;
 };
 
-enum class WalkResult { Walked, Ended, Unsure };
+enum class WalkResult { kWalked, kEnded, kUnsure };
 
 // Hands every record to the visitor in directory order, reading the directory in large blocks
 // (or not at all when the kept end holds it). Unsure, before the visitor sees it, for a record
 // of any uncommon kind: a bad signature, one that runs past the directory, ZIP64 fields.
-WalkResult WalkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
+WalkResult walkDirectory(const ArchiveBytes& archive, const DirectoryLayout& layout,
                          RecordVisitor& visitor);
 
 }  // namespace tarnex

@@ -29,34 +29,34 @@ constexpr std::size_t kMaxFileName = 255;
 
 // Entries whose extraction does more than write one plain file (folders, read-only files,
 // names the folder cannot hold as they are) are left to the extraction itself.
-bool WritesPlainFile(const CentralRecord& record, EntryKind kind, const std::string& name) {
-    const std::string_view flat = FlattenedName(name);
-    return kind != EntryKind::Folder && !(record.externalAttributes & kReadOnlyAttribute) &&
+bool writesPlainFile(const CentralRecord& record, EntryKind kind, const std::string& name) {
+    const std::string_view flat = flattenedName(name);
+    return kind != EntryKind::kFolder && !(record.externalAttributes & kReadOnlyAttribute) &&
            !flat.empty() && flat != "." && flat.size() <= kMaxFileName;
 }
 
 // Whether the local header agrees with the record, as the archive reader demands before it
 // hands out an entry's data; where its data starts.
-bool CheckLocalHeader(const ArchiveBytes& archive, const CentralRecord& record,
+bool checkLocalHeader(const ArchiveBytes& archive, const CentralRecord& record,
                       std::vector<char>& scratch, std::uint64_t& dataStart, bool& readError) {
     std::string_view header;
-    const auto read = archive.View(record.localHeader, kLocalHeaderSize, scratch, header);
-    readError = read == ArchiveBytes::Read::Error;
-    if (read != ArchiveBytes::Read::Whole || Le32(header, 0) != kLocalSignature ||
-        Le16(header, 8) != record.method) {
+    const auto read = archive.view(record.localHeader, kLocalHeaderSize, scratch, header);
+    readError = read == ArchiveBytes::Read::kError;
+    if (read != ArchiveBytes::Read::kWhole || le32(header, 0) != kLocalSignature ||
+        le16(header, 8) != record.method) {
         return false;
     }
-    const bool sizesLater = Le16(header, 6) & kSizesAfterDataFlag;
+    const bool sizesLater = le16(header, 6) & kSizesAfterDataFlag;
     auto agrees = [&](std::uint32_t local, std::uint64_t central, bool noSizeAllowed) {
         return sizesLater || (noSizeAllowed && local == kNoSize) || local == central;
     };
-    if (!agrees(Le32(header, 14), record.crc32, false) ||
-        !agrees(Le32(header, 18), record.compressedSize, true) ||
-        !agrees(Le32(header, 22), record.uncompressedSize, true) ||
-        Le16(header, 26) != record.rawNameLength) {
+    if (!agrees(le32(header, 14), record.crc32, false) ||
+        !agrees(le32(header, 18), record.compressedSize, true) ||
+        !agrees(le32(header, 22), record.uncompressedSize, true) ||
+        le16(header, 26) != record.rawNameLength) {
         return false;
     }
-    dataStart = record.localHeader + kLocalHeaderSize + record.rawNameLength + Le16(header, 28);
+    dataStart = record.localHeader + kLocalHeaderSize + record.rawNameLength + le16(header, 28);
     return true;
 }
 
@@ -67,15 +67,15 @@ struct InflateEnder {
     }
 };
 
-enum class DataResult { Good, Damaged, ReadError };
+enum class DataResult { kGood, kDamaged, kReadError };
 
 // Inflates the stored bytes into `out`: good when the stream ends exactly at the end of the
 // data and gives exactly the declared size.
-DataResult Inflate(const ArchiveBytes& archive, std::uint64_t at, std::uint64_t length,
+DataResult inflate(const ArchiveBytes& archive, std::uint64_t at, std::uint64_t length,
                    std::uint64_t declared, std::vector<char>& scratch, std::string& out) {
     std::unique_ptr<z_stream, InflateEnder> stream(new z_stream{});
     if (inflateInit2(stream.get(), -MAX_WBITS) != Z_OK) {
-        return DataResult::Damaged;
+        return DataResult::kDamaged;
     }
     out.resize(std::size_t(declared) + 1);  // one byte more shows data longer than declared
     stream->next_out = reinterpret_cast<unsigned char*>(out.data());
@@ -84,10 +84,10 @@ DataResult Inflate(const ArchiveBytes& archive, std::uint64_t at, std::uint64_t 
         if (stream->avail_in == 0 && length > 0) {
             std::string_view block;
             const std::size_t wanted = std::size_t(std::min<std::uint64_t>(kInputBlock, length));
-            const auto read = archive.View(at, wanted, scratch, block);
-            if (read != ArchiveBytes::Read::Whole) {
-                return read == ArchiveBytes::Read::Error ? DataResult::ReadError
-                                                         : DataResult::Damaged;
+            const auto read = archive.view(at, wanted, scratch, block);
+            if (read != ArchiveBytes::Read::kWhole) {
+                return read == ArchiveBytes::Read::kError ? DataResult::kReadError
+                                                          : DataResult::kDamaged;
             }
             stream->next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(block.data()));
             stream->avail_in = uInt(block.size());
@@ -99,24 +99,24 @@ DataResult Inflate(const ArchiveBytes& archive, std::uint64_t at, std::uint64_t 
             const bool whole =
                 stream->avail_in == 0 && length == 0 && stream->total_out == declared;
             out.resize(std::size_t(stream->total_out));
-            return whole ? DataResult::Good : DataResult::Damaged;
+            return whole ? DataResult::kGood : DataResult::kDamaged;
         }
         if ((status != Z_OK && status != Z_BUF_ERROR) || stream->avail_out == 0 ||
             (stream->avail_in == 0 && length == 0)) {
-            return DataResult::Damaged;
+            return DataResult::kDamaged;
         }
     }
 }
 
-DataResult ReadStored(const ArchiveBytes& archive, std::uint64_t at, std::uint64_t length,
+DataResult readStored(const ArchiveBytes& archive, std::uint64_t at, std::uint64_t length,
                       std::vector<char>& scratch, std::string& out) {
     std::string_view data;
-    const auto read = archive.View(at, std::size_t(length), scratch, data);
-    if (read != ArchiveBytes::Read::Whole) {
-        return read == ArchiveBytes::Read::Error ? DataResult::ReadError : DataResult::Damaged;
+    const auto read = archive.view(at, std::size_t(length), scratch, data);
+    if (read != ArchiveBytes::Read::kWhole) {
+        return read == ArchiveBytes::Read::kError ? DataResult::kReadError : DataResult::kDamaged;
     }
     out.assign(data);
-    return DataResult::Good;
+    return DataResult::kGood;
 }
 
 // Walks the directory as extraction does, checking every entry it would write.
@@ -125,74 +125,74 @@ public:
     ManifestFinder(const ArchiveBytes& archive, DirectManifest& result)
         : m_archive(archive), m_result(result) {}
 
-    bool Visit(const CentralRecord& record) override {
+    bool visit(const CentralRecord& record) override {
         // Turning "\" into "/" cannot make or break the manifest's file name: most names are
         // passed over without a copy.
-        if (FindIgnoringAsciiCase(record.storedName, kManifestFileName) == std::string::npos) {
+        if (findIgnoringAsciiCase(record.storedName, kManifestFileName) == std::string::npos) {
             return true;
         }
-        const std::string name = record.Name();
-        if (!IsExtractedEntry(name)) {
+        const std::string name = record.name();
+        if (!isExtractedEntry(name)) {
             return true;
         }
-        const EntryKind kind = KindOfEntry(record.versionMadeBy, record.externalAttributes);
-        if (const ReasonText refused = RefusedEntry(name, kind); refused != ReasonText::kNone) {
-            return Fail(refused, name);
+        const EntryKind kind = kindOfEntry(record.versionMadeBy, record.externalAttributes);
+        if (const ReasonText refused = refusedEntry(name, kind); refused != ReasonText::kNone) {
+            return fail(refused, name);
         }
-        if (!WritesPlainFile(record, kind, name)) {
-            return Stop(DirectManifest::Result::Unsure);
+        if (!writesPlainFile(record, kind, name)) {
+            return stop(DirectManifest::Result::kUnsure);
         }
         if (record.uncompressedSize > m_bytesLeft) {
-            return Fail(ReasonText::kOverLimits, {});
+            return fail(ReasonText::kOverLimits, {});
         }
         m_bytesLeft -= record.uncompressedSize;
-        return ReadEntry(record, name);
+        return readEntry(record, name);
     }
 
     bool found = false;
 
 private:
-    bool Stop(DirectManifest::Result result) {
+    bool stop(DirectManifest::Result result) {
         m_result.result = result;
         return false;
     }
-    bool Fail(ReasonText reason, std::string detail) {
+    bool fail(ReasonText reason, std::string detail) {
         m_result.why = {reason, std::move(detail)};
-        return Stop(DirectManifest::Result::Failed);
+        return stop(DirectManifest::Result::kFailed);
     }
 
-    bool ReadEntry(const CentralRecord& record, const std::string& name) {
+    bool readEntry(const CentralRecord& record, const std::string& name) {
         if (record.flags & kEncryptedFlag) {
-            return Fail(ReasonText::kEncrypted, name);
+            return fail(ReasonText::kEncrypted, name);
         }
         if (record.method != kStored && record.method != kDeflated) {
-            return Fail(ReasonText::kUnsupportedMethod, name);
+            return fail(ReasonText::kUnsupportedMethod, name);
         }
         if (record.method == kStored && record.compressedSize != record.uncompressedSize) {
-            return Fail(ReasonText::kDamagedData, name);
+            return fail(ReasonText::kDamagedData, name);
         }
         std::uint64_t dataStart = 0;
         bool readError = false;
-        if (!CheckLocalHeader(m_archive, record, m_scratch, dataStart, readError)) {
-            return readError ? Stop(DirectManifest::Result::Unsure)
-                             : Fail(ReasonText::kDamagedData, name);
+        if (!checkLocalHeader(m_archive, record, m_scratch, dataStart, readError)) {
+            return readError ? stop(DirectManifest::Result::kUnsure)
+                             : fail(ReasonText::kDamagedData, name);
         }
         const DataResult data =
             record.method == kStored
-                ? ReadStored(m_archive, dataStart, record.compressedSize, m_scratch, m_data)
-                : Inflate(m_archive, dataStart, record.compressedSize, record.uncompressedSize,
+                ? readStored(m_archive, dataStart, record.compressedSize, m_scratch, m_data)
+                : inflate(m_archive, dataStart, record.compressedSize, record.uncompressedSize,
                           m_scratch, m_data);
-        if (data == DataResult::ReadError) {
-            return Stop(DirectManifest::Result::Unsure);
+        if (data == DataResult::kReadError) {
+            return stop(DirectManifest::Result::kUnsure);
         }
-        if (data == DataResult::Damaged) {
-            return Fail(ReasonText::kDamagedData, name);
+        if (data == DataResult::kDamaged) {
+            return fail(ReasonText::kDamagedData, name);
         }
         if (crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const unsigned char*>(m_data.data()),
                     m_data.size()) != record.crc32) {
-            return Fail(ReasonText::kCrcMismatch, name);
+            return fail(ReasonText::kCrcMismatch, name);
         }
-        if (IsReadBackName(FlattenedName(name))) {
+        if (isReadBackName(flattenedName(name))) {
             m_result.manifest.swap(m_data);
             m_result.manifestEntries.push_back(name);
             found = true;
@@ -212,11 +212,11 @@ public:
     NameFinder(const std::vector<std::string>& wanted, std::string& found)
         : m_wanted(wanted.begin(), wanted.end()), m_found(found) {}
 
-    bool Visit(const CentralRecord& record) override {
+    bool visit(const CentralRecord& record) override {
         // A stored name without "\" is the name itself.
         const bool plain = record.storedName.find('\\') == std::string_view::npos;
-        if (plain ? m_wanted.contains(record.storedName) : m_wanted.contains(record.Name())) {
-            m_found.append(record.Name()).push_back('\0');
+        if (plain ? m_wanted.contains(record.storedName) : m_wanted.contains(record.name())) {
+            m_found.append(record.name()).push_back('\0');
         }
         return true;
     }
@@ -228,38 +228,38 @@ private:
 
 }  // namespace
 
-DirectManifest ReadManifestDirectly(const ArchiveBytes& archive) {
+DirectManifest readManifestDirectly(const ArchiveBytes& archive) {
     DirectManifest result;
-    const std::optional<DirectoryLayout> layout = FindDirectory(archive);
+    const std::optional<DirectoryLayout> layout = findDirectory(archive);
     if (!layout) {
         return result;
     }
     result.layout = *layout;
-    result.result = DirectManifest::Result::Read;
+    result.result = DirectManifest::Result::kRead;
     ManifestFinder finder(archive, result);
-    switch (WalkDirectory(archive, *layout, finder)) {
-        case WalkResult::Unsure:
-            result.result = DirectManifest::Result::Unsure;
+    switch (walkDirectory(archive, *layout, finder)) {
+        case WalkResult::kUnsure:
+            result.result = DirectManifest::Result::kUnsure;
             return result;
-        case WalkResult::Ended:
+        case WalkResult::kEnded:
             return result;  // the finder said why
-        case WalkResult::Walked:
+        case WalkResult::kWalked:
             break;
     }
     if (!finder.found) {
-        result.result = DirectManifest::Result::NoManifest;
+        result.result = DirectManifest::Result::kNoManifest;
     }
     return result;
 }
 
-bool FindEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
+bool findEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
                     const std::vector<std::string>& wanted, std::string& found) {
     found.clear();
     if (wanted.empty()) {
         return true;
     }
     NameFinder finder(wanted, found);
-    return WalkDirectory(archive, layout, finder) == WalkResult::Walked;
+    return walkDirectory(archive, layout, finder) == WalkResult::kWalked;
 }
 
 }  // namespace tarnex

@@ -15,12 +15,12 @@ namespace tarnex {
 // same order, failing with the same reasons.
 struct DirectManifest {
     enum class Result {
-        Read,        // `manifest` holds it
-        NoManifest,  // the archive extracts well but leaves no manifest
-        Failed,      // extraction would fail: `why`
-        Unsure,      // the archive is of a kind only the extraction itself judges
+        kRead,        // `manifest` holds it
+        kNoManifest,  // the archive extracts well but leaves no manifest
+        kFailed,      // extraction would fail: `why`
+        kUnsure,      // the archive is of a kind only the extraction itself judges
     };
-    Result result = Result::Unsure;
+    Result result = Result::kUnsure;
     Reason why;
     std::string manifest;
     // The entries an extraction would write as the manifest, in order: the last one is read.
@@ -28,11 +28,11 @@ struct DirectManifest {
     DirectoryLayout layout;
 };
 
-DirectManifest ReadManifestDirectly(const ArchiveBytes& archive);
+DirectManifest readManifestDirectly(const ArchiveBytes& archive);
 
 // The names among `wanted` that the archive's directory holds, each ended by a NUL byte; false
 // when the directory cannot be walked again.
-bool FindEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
+bool findEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
                     const std::vector<std::string>& wanted, std::string& found);
 
 }  // namespace tarnex

@@ -25,7 +25,7 @@ public:
     CheckedOutput(int fd, std::uint64_t declaredSize, std::string* into = nullptr)
         : m_fd(fd), m_into(into), m_declaredSize(declaredSize) {}
 
-    bool Write(const unsigned char* data, std::size_t size) {
+    bool write(const unsigned char* data, std::size_t size) {
         if (size > m_declaredSize - m_written) {
             return false;
         }
@@ -35,15 +35,15 @@ public:
             m_into->append(reinterpret_cast<const char*>(data), size);
             return true;
         }
-        if (!WriteAll(m_fd, reinterpret_cast<const char*>(data), size)) {
+        if (!writeAll(m_fd, reinterpret_cast<const char*>(data), size)) {
             m_writeError = errno;
             return false;
         }
         return true;
     }
-    bool SizeMatches() const { return m_written == m_declaredSize; }
-    bool CrcMatches(std::uint32_t declaredCrc) const { return m_crc == declaredCrc; }
-    int WriteError() const { return m_writeError; }
+    bool sizeMatches() const { return m_written == m_declaredSize; }
+    bool crcMatches(std::uint32_t declaredCrc) const { return m_crc == declaredCrc; }
+    int writeError() const { return m_writeError; }
 
 private:
     int m_fd;
@@ -61,15 +61,15 @@ struct InflateEnder {
     }
 };
 
-bool StopRequested(const std::atomic<bool>* stopRequested) {
+bool isStopRequested(const std::atomic<bool>* stopRequested) {
     return stopRequested && stopRequested->load(std::memory_order_relaxed);
 }
 
 // Reads the raw (still compressed) bytes block by block and hands each to `consume`.
 template <typename Consume>
-bool ReadRawBlocks(unzFile archive, const std::atomic<bool>* stopRequested, Consume&& consume) {
+bool readRawBlocks(unzFile archive, const std::atomic<bool>* stopRequested, Consume&& consume) {
     auto block = std::make_unique<unsigned char[]>(kBlockSize);
-    while (!StopRequested(stopRequested)) {
+    while (!isStopRequested(stopRequested)) {
         const int count = unzReadCurrentFile(archive, block.get(), kBlockSize);
         if (count < 0) {
             return false;
@@ -84,13 +84,13 @@ bool ReadRawBlocks(unzFile archive, const std::atomic<bool>* stopRequested, Cons
     return false;
 }
 
-bool CopyStored(unzFile archive, CheckedOutput& output, const std::atomic<bool>* stopRequested) {
-    return ReadRawBlocks(archive, stopRequested, [&](const unsigned char* data, unsigned size) {
-        return output.Write(data, size);
+bool copyStored(unzFile archive, CheckedOutput& output, const std::atomic<bool>* stopRequested) {
+    return readRawBlocks(archive, stopRequested, [&](const unsigned char* data, unsigned size) {
+        return output.write(data, size);
     });
 }
 
-bool CopyDeflated(unzFile archive, CheckedOutput& output, const std::atomic<bool>* stopRequested) {
+bool copyDeflated(unzFile archive, CheckedOutput& output, const std::atomic<bool>* stopRequested) {
     std::unique_ptr<z_stream, InflateEnder> stream(new z_stream{});
     if (inflateInit2(stream.get(), -MAX_WBITS) != Z_OK) {
         return false;
@@ -98,7 +98,7 @@ bool CopyDeflated(unzFile archive, CheckedOutput& output, const std::atomic<bool
     auto out = std::make_unique<unsigned char[]>(kBlockSize);
     bool ended = false;
     const bool read =
-        ReadRawBlocks(archive, stopRequested, [&](const unsigned char* data, unsigned size) {
+        readRawBlocks(archive, stopRequested, [&](const unsigned char* data, unsigned size) {
             if (ended) {
                 return false;  // bytes after the end of the deflate stream
             }
@@ -110,7 +110,7 @@ bool CopyDeflated(unzFile archive, CheckedOutput& output, const std::atomic<bool
                 stream->avail_out = kBlockSize;
                 const int status = inflate(stream.get(), Z_NO_FLUSH);
                 // What came out before any error is written: a failed copy leaves its part.
-                if (!output.Write(out.get(), kBlockSize - stream->avail_out)) {
+                if (!output.write(out.get(), kBlockSize - stream->avail_out)) {
                     return false;
                 }
                 if (status == Z_BUF_ERROR && stream->avail_in == 0) {
@@ -130,50 +130,50 @@ bool CopyDeflated(unzFile archive, CheckedOutput& output, const std::atomic<bool
 
 namespace {
 
-bool Copy(unzFile archive, const JarEntryInfo& info, CheckedOutput& output,
+bool copy(unzFile archive, const JarEntryInfo& info, CheckedOutput& output,
           const std::atomic<bool>* stopRequested, Reason* why) {
     if (info.flags & kEncryptedFlag) {
-        return Fail(why, ReasonText::kEncrypted, info.name);
+        return fail(why, ReasonText::kEncrypted, info.name);
     }
     if (info.compressionMethod != kStored && info.compressionMethod != kDeflated) {
-        return Fail(why, ReasonText::kUnsupportedMethod, info.name);
+        return fail(why, ReasonText::kUnsupportedMethod, info.name);
     }
     if (info.compressionMethod == kStored && info.compressedSize != info.uncompressedSize) {
-        return Fail(why, ReasonText::kDamagedData, info.name);
+        return fail(why, ReasonText::kDamagedData, info.name);
     }
     int method = 0;
     int level = 0;
     if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) {
-        return Fail(why, ReasonText::kDamagedData, info.name);
+        return fail(why, ReasonText::kDamagedData, info.name);
     }
     const bool copied = info.compressionMethod == kStored
-                            ? CopyStored(archive, output, stopRequested)
-                            : CopyDeflated(archive, output, stopRequested);
+                            ? copyStored(archive, output, stopRequested)
+                            : copyDeflated(archive, output, stopRequested);
     const bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
-    if (StopRequested(stopRequested)) {
-        return Fail(why, ReasonText::kStopped);
+    if (isStopRequested(stopRequested)) {
+        return fail(why, ReasonText::kStopped);
     }
-    if (output.WriteError()) {
-        return Fail(why, ReasonText::kManifestWrite, std::strerror(output.WriteError()));
+    if (output.writeError()) {
+        return fail(why, ReasonText::kManifestWrite, std::strerror(output.writeError()));
     }
-    if (!copied || !closed || !output.SizeMatches()) {
-        return Fail(why, ReasonText::kDamagedData, info.name);
+    if (!copied || !closed || !output.sizeMatches()) {
+        return fail(why, ReasonText::kDamagedData, info.name);
     }
-    return output.CrcMatches(info.crc32) || Fail(why, ReasonText::kCrcMismatch, info.name);
+    return output.crcMatches(info.crc32) || fail(why, ReasonText::kCrcMismatch, info.name);
 }
 
 }  // namespace
 
-bool CopyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
+bool copyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
                    const std::atomic<bool>* stopRequested, Reason* why) {
     CheckedOutput output(outputFd, info.uncompressedSize);
-    return Copy(archive, info, output, stopRequested, why);
+    return copy(archive, info, output, stopRequested, why);
 }
 
-bool ReadEntryData(unzFile archive, const JarEntryInfo& info, std::string& data, Reason* why) {
+bool readEntryData(unzFile archive, const JarEntryInfo& info, std::string& data, Reason* why) {
     data.clear();
     CheckedOutput output(-1, info.uncompressedSize, &data);
-    return Copy(archive, info, output, nullptr, why);
+    return copy(archive, info, output, nullptr, why);
 }
 
 }  // namespace tarnex

@@ -18,9 +18,9 @@ namespace tarnex {
 // declared size (minizip alone stops at the declared size and so cuts longer data short).
 // A stop request is looked at between blocks. False on any failure, whose reason goes to `why`;
 // the file then holds part.
-bool CopyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
+bool copyEntryData(unzFile archive, const JarEntryInfo& info, int outputFd,
                    const std::atomic<bool>* stopRequested, Reason* why = nullptr);
 // The same checks, with the bytes read into `data` instead.
-bool ReadEntryData(unzFile archive, const JarEntryInfo& info, std::string& data, Reason* why);
+bool readEntryData(unzFile archive, const JarEntryInfo& info, std::string& data, Reason* why);
 
 }  // namespace tarnex

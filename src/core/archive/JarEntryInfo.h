@@ -6,12 +6,12 @@
 namespace tarnex {
 
 // What an entry stands for.
-enum class EntryKind { File, Folder, Link };
+enum class EntryKind { kFile, kFolder, kLink };
 
 // An entry's kind from its central record. The MS-DOS attribute 0x10 marks a folder; an archive
 // made on Unix (host 3 in the high byte of "version made by") keeps the file's mode in the high
 // 16 bits of the external attributes, where a folder or a symbolic link shows by its type bits.
-constexpr EntryKind KindOfEntry(std::uint32_t versionMadeBy, std::uint32_t externalAttributes) {
+constexpr EntryKind kindOfEntry(std::uint32_t versionMadeBy, std::uint32_t externalAttributes) {
     constexpr std::uint32_t kUnixHost = 3;
     constexpr std::uint32_t kTypeBits = 0170000;
     constexpr std::uint32_t kFolderType = 0040000;
@@ -20,13 +20,13 @@ constexpr EntryKind KindOfEntry(std::uint32_t versionMadeBy, std::uint32_t exter
     if (((versionMadeBy >> 8) & 0xFF) == kUnixHost) {
         const std::uint32_t type = (externalAttributes >> 16) & kTypeBits;
         if (type == kLinkType) {
-            return EntryKind::Link;
+            return EntryKind::kLink;
         }
         if (type == kFolderType) {
-            return EntryKind::Folder;
+            return EntryKind::kFolder;
         }
     }
-    return externalAttributes & kDosFolderAttribute ? EntryKind::Folder : EntryKind::File;
+    return externalAttributes & kDosFolderAttribute ? EntryKind::kFolder : EntryKind::kFile;
 }
 
 // One archive entry as the central directory describes it.

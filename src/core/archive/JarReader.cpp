@@ -21,13 +21,13 @@
 namespace tarnex {
 namespace {
 
-EntryKind KindOf(const JarEntryInfo& info) {
-    return info.isLink ? EntryKind::Link : info.isFolder ? EntryKind::Folder : EntryKind::File;
+EntryKind kindOf(const JarEntryInfo& info) {
+    return info.isLink ? EntryKind::kLink : info.isFolder ? EntryKind::kFolder : EntryKind::kFile;
 }
 
 // The target folder joined with a name, with one "/" between them.
-std::string OutputPath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : JoinPath(folder, name);
+std::string outputPathFor(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : joinPath(folder, name);
 }
 
 }  // namespace
@@ -37,39 +37,39 @@ void JarReader::ArchiveCloser::operator()(void* archive) const {
 }
 
 JarReader::~JarReader() {
-    Close();
+    close();
 }
 
-bool JarReader::Open(const char* path, Reason* why) {
+bool JarReader::open(const char* path, Reason* why) {
     std::uint64_t size = 0;
     Reason opening;
-    UniqueFd file = OpenArchiveFile(path ? path : "", size, opening);
+    UniqueFd file = openArchiveFile(path ? path : "", size, opening);
     if (!file) {
-        Close();
-        return Fail(why, opening.text, std::move(opening.detail));
+        close();
+        return fail(why, opening.text, std::move(opening.detail));
     }
-    return Open(path, std::move(file), why);
+    return open(path, std::move(file), why);
 }
 
-bool JarReader::Open(const char* path, UniqueFd openFile, Reason* why) {
+bool JarReader::open(const char* path, UniqueFd openFile, Reason* why) {
     if (!openFile) {
-        return Open(path, why);
+        return open(path, why);
     }
-    Close();
-    const std::string absolute = path && *path ? MakeAbsolute(path) : std::string{};
+    close();
+    const std::string absolute = path && *path ? makeAbsolute(path) : std::string{};
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
-        return Fail(why, ReasonText::kCannotOpen, std::strerror(ENAMETOOLONG));
+        return fail(why, ReasonText::kCannotOpen, std::strerror(ENAMETOOLONG));
     }
     // Looked at before minizip takes the file: what a failure to open it means.
-    const bool startsAsArchive = StartsWithLocalHeader(openFile.Get());
-    int fd = openFile.Release();
-    zlib_filefunc64_def functions = BlockReadingFileFunctions(&fd);
+    const bool startsAsArchive = startsWithLocalHeader(openFile.get());
+    int fd = openFile.release();
+    zlib_filefunc64_def functions = blockReadingFileFunctions(&fd);
     unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
     if (fd >= 0) {
         ::close(fd);  // minizip gave up before taking it
     }
     if (!archive) {
-        return Fail(why, startsAsArchive ? ReasonText::kTruncated : ReasonText::kNotZip);
+        return fail(why, startsAsArchive ? ReasonText::kTruncated : ReasonText::kNotZip);
     }
     m_archive.reset(archive);
     m_manifestBytesLeft = kMaxManifestBytes;
@@ -77,7 +77,7 @@ bool JarReader::Open(const char* path, UniqueFd openFile, Reason* why) {
     return true;
 }
 
-bool JarReader::Close() {
+bool JarReader::close() {
     if (!m_archive) {
         return false;
     }
@@ -85,7 +85,7 @@ bool JarReader::Close() {
     return closed;
 }
 
-unsigned JarReader::GetEntryCount() const {
+unsigned JarReader::getEntryCount() const {
     unz_global_info64 global{};
     if (!m_archive || unzGetGlobalInfo64(m_archive.get(), &global) != UNZ_OK) {
         return 0;
@@ -93,24 +93,24 @@ unsigned JarReader::GetEntryCount() const {
     return static_cast<unsigned>(std::min<ZPOS64_T>(global.number_entry, UINT_MAX));
 }
 
-bool JarReader::GoToFirstEntry() {
+bool JarReader::goToFirstEntry() {
     return m_archive && unzGoToFirstFile(m_archive.get()) == UNZ_OK;
 }
 
-bool JarReader::GoToFirstListedEntry(Reason* why) {
-    if (!m_archive || GetEntryCount() == 0) {
-        return Fail(why, ReasonText::kNoEntries);
+bool JarReader::goToFirstListedEntry(Reason* why) {
+    if (!m_archive || getEntryCount() == 0) {
+        return fail(why, ReasonText::kNoEntries);
     }
     // The end record counts entries that the directory it points at does not hold: the archive
     // was cut short or damaged (minizip takes an end record that lacks its last fields).
-    return GoToFirstEntry() || Fail(why, ReasonText::kTruncated);
+    return goToFirstEntry() || fail(why, ReasonText::kTruncated);
 }
 
-bool JarReader::GoToNextEntry() {
+bool JarReader::goToNextEntry() {
     return m_archive && unzGoToNextFile(m_archive.get()) == UNZ_OK;
 }
 
-bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
+bool JarReader::getEntryInfo(JarEntryInfo& info) const {
     if (!m_archive) {
         return false;
     }
@@ -136,144 +136,144 @@ bool JarReader::GetEntryInfo(JarEntryInfo& info) const {
     info.name = name;
     std::replace(info.name.begin(), info.name.end(), '\\', '/');
     info.comment = comment;
-    const EntryKind kind = KindOfEntry(info.versionMadeBy, info.externalAttributes);
-    info.isFolder = kind == EntryKind::Folder;
-    info.isLink = kind == EntryKind::Link;
+    const EntryKind kind = kindOfEntry(info.versionMadeBy, info.externalAttributes);
+    info.isFolder = kind == EntryKind::kFolder;
+    info.isLink = kind == EntryKind::kLink;
     return true;
 }
 
-bool JarReader::ExtractCurrentEntry(const char* targetFolder, Reason* why) {
+bool JarReader::extractCurrentEntry(const char* targetFolder, Reason* why) {
     if (!m_archive || !targetFolder) {
         return false;
     }
     // The name is looked at first: most entries are no manifest, and those touch no folder.
     JarEntryInfo info;
-    GetEntryInfo(info);
+    getEntryInfo(info);
     if (m_entryNames) {
         m_entryNames->append(info.name).push_back('\0');
     }
-    if (!IsExtractedEntry(info.name)) {
+    if (!isExtractedEntry(info.name)) {
         return true;
     }
-    if (const ReasonText refused = RefusedEntry(info.name, KindOf(info));
+    if (const ReasonText refused = refusedEntry(info.name, kindOf(info));
         refused != ReasonText::kNone) {
-        return Fail(why, refused, info.name);
+        return fail(why, refused, info.name);
     }
-    const std::string folder = TrimFolderPath(targetFolder);
+    const std::string folder = trimFolderPath(targetFolder);
     if (folder != m_readyFolder) {
-        if (!MakeFolderTree(folder, why)) {
+        if (!makeFolderTree(folder, why)) {
             return false;
         }
         m_readyFolder = folder;
     }
     if (info.isFolder) {
-        return MakeFolderTree(OutputPath(folder, info.name), why);
+        return makeFolderTree(outputPathFor(folder, info.name), why);
     }
-    return ExtractFile(folder, info, why);
+    return extractFile(folder, info, why);
 }
 
-bool JarReader::MakeFolderTree(const std::string& folder, Reason* why) {
-    if (CreateFolderTree(folder, &m_foldersLeft)) {
+bool JarReader::makeFolderTree(const std::string& folder, Reason* why) {
+    if (createFolderTree(folder, &m_foldersLeft)) {
         return true;
     }
-    return m_foldersLeft <= 0 ? Fail(why, ReasonText::kOverLimits)
-                              : Fail(why, ReasonText::kManifestWrite, folder);
+    return m_foldersLeft <= 0 ? fail(why, ReasonText::kOverLimits)
+                              : fail(why, ReasonText::kManifestWrite, folder);
 }
 
-bool JarReader::ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why) {
+bool JarReader::extractFile(const std::string& folder, const JarEntryInfo& info, Reason* why) {
     if (info.uncompressedSize > m_manifestBytesLeft) {
-        return Fail(why, ReasonText::kOverLimits);
+        return fail(why, ReasonText::kOverLimits);
     }
     m_manifestBytesLeft -= info.uncompressedSize;
-    const std::string name(FlattenedName(info.name));
+    const std::string name(flattenedName(info.name));
     std::string outputPath;
     int error = 0;
-    UniqueFd output = CreateOutput(folder, name, outputPath, error);
+    UniqueFd output = createOutput(folder, name, outputPath, error);
     if (!output) {
-        return Fail(why, ReasonText::kManifestWrite, outputPath + ": " + std::strerror(error));
+        return fail(why, ReasonText::kManifestWrite, outputPath + ": " + std::strerror(error));
     }
-    if (!CopyEntryData(m_archive.get(), info, output.Get(), m_stopRequested, why)) {
+    if (!copyEntryData(m_archive.get(), info, output.get(), m_stopRequested, why)) {
         return false;
     }
-    SetFileTimeFromDosDate(output.Get(), info.dosDateTime);
-    ApplyDosAttributes(output.Get(), info.externalAttributes);
-    if (m_manifestEntries && IsReadBackName(name)) {
+    setFileTimeFromDosDate(output.get(), info.dosDateTime);
+    applyDosAttributes(output.get(), info.externalAttributes);
+    if (m_manifestEntries && isReadBackName(name)) {
         m_manifestEntries->push_back(info.name);
     }
     if (m_targetEmptied) {
-        const std::string written(LastComponent(outputPath));
+        const std::string written(lastComponent(outputPath));
         std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
         m_written.push_back({written, (info.externalAttributes & 0x01) != 0});
     }
-    return output.Close() || Fail(why, ReasonText::kManifestWrite, std::strerror(errno));
+    return output.close() || fail(why, ReasonText::kManifestWrite, std::strerror(errno));
 }
 
-UniqueFd JarReader::CreateOutput(const std::string& folder, const std::string& name,
+UniqueFd JarReader::createOutput(const std::string& folder, const std::string& name,
                                  std::string& outputPath, int& error) {
-    outputPath = OutputPath(folder, name);
+    outputPath = outputPathFor(folder, name);
     if (!m_targetEmptied) {
-        return CreateAlways(outputPath, outputPath, error);
+        return createAlways(outputPath, outputPath, error);
     }
     const auto same = std::find_if(
         m_written.begin(), m_written.end(),
-        [&](const WrittenFile& file) { return EqualsIgnoringAsciiCase(file.name, name); });
+        [&](const WrittenFile& file) { return equalsIgnoringAsciiCase(file.name, name); });
     if (same != m_written.end()) {
         if (same->readOnly) {
             error = EACCES;
             return UniqueFd{};
         }
-        outputPath = OutputPath(folder, same->name);
+        outputPath = outputPathFor(folder, same->name);
     }
-    return OpenEmptied(outputPath, error);
+    return openEmptied(outputPath, error);
 }
 
-bool JarReader::ReadManifest(std::string& manifest, Reason* why) {
-    if (!GoToFirstListedEntry(why)) {
+bool JarReader::readManifest(std::string& manifest, Reason* why) {
+    if (!goToFirstListedEntry(why)) {
         return false;
     }
     bool found = false;
     do {
         JarEntryInfo info;
-        if (!GetEntryInfo(info) || !IsExtractedEntry(info.name) ||
-            !IsReadBackName(FlattenedName(info.name))) {
+        if (!getEntryInfo(info) || !isExtractedEntry(info.name) ||
+            !isReadBackName(flattenedName(info.name))) {
             continue;
         }
-        if (const ReasonText refused = RefusedEntry(info.name, KindOf(info));
+        if (const ReasonText refused = refusedEntry(info.name, kindOf(info));
             refused != ReasonText::kNone) {
-            return Fail(why, refused, info.name);
+            return fail(why, refused, info.name);
         }
         if (info.uncompressedSize > kMaxManifestBytes) {
-            return Fail(why, ReasonText::kOverLimits);
+            return fail(why, ReasonText::kOverLimits);
         }
-        if (!ReadEntryData(m_archive.get(), info, manifest, why)) {
+        if (!readEntryData(m_archive.get(), info, manifest, why)) {
             return false;
         }
         found = true;
-    } while (GoToNextEntry());
+    } while (goToNextEntry());
     return found;
 }
 
-bool JarReader::ExtractAllEntries(const char* targetFolder, Reason* why) {
+bool JarReader::extractAllEntries(const char* targetFolder, Reason* why) {
     m_readyFolder.clear();
     m_written.clear();
     if (!m_archive || !targetFolder) {
         return false;
     }
-    if (!CreateFolderTree(targetFolder)) {
-        return Fail(why, ReasonText::kManifestWrite, targetFolder);
+    if (!createFolderTree(targetFolder)) {
+        return fail(why, ReasonText::kManifestWrite, targetFolder);
     }
-    if (!GoToFirstListedEntry(why)) {
+    if (!goToFirstListedEntry(why)) {
         return false;
     }
-    m_readyFolder = TrimFolderPath(targetFolder);
+    m_readyFolder = trimFolderPath(targetFolder);
     do {
-        if (!ExtractCurrentEntry(targetFolder, why)) {
+        if (!extractCurrentEntry(targetFolder, why)) {
             return false;
         }
         if (m_stopRequested && m_stopRequested->load(std::memory_order_relaxed)) {
-            return Fail(why, ReasonText::kStopped);
+            return fail(why, ReasonText::kStopped);
         }
-    } while (GoToNextEntry());
+    } while (goToNextEntry());
     // Failing to move on, at the end of the list or on a damaged directory, ends the walk well.
     return true;
 }

@@ -31,42 +31,42 @@ public:
     // Opens the archive at `path`, a plain file. A failure's reason goes to `why` when given:
     // the file cannot be opened, is no plain file, is not a ZIP archive, or starts as one but
     // was cut short or damaged.
-    bool Open(const char* path, Reason* why = nullptr);
+    bool open(const char* path, Reason* why = nullptr);
     // The same over an archive the caller has open already (a plain file); the reader takes the
     // descriptor, so the archive is not opened a second time.
-    bool Open(const char* path, UniqueFd openFile, Reason* why = nullptr);
-    bool Close();
+    bool open(const char* path, UniqueFd openFile, Reason* why = nullptr);
+    bool close();
 
-    unsigned GetEntryCount() const;
-    bool GoToFirstEntry();
-    bool GoToNextEntry();
-    bool GetEntryInfo(JarEntryInfo& info) const;
+    unsigned getEntryCount() const;
+    bool goToFirstEntry();
+    bool goToNextEntry();
+    bool getEntryInfo(JarEntryInfo& info) const;
 
     // A flag that, once set, makes extraction stop within the entry it is at and fail.
-    void SetStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
+    void setStopFlag(const std::atomic<bool>* stopRequested) { m_stopRequested = stopRequested; }
     // Says that the target folder holds no file a flattened entry could meet but those this
     // reader writes (it was just emptied): a name is then matched against what was written,
     // without reading the folder.
-    void SetTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
+    void setTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
     // Where the names of all entries walked by ExtractAllEntries go, when given: appended one
     // after another, each ended by a NUL byte (no entry name holds one), without an allocation
     // per entry.
-    void SetEntryNameSink(std::string* names) { m_entryNames = names; }
+    void setEntryNameSink(std::string* names) { m_entryNames = names; }
     // Where the names of the entries written as the manifest go, when given, in the order they
     // were written: the last one is the manifest a flattening extraction leaves.
-    void SetManifestEntrySink(std::vector<std::string>* names) { m_manifestEntries = names; }
+    void setManifestEntrySink(std::vector<std::string>* names) { m_manifestEntries = names; }
 
     // Writes the current entry into `targetFolder`, under its bare file name, if it is a manifest
     // entry. Fails for damaged or encrypted data (see CopyEntryData), past the archive's limits,
     // and for a folder or symbolic link where the manifest is read back (see RefusedEntry). A
     // failure's reason goes to `why` when given.
-    bool ExtractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
+    bool extractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
-    bool ExtractAllEntries(const char* targetFolder, Reason* why = nullptr);
+    bool extractAllEntries(const char* targetFolder, Reason* why = nullptr);
     // Reads, without writing anything anywhere, the manifest that a flattening extraction would
     // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
     // there is none (`why` stays empty) or it cannot be read or is refused (`why` says why).
-    bool ReadManifest(std::string& manifest, Reason* why = nullptr);
+    bool readManifest(std::string& manifest, Reason* why = nullptr);
 
 private:
     struct ArchiveCloser {
@@ -75,13 +75,13 @@ private:
 
     // Goes to the first entry; fails, saying why, when the archive lists none or its list of
     // entries cannot be read.
-    bool GoToFirstListedEntry(Reason* why);
-    bool ExtractFile(const std::string& folder, const JarEntryInfo& info, Reason* why);
-    bool MakeFolderTree(const std::string& folder, Reason* why);
+    bool goToFirstListedEntry(Reason* why);
+    bool extractFile(const std::string& folder, const JarEntryInfo& info, Reason* why);
+    bool makeFolderTree(const std::string& folder, Reason* why);
     // Creates (or empties) the file for `name` in `folder`, where a file whose name differs
     // only in ASCII case is the same file; `outputPath` receives the path used, `error` the
     // system's error on failure.
-    UniqueFd CreateOutput(const std::string& folder, const std::string& name,
+    UniqueFd createOutput(const std::string& folder, const std::string& name,
                           std::string& outputPath, int& error);
 
     std::unique_ptr<void, ArchiveCloser> m_archive;

@@ -5,20 +5,20 @@
 
 namespace tarnex {
 
-bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
+bool extractJarManifest(const std::string& archivePath, const std::string& targetFolder,
                         const ExtractionOptions& options, ExtractionReport* report) {
     JarReader reader;
-    reader.SetStopFlag(options.stopRequested);
-    reader.SetTargetEmptied(options.targetEmptied);
+    reader.setStopFlag(options.stopRequested);
+    reader.setTargetEmptied(options.targetEmptied);
     Reason* why = report ? &report->why : nullptr;
     if (report) {
-        reader.SetEntryNameSink(&report->entryNames);
-        reader.SetManifestEntrySink(&report->manifestEntries);
+        reader.setEntryNameSink(&report->entryNames);
+        reader.setManifestEntrySink(&report->manifestEntries);
     }
     const bool opened = options.archiveFile
-                            ? reader.Open(archivePath.c_str(), std::move(*options.archiveFile), why)
-                            : reader.Open(archivePath.c_str(), why);
-    return opened && reader.ExtractAllEntries(targetFolder.c_str(), why);
+                            ? reader.open(archivePath.c_str(), std::move(*options.archiveFile), why)
+                            : reader.open(archivePath.c_str(), why);
+    return opened && reader.extractAllEntries(targetFolder.c_str(), why);
 }
 
 }  // namespace tarnex

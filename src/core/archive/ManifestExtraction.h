@@ -26,7 +26,7 @@ struct ExtractionOptions {
     UniqueFd* archiveFile = nullptr;  // the archive, already open: read instead of the path
 };
 
-bool ExtractJarManifest(const std::string& archivePath, const std::string& targetFolder,
+bool extractJarManifest(const std::string& archivePath, const std::string& targetFolder,
                         const ExtractionOptions& options = {}, ExtractionReport* report = nullptr);
 
 }  // namespace tarnex

@@ -8,31 +8,31 @@ namespace tarnex {
 namespace {
 
 // Names that would lead out of the target folder: absolute, with a drive, or with "..".
-bool LeavesTargetFolder(std::string_view name) {
-    const bool hasDrive = name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':';
-    return name.starts_with('/') || hasDrive || HasDotDotComponent(name);
+bool leavesTargetFolder(std::string_view name) {
+    const bool hasDrive = name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':';
+    return name.starts_with('/') || hasDrive || hasDotDotComponent(name);
 }
 
 }  // namespace
 
-bool IsExtractedEntry(std::string_view name) {
-    return FindIgnoringAsciiCase(name, kManifestFileName) != std::string_view::npos &&
-           !LeavesTargetFolder(name);
+bool isExtractedEntry(std::string_view name) {
+    return findIgnoringAsciiCase(name, kManifestFileName) != std::string_view::npos &&
+           !leavesTargetFolder(name);
 }
 
-std::string_view FlattenedName(std::string_view name) {
-    return LastComponent(name);
+std::string_view flattenedName(std::string_view name) {
+    return lastComponent(name);
 }
 
-bool IsReadBackName(std::string_view flattenedName) {
-    return EqualsIgnoringAsciiCase(flattenedName, kManifestFileName);
+bool isReadBackName(std::string_view flattenedName) {
+    return equalsIgnoringAsciiCase(flattenedName, kManifestFileName);
 }
 
-ReasonText RefusedEntry(std::string_view name, EntryKind kind) {
-    if (kind == EntryKind::File || !IsReadBackName(FlattenedName(name))) {
+ReasonText refusedEntry(std::string_view name, EntryKind kind) {
+    if (kind == EntryKind::kFile || !isReadBackName(flattenedName(name))) {
         return ReasonText::kNone;
     }
-    return kind == EntryKind::Link ? ReasonText::kManifestIsLink : ReasonText::kManifestIsFolder;
+    return kind == EntryKind::kLink ? ReasonText::kManifestIsLink : ReasonText::kManifestIsFolder;
 }
 
 }  // namespace tarnex

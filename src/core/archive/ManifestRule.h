@@ -13,19 +13,19 @@ namespace tarnex {
 
 // An entry that extraction writes out: its name holds "MANIFEST.MF", ASCII case ignored, and it
 // stays inside the target folder (not absolute, no drive, no ".." component).
-bool IsExtractedEntry(std::string_view name);
+bool isExtractedEntry(std::string_view name);
 
 // The name an extracted entry is written under when names are flattened: its last component.
-std::string_view FlattenedName(std::string_view name);
+std::string_view flattenedName(std::string_view name);
 
 // Whether a flattened name is the one read back as the manifest ("MANIFEST.MF", ASCII case
 // ignored). Of several such entries the last one written wins.
-bool IsReadBackName(std::string_view flattenedName);
+bool isReadBackName(std::string_view flattenedName);
 
 // Why the extracted entry `name`, of that kind, cannot be taken; kNone when it can. The entry
 // written where the manifest is read back must be a file: a folder there leaves no manifest to
 // read, and a symbolic link would leave its target's name to be read as the manifest. Folders of
 // any other name are made as folders, and other entries are written as they come.
-ReasonText RefusedEntry(std::string_view name, EntryKind kind);
+ReasonText refusedEntry(std::string_view name, EntryKind kind);
 
 }  // namespace tarnex

@@ -22,7 +22,7 @@ constexpr std::string_view kCheckedAttributes[] = {
     "MIDlet-Jar-Size", "MIDlet-Jar-URL",      "MIDlet-Name",        "MIDlet-Version",
     "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
 
-int HexValue(char c) {
+int hexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -35,8 +35,8 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsMidp1Only(const ParsedManifest& manifest) {
-    const std::string* profile = manifest.Value("MicroEdition-Profile");
+bool isMidp1Only(const ParsedManifest& manifest) {
+    const std::string* profile = manifest.value("MicroEdition-Profile");
     return profile && *profile == "MIDP-1.0";
 }
 
@@ -45,17 +45,17 @@ public:
     Checker(DescriptorCheck& result, const ParsedManifest& descriptor, const std::string& name)
         : m_result(result), m_descriptor(descriptor), m_name(name) {}
 
-    void JarAttributes(std::uint64_t archiveSize) {
-        if (const std::string* size = m_descriptor.Value("MIDlet-Jar-Size"); !size) {
-            Find(kFindAttributeMissing, {"MIDlet-Jar-Size"});
+    void jarAttributes(std::uint64_t archiveSize) {
+        if (const std::string* size = m_descriptor.value("MIDlet-Jar-Size"); !size) {
+            find(kFindAttributeMissing, {"MIDlet-Jar-Size"});
         } else if (*size != std::to_string(archiveSize)) {
-            Find(kFindSize, {*size, std::to_string(archiveSize)});
+            find(kFindSize, {*size, std::to_string(archiveSize)});
         }
-        if (const std::string* url = m_descriptor.Value("MIDlet-Jar-URL"); !url) {
-            Find(kFindAttributeMissing, {"MIDlet-Jar-URL"});
-        } else if (*url != m_name && LastUrlSegment(*url) != m_name) {
+        if (const std::string* url = m_descriptor.value("MIDlet-Jar-URL"); !url) {
+            find(kFindAttributeMissing, {"MIDlet-Jar-URL"});
+        } else if (*url != m_name && lastUrlSegment(*url) != m_name) {
             // The conversion writes the name as it is; a URL that encodes it is accepted too.
-            Find(kFindUrl, {*url, m_name});
+            find(kFindUrl, {*url, m_name});
         }
     }
 
@@ -65,33 +65,33 @@ public:
     // What the manifest lacks of MIDP 2.0's required attributes is warned of, as the conversion
     // warns of it, so that a descriptor just written is consistent and a strict check fails
     // where a strict conversion does.
-    void SuiteAttributes(const ParsedManifest& manifest) {
-        const bool midp1 = IsMidp1Only(manifest);
+    void suiteAttributes(const ParsedManifest& manifest) {
+        const bool midp1 = isMidp1Only(manifest);
         for (const char* attribute : {"MIDlet-Name", "MIDlet-Version", "MIDlet-Vendor"}) {
-            const std::string* ours = m_descriptor.Value(attribute);
-            const std::string* theirs = manifest.Value(attribute);
+            const std::string* ours = m_descriptor.value(attribute);
+            const std::string* theirs = manifest.value(attribute);
             if (!ours && !theirs) {
                 continue;
             }
             if (!ours) {
-                midp1 ? Warn(kFindMidp1Missing, {attribute})
-                      : Find(kFindAttributeMissing, {attribute});
+                midp1 ? warn(kFindMidp1Missing, {attribute})
+                      : find(kFindAttributeMissing, {attribute});
             } else if (theirs && *ours != *theirs) {
-                midp1 ? Warn(kFindMidp1Differs, {attribute, *ours, *theirs})
-                      : Find(kFindAttributeDiffers, {attribute, *ours, *theirs});
+                midp1 ? warn(kFindMidp1Differs, {attribute, *ours, *theirs})
+                      : find(kFindAttributeDiffers, {attribute, *ours, *theirs});
             }
         }
         for (const std::string_view attribute : kRequiredManifestAttributes) {
-            if (!manifest.Value(attribute)) {
-                Warn(kFindManifestLacks, {attribute});
+            if (!manifest.value(attribute)) {
+                warn(kFindManifestLacks, {attribute});
             }
         }
     }
 
-    void Signature(SignatureCheck signature) {
+    void signature(SignatureCheck signature) {
         for (std::string& finding : signature.findings) {
             m_result.findings.push_back(std::move(finding));
-            m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
+            m_result.verdict = DescriptorCheck::Verdict::kInconsistent;
         }
         for (std::string& warning : signature.warnings) {
             m_result.warnings.push_back(std::move(warning));
@@ -99,14 +99,14 @@ public:
         m_result.signer = std::move(signature.signer);
     }
 
-    void Find(int text, std::initializer_list<std::string_view> values) {
-        m_result.findings.push_back(FormatString(text, values));
-        m_result.verdict = DescriptorCheck::Verdict::Inconsistent;
+    void find(int text, std::initializer_list<std::string_view> values) {
+        m_result.findings.push_back(formatString(text, values));
+        m_result.verdict = DescriptorCheck::Verdict::kInconsistent;
     }
 
 private:
-    void Warn(int text, std::initializer_list<std::string_view> values) {
-        m_result.warnings.push_back(FormatString(text, values));
+    void warn(int text, std::initializer_list<std::string_view> values) {
+        m_result.warnings.push_back(formatString(text, values));
     }
 
     DescriptorCheck& m_result;
@@ -116,14 +116,14 @@ private:
 
 }  // namespace
 
-std::string LastUrlSegment(std::string_view url) {
+std::string lastUrlSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
-    const std::string_view segment = LastComponent(url);
+    const std::string_view segment = lastComponent(url);
     std::string decoded;
     for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() && HexValue(segment[i + 1]) >= 0 &&
-            HexValue(segment[i + 2]) >= 0) {
-            decoded += char(HexValue(segment[i + 1]) * 16 + HexValue(segment[i + 2]));
+        if (segment[i] == '%' && i + 2 < segment.size() && hexValue(segment[i + 1]) >= 0 &&
+            hexValue(segment[i + 2]) >= 0) {
+            decoded += char(hexValue(segment[i + 1]) * 16 + hexValue(segment[i + 2]));
             i += 2;
         } else {
             decoded += segment[i];
@@ -132,63 +132,63 @@ std::string LastUrlSegment(std::string_view url) {
     return decoded;
 }
 
-DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
+DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
                                 const std::string& descriptorFolder, const TrustedRoots* roots) {
     DescriptorCheck result;
-    const std::string archivePath = JoinPath(folder, name);
+    const std::string archivePath = joinPath(folder, name);
     result.descriptorPath =
-        JoinPath(descriptorFolder.empty() ? folder : descriptorFolder, DescriptorNameFor(name));
+        joinPath(descriptorFolder.empty() ? folder : descriptorFolder, descriptorNameFor(name));
     std::uint64_t archiveSize = 0;
-    UniqueFd archiveFile = OpenArchiveFile(archivePath, archiveSize, result.reason);
+    UniqueFd archiveFile = openArchiveFile(archivePath, archiveSize, result.reason);
     if (!archiveFile) {
-        result.verdict = DescriptorCheck::Verdict::CannotOpen;
+        result.verdict = DescriptorCheck::Verdict::kCannotOpen;
         return result;
     }
     const PlainFileRead descriptorRead =
-        ReadPlainFile(result.descriptorPath, kMaxDescriptorBytes + 1);
-    if (descriptorRead.failure == PlainFileRead::Failure::Missing) {
-        result.verdict = DescriptorCheck::Verdict::Missing;
-        result.findings.push_back(FormatString(kFindNoDescriptor, {result.descriptorPath}));
+        readPlainFile(result.descriptorPath, kMaxDescriptorBytes + 1);
+    if (descriptorRead.failure == PlainFileRead::Failure::kMissing) {
+        result.verdict = DescriptorCheck::Verdict::kMissing;
+        result.findings.push_back(formatString(kFindNoDescriptor, {result.descriptorPath}));
         return result;
     }
     if (!descriptorRead) {
         // A descriptor that is there but cannot be read is not missing: say what stops it.
-        result.verdict = DescriptorCheck::Verdict::CannotOpen;
+        result.verdict = DescriptorCheck::Verdict::kCannotOpen;
         result.reason = {ReasonText::kCannotOpen,
-                         result.descriptorPath + ": " + descriptorRead.ErrorText()};
+                         result.descriptorPath + ": " + descriptorRead.errorText()};
         return result;
     }
     const std::string& descriptorBytes = descriptorRead.bytes;
     const ParsedManifest descriptor =
-        ParseManifest(std::string_view(descriptorBytes).substr(0, kMaxDescriptorBytes), false,
+        parseManifest(std::string_view(descriptorBytes).substr(0, kMaxDescriptorBytes), false,
                       kCheckedAttributes);
     Checker checker(result, descriptor, name);
     if (descriptorBytes.size() > kMaxDescriptorBytes) {
         // What stands past the limit was never seen: the pair cannot be called consistent.
-        checker.Find(kFindDescriptorTooLarge, {std::to_string(kMaxDescriptorBytes)});
+        checker.find(kFindDescriptorTooLarge, {std::to_string(kMaxDescriptorBytes)});
     }
-    checker.JarAttributes(archiveSize);
+    checker.jarAttributes(archiveSize);
     // Through the descriptor that measured the archive, before the reader takes it over.
-    checker.Signature(CheckSuiteSignature(descriptor, archiveFile.Get(), archiveSize, roots));
+    checker.signature(checkSuiteSignature(descriptor, archiveFile.get(), archiveSize, roots));
 
     JarReader reader;
     std::string manifestBytes;
     Reason why;
-    if (!reader.Open(archivePath.c_str(), std::move(archiveFile), &why)) {
-        result.verdict = DescriptorCheck::Verdict::CannotOpen;
+    if (!reader.open(archivePath.c_str(), std::move(archiveFile), &why)) {
+        result.verdict = DescriptorCheck::Verdict::kCannotOpen;
         result.reason = std::move(why);
         return result;
     }
-    if (!reader.ReadManifest(manifestBytes, &why)) {
+    if (!reader.readManifest(manifestBytes, &why)) {
         if (why) {
-            result.verdict = DescriptorCheck::Verdict::CannotOpen;
+            result.verdict = DescriptorCheck::Verdict::kCannotOpen;
             result.reason = std::move(why);
         } else {
-            checker.Find(kFindNoManifest, {});
+            checker.find(kFindNoManifest, {});
         }
         return result;
     }
-    checker.SuiteAttributes(ParseManifest(manifestBytes, true));
+    checker.suiteAttributes(parseManifest(manifestBytes, true));
     return result;
 }
 

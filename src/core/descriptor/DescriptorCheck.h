@@ -11,8 +11,8 @@ namespace tarnex {
 // Whether the descriptor that conversion would write beside an archive (stem.jad) still matches
 // it. Nothing is written anywhere, not even to the extraction folder.
 struct DescriptorCheck {
-    enum class Verdict { Consistent, Missing, Inconsistent, CannotOpen };
-    Verdict verdict = Verdict::Consistent;
+    enum class Verdict { kConsistent, kMissing, kInconsistent, kCannotOpen };
+    Verdict verdict = Verdict::kConsistent;
     std::string descriptorPath;
     Reason reason;                       // with CannotOpen: why the archive could not be read
     std::vector<std::string> findings;   // what does not match: each one makes it inconsistent
@@ -22,11 +22,11 @@ struct DescriptorCheck {
 
 // A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`. A
 // signed descriptor's chain is trusted when it ends at one of `roots` (null: the system's).
-DescriptorCheck CheckDescriptor(const std::string& name, const std::string& folder,
+DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
                                 const std::string& descriptorFolder = {},
                                 const TrustedRoots* roots = nullptr);
 
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
-std::string LastUrlSegment(std::string_view url);
+std::string lastUrlSegment(std::string_view url);
 
 }  // namespace tarnex

@@ -9,7 +9,7 @@
 namespace tarnex {
 namespace {
 
-std::optional<std::pair<dev_t, ino_t>> FileIdOf(const std::string& path) {
+std::optional<std::pair<dev_t, ino_t>> fileIdOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
@@ -19,13 +19,13 @@ std::optional<std::pair<dev_t, ino_t>> FileIdOf(const std::string& path) {
 
 // Whether the two paths reach one file right now: names that differ only in case on a file
 // system that ignores case, or a folder reached through a link.
-bool SameFileNow(const std::string& one, const std::string& other) {
-    const auto oneId = FileIdOf(one);
-    return oneId && oneId == FileIdOf(other);
+bool sameFileNow(const std::string& one, const std::string& other) {
+    const auto oneId = fileIdOf(one);
+    return oneId && oneId == fileIdOf(other);
 }
 
 // A path's folder and name, split at its last "/": "." for a bare name, "/" for the root.
-std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
         return {".", path};
@@ -35,11 +35,11 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path) {
 
 }  // namespace
 
-std::optional<DescriptorLedger::Location> DescriptorLedger::LocationOf(const std::string& path) {
-    auto [folder, name] = FolderAndName(path);
+std::optional<DescriptorLedger::Location> DescriptorLedger::locationOf(const std::string& path) {
+    auto [folder, name] = folderAndName(path);
     if (!m_lastFolderId || folder != m_lastFolder) {
         m_lastFolder = folder;
-        m_lastFolderId = FileIdOf(folder);
+        m_lastFolderId = fileIdOf(folder);
     }
     if (!m_lastFolderId) {
         return std::nullopt;
@@ -47,52 +47,52 @@ std::optional<DescriptorLedger::Location> DescriptorLedger::LocationOf(const std
     return Location{m_lastFolderId->first, m_lastFolderId->second, std::move(name)};
 }
 
-DescriptorLedger::FoldedKey DescriptorLedger::FoldedKeyOf(const Location& location) {
+DescriptorLedger::FoldedKey DescriptorLedger::foldedKeyOf(const Location& location) {
     std::string folded = location.name;
     for (char& c : folded) {
-        c = AsciiLower(c);
+        c = asciiLower(c);
     }
     return {location.device, location.inode, std::move(folded)};
 }
 
-bool DescriptorLedger::IsSameArchive(const Writer& writer, const Location& archive,
+bool DescriptorLedger::isSameArchive(const Writer& writer, const Location& archive,
                                      const std::string& archivePath) const {
-    return writer.archive == archive || SameFileNow(writer.archivePath, archivePath);
+    return writer.archive == archive || sameFileNow(writer.archivePath, archivePath);
 }
 
-Reason DescriptorLedger::Refusal(const std::string& archivePath,
+Reason DescriptorLedger::refusal(const std::string& archivePath,
                                  const std::string& descriptorPath) {
     if (m_written.empty()) {
         return {};
     }
-    const std::optional<Location> descriptor = LocationOf(descriptorPath);
+    const std::optional<Location> descriptor = locationOf(descriptorPath);
     if (!descriptor) {
         return {};
     }
-    const auto found = m_written.find(FoldedKeyOf(*descriptor));
+    const auto found = m_written.find(foldedKeyOf(*descriptor));
     if (found == m_written.end()) {
         return {};
     }
-    const std::optional<Location> archive = LocationOf(archivePath);
-    const std::string folder = FolderAndName(descriptorPath).first;
+    const std::optional<Location> archive = locationOf(archivePath);
+    const std::string folder = folderAndName(descriptorPath).first;
     for (const Writer& writer : found->second) {
         const bool sameDescriptor =
             writer.descriptorName == descriptor->name ||
-            SameFileNow(JoinPath(folder, writer.descriptorName), descriptorPath);
-        if (sameDescriptor && !(archive && IsSameArchive(writer, *archive, archivePath))) {
+            sameFileNow(joinPath(folder, writer.descriptorName), descriptorPath);
+        if (sameDescriptor && !(archive && isSameArchive(writer, *archive, archivePath))) {
             return {ReasonText::kDescriptorTaken, writer.archivePath};
         }
     }
     return {};
 }
 
-void DescriptorLedger::Record(const std::string& archivePath, const std::string& descriptorPath) {
-    const std::optional<Location> descriptor = LocationOf(descriptorPath);
-    const std::optional<Location> archive = LocationOf(archivePath);
+void DescriptorLedger::record(const std::string& archivePath, const std::string& descriptorPath) {
+    const std::optional<Location> descriptor = locationOf(descriptorPath);
+    const std::optional<Location> archive = locationOf(archivePath);
     if (!descriptor || !archive) {
         return;
     }
-    std::vector<Writer>& writers = m_written[FoldedKeyOf(*descriptor)];
+    std::vector<Writer>& writers = m_written[foldedKeyOf(*descriptor)];
     for (Writer& writer : writers) {
         if (writer.descriptorName == descriptor->name) {
             writer = {descriptor->name, *archive, archivePath};

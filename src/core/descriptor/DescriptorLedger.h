@@ -24,9 +24,9 @@ class DescriptorLedger {
 public:
     // Why the archive may not write the descriptor at that path: the pass wrote it for another
     // archive. No reason when it may.
-    Reason Refusal(const std::string& archivePath, const std::string& descriptorPath);
+    Reason refusal(const std::string& archivePath, const std::string& descriptorPath);
     // Notes that the archive's descriptor now stands at that path.
-    void Record(const std::string& archivePath, const std::string& descriptorPath);
+    void record(const std::string& archivePath, const std::string& descriptorPath);
 
 private:
     // A name in a folder, the folder known by its identity.
@@ -43,9 +43,9 @@ private:
     };
     using FoldedKey = std::tuple<dev_t, ino_t, std::string>;
 
-    std::optional<Location> LocationOf(const std::string& path);
-    static FoldedKey FoldedKeyOf(const Location& location);
-    bool IsSameArchive(const Writer& writer, const Location& archive,
+    std::optional<Location> locationOf(const std::string& path);
+    static FoldedKey foldedKeyOf(const Location& location);
+    bool isSameArchive(const Writer& writer, const Location& archive,
                        const std::string& archivePath) const;
 
     // By the descriptor's folder and its name in ASCII lower case, so that a name written in

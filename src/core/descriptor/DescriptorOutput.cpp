@@ -10,12 +10,12 @@
 namespace tarnex {
 namespace {
 
-Outcome Failed(bool needsAttention, ReasonText reason, std::string detail) {
+Outcome failed(bool needsAttention, ReasonText reason, std::string detail) {
     return {JobStatus::kInvalidJar, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
 
 // Whether the descriptor's path names the archive's own file (same device and inode).
-bool IsArchiveItself(int archiveFd, const std::string& descriptorPath) {
+bool isArchiveItself(int archiveFd, const std::string& descriptorPath) {
     struct stat archive {};
     struct stat descriptor {};
     return ::fstat(archiveFd, &archive) == 0 && ::stat(descriptorPath.c_str(), &descriptor) == 0 &&
@@ -24,39 +24,39 @@ bool IsArchiveItself(int archiveFd, const std::string& descriptorPath) {
 
 }  // namespace
 
-Reason RefusalBeforeConverting(const std::string& name, int archiveFd,
+Reason refusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath) {
     if (name.find_first_of("\r\n") != std::string::npos) {
         return {ReasonText::kLineBreakInName, {}};
     }
-    if (IsArchiveItself(archiveFd, descriptorPath)) {
+    if (isArchiveItself(archiveFd, descriptorPath)) {
         return {ReasonText::kDescriptorIsArchive, {}};
     }
     return {};
 }
 
-std::string DescriptorHead(const std::string& name, std::uint64_t archiveSize) {
+std::string descriptorHead(const std::string& name, std::uint64_t archiveSize) {
     return "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\nMIDlet-Jar-URL: " + name +
            "\r\n";
 }
 
-Outcome WriteDescriptorFile(const std::string& descriptorPath,
+Outcome writeDescriptorFile(const std::string& descriptorPath,
                             std::initializer_list<std::string_view> parts) {
-    const ReplaceResult result = ReplaceFile(descriptorPath, parts);
+    const ReplaceResult result = replaceFile(descriptorPath, parts);
     switch (result.status) {
-        case ReplaceStatus::Replaced:
-        case ReplaceStatus::Unchanged:
+        case ReplaceStatus::kReplaced:
+        case ReplaceStatus::kUnchanged:
             return {JobStatus::kDone, false, {}, {}};
-        case ReplaceStatus::ReadOnly:
-            return Failed(false, ReasonText::kDescriptorReadOnly, descriptorPath);
-        case ReplaceStatus::NotPlainFile:
-            return Failed(false, ReasonText::kDescriptorNotPlainFile, descriptorPath);
-        case ReplaceStatus::CannotCreate:
-            return Failed(false, ReasonText::kDescriptorCreate, std::strerror(result.error));
-        case ReplaceStatus::WriteFailed:
+        case ReplaceStatus::kReadOnly:
+            return failed(false, ReasonText::kDescriptorReadOnly, descriptorPath);
+        case ReplaceStatus::kNotPlainFile:
+            return failed(false, ReasonText::kDescriptorNotPlainFile, descriptorPath);
+        case ReplaceStatus::kCannotCreate:
+            return failed(false, ReasonText::kDescriptorCreate, std::strerror(result.error));
+        case ReplaceStatus::kWriteFailed:
             break;
     }
-    return Failed(true, ReasonText::kDescriptorWrite, std::strerror(result.error));
+    return failed(true, ReasonText::kDescriptorWrite, std::strerror(result.error));
 }
 
 }  // namespace tarnex

@@ -16,15 +16,15 @@ namespace tarnex {
 // a line break in the name would smuggle lines of its own into it, and a descriptor that is the
 // archive's own file (an archive named "x.jad" or ".jad") would destroy the archive. No reason:
 // the conversion may go on.
-Reason RefusalBeforeConverting(const std::string& name, int archiveFd,
+Reason refusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath);
 
 // The descriptor's first two lines: the archive's size and its name.
-std::string DescriptorHead(const std::string& name, std::uint64_t archiveSize);
+std::string descriptorHead(const std::string& name, std::uint64_t archiveSize);
 
 // Writes the descriptor, or leaves it alone when it already holds these bytes; done, or which
 // call failed and why, with that call's own error.
-Outcome WriteDescriptorFile(const std::string& descriptorPath,
+Outcome writeDescriptorFile(const std::string& descriptorPath,
                             std::initializer_list<std::string_view> parts);
 
 }  // namespace tarnex

@@ -2,7 +2,7 @@
 
 namespace tarnex {
 
-ManifestBeforeLines ManifestBeforeAddedLines(std::string_view manifest) {
+ManifestBeforeLines manifestBeforeAddedLines(std::string_view manifest) {
     const std::size_t lastText = manifest.find_last_not_of("\r\n");
     if (lastText == std::string_view::npos) {
         return {};  // nothing but line breaks, or nothing at all

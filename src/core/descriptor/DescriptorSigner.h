@@ -17,14 +17,14 @@ public:
     virtual ~DescriptorSigner() = default;
     // The attribute lines, each ended by CR LF, that sign the first `size` bytes of the open
     // archive; nothing, with the reason in `why`, when it cannot be signed.
-    virtual std::optional<std::string> SignatureLines(int archiveFd, std::uint64_t size,
+    virtual std::optional<std::string> signatureLines(int archiveFd, std::uint64_t size,
                                                       Reason& why) const = 0;
     // Whether the lines hold an attribute of this name: a manifest that holds one already
     // would leave two in the descriptor.
-    virtual bool AddsAttribute(std::string_view name) const = 0;
+    virtual bool addsAttribute(std::string_view name) const = 0;
     // What every descriptor it signs is warned of (a signer's certificate outside its dates, a
     // short key); nothing for a sound signer. The descriptors are written all the same.
-    virtual const std::vector<std::string>& Warnings() const = 0;
+    virtual const std::vector<std::string>& warnings() const = 0;
 };
 
 // How the manifest goes into a descriptor that ends with attribute lines of its own: without
@@ -34,6 +34,6 @@ struct ManifestBeforeLines {
     std::string_view kept;
     std::string_view lineBreak;  // "\r\n" or nothing
 };
-ManifestBeforeLines ManifestBeforeAddedLines(std::string_view manifest);
+ManifestBeforeLines manifestBeforeAddedLines(std::string_view manifest);
 
 }  // namespace tarnex

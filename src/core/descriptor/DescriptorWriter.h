@@ -43,7 +43,7 @@ struct DescriptorOptions {
 // `options.folder`, when not empty, receives the descriptor in place of the archive's folder; its
 // URL line still names the archive alone. With `options.signer`, the descriptor ends with its
 // signature lines (see DescriptorSigner.h).
-Outcome ConvertArchive(const std::string& name, const std::string& folder,
+Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
                        const std::atomic<bool>* stopRequested = nullptr,
                        const DescriptorOptions& options = {});

@@ -13,60 +13,60 @@
 namespace tarnex {
 namespace {
 
-Outcome Failed(bool needsAttention, Reason why) {
+Outcome failed(bool needsAttention, Reason why) {
     return {JobStatus::kInvalidJar, needsAttention, std::move(why), {}};
 }
 
 }  // namespace
 
-Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folder,
+Outcome convertArchiveDirectly(const std::string& name, const std::string& folder,
                                std::span<char> manifestBuffer, ExtractionSite& site,
                                const DescriptorOptions& options) {
     const auto throughExtraction = [&] {
-        return ConvertArchive(name, folder, manifestBuffer, site, nullptr, options);
+        return convertArchive(name, folder, manifestBuffer, site, nullptr, options);
     };
     // Signing reads the whole archive anyway; one way of signing serves both readers.
     if (options.signer) {
         return throughExtraction();
     }
     const std::string descriptorPath =
-        JoinPath(options.folder.empty() ? folder : options.folder, DescriptorNameFor(name));
+        joinPath(options.folder.empty() ? folder : options.folder, descriptorNameFor(name));
     Reason why;
     std::uint64_t archiveSize = 0;
-    const UniqueFd archiveFile = OpenArchiveFile(JoinPath(folder, name), archiveSize, why);
+    const UniqueFd archiveFile = openArchiveFile(joinPath(folder, name), archiveSize, why);
     if (!archiveFile) {
         return {JobStatus::kCannotOpen, true, std::move(why), {}};
     }
-    if (Reason refusal = RefusalBeforeConverting(name, archiveFile.Get(), descriptorPath)) {
-        return Failed(true, std::move(refusal));
+    if (Reason refusal = refusalBeforeConverting(name, archiveFile.get(), descriptorPath)) {
+        return failed(true, std::move(refusal));
     }
-    ArchiveBytes archive(archiveFile.Get(), archiveSize);
+    ArchiveBytes archive(archiveFile.get(), archiveSize);
     DirectManifest read;
-    if (archive.ReadTail()) {
-        read = ReadManifestDirectly(archive);
+    if (archive.readTail()) {
+        read = readManifestDirectly(archive);
     }
     switch (read.result) {
-        case DirectManifest::Result::Unsure:
+        case DirectManifest::Result::kUnsure:
             return throughExtraction();
-        case DirectManifest::Result::Failed:
-            return Failed(true, std::move(read.why));
-        case DirectManifest::Result::NoManifest:
-            return Failed(false, {ReasonText::kNoManifest, {}});
-        case DirectManifest::Result::Read:
+        case DirectManifest::Result::kFailed:
+            return failed(true, std::move(read.why));
+        case DirectManifest::Result::kNoManifest:
+            return failed(false, {ReasonText::kNoManifest, {}});
+        case DirectManifest::Result::kRead:
             break;
     }
     if (read.manifest.size() > manifestBuffer.size()) {
-        return Failed(true, {ReasonText::kManifestTooLarge, {}});
+        return failed(true, {ReasonText::kManifestTooLarge, {}});
     }
-    const ParsedManifest parsed = ParseManifest(read.manifest, true);
+    const ParsedManifest parsed = parseManifest(read.manifest, true);
     std::string present;
-    if (!FindEntryNames(archive, read.layout, NamedEntryPaths(parsed), present)) {
+    if (!findEntryNames(archive, read.layout, namedEntryPaths(parsed), present)) {
         return throughExtraction();
     }
     Outcome done =
-        WriteDescriptorFile(descriptorPath, {DescriptorHead(name, archiveSize), read.manifest});
+        writeDescriptorFile(descriptorPath, {descriptorHead(name, archiveSize), read.manifest});
     if (done.status == JobStatus::kDone) {
-        done.warnings = ManifestWarnings(parsed, present, read.manifestEntries);
+        done.warnings = manifestWarnings(parsed, present, read.manifestEntries);
     }
     return done;
 }

@@ -13,7 +13,7 @@ class ExtractionSite;
 // from the archive instead of through the extraction folder: a handful of reads an archive and
 // no folder, no lock. An archive of a kind only extraction judges (see DirectManifest), and a
 // signed conversion, go through ConvertArchive, through `site`.
-Outcome ConvertArchiveDirectly(const std::string& name, const std::string& folder,
+Outcome convertArchiveDirectly(const std::string& name, const std::string& folder,
                                std::span<char> manifestBuffer, ExtractionSite& site,
                                const DescriptorOptions& options = {});
 

@@ -8,7 +8,7 @@ namespace tarnex {
 namespace {
 
 // The next line of `bytes` from `at` on, without its line end; `at` moves past the line end.
-std::string_view NextLine(std::string_view bytes, std::size_t& at) {
+std::string_view nextLine(std::string_view bytes, std::size_t& at) {
     const std::size_t start = at;
     const std::size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
@@ -21,7 +21,7 @@ std::string_view NextLine(std::string_view bytes, std::size_t& at) {
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
@@ -31,7 +31,7 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-const std::string* ParsedManifest::Value(std::string_view name) const {
+const std::string* ParsedManifest::value(std::string_view name) const {
     for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
         if (it->name == name) {
             return &it->value;
@@ -40,14 +40,14 @@ const std::string* ParsedManifest::Value(std::string_view name) const {
     return nullptr;
 }
 
-bool IsUtf8(std::string_view bytes) {
-    return IsWellFormedUtf8(bytes);
+bool isUtf8(std::string_view bytes) {
+    return isWellFormedUtf8(bytes);
 }
 
-ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
+ParsedManifest parseManifest(std::string_view bytes, bool mainSectionOnly,
                              std::span<const std::string_view> onlyNames) {
     ParsedManifest parsed;
-    parsed.notUtf8 = !IsUtf8(bytes);
+    parsed.notUtf8 = !isUtf8(bytes);
     parsed.nulBytes = bytes.find('\0') != std::string_view::npos;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         parsed.byteOrderMark = true;
@@ -56,7 +56,7 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
     std::size_t at = 0;
     bool lastKept = false;  // whether a continuation line belongs to a kept attribute
     while (at < bytes.size()) {
-        const std::string_view line = NextLine(bytes, at);
+        const std::string_view line = nextLine(bytes, at);
         if (line.empty()) {
             if (mainSectionOnly) {
                 break;
@@ -74,14 +74,14 @@ ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
         if (colon == std::string_view::npos) {
             continue;  // not an attribute line: readers skip it
         }
-        const std::string_view name = TrimBlanks(line.substr(0, colon));
+        const std::string_view name = trimBlanks(line.substr(0, colon));
         lastKept = onlyNames.empty() ||
                    std::any_of(onlyNames.begin(), onlyNames.end(), [&](std::string_view kept) {
                        return kept.ends_with('-') ? name.starts_with(kept) : name == kept;
                    });
         if (lastKept) {
             parsed.attributes.push_back(
-                {std::string(name), std::string(TrimBlanks(line.substr(colon + 1)))});
+                {std::string(name), std::string(trimBlanks(line.substr(colon + 1)))});
         }
     }
     return parsed;

@@ -24,20 +24,20 @@ struct ParsedManifest {
     bool nulBytes = false;
 
     // The value of the last attribute of that name (readers take the last), or nothing.
-    const std::string* Value(std::string_view name) const;
+    const std::string* value(std::string_view name) const;
 };
 
 // With `mainSectionOnly`, parsing stops at the first empty line: a JAR manifest's per-entry
 // sections come after it. A descriptor has none. With `onlyNames`, only attributes of those names
 // are kept (a name ending in "-" keeps every name it begins): a reader that needs a few values of a
 // large file then holds little beside its bytes.
-ParsedManifest ParseManifest(std::string_view bytes, bool mainSectionOnly,
+ParsedManifest parseManifest(std::string_view bytes, bool mainSectionOnly,
                              std::span<const std::string_view> onlyNames = {});
 
 // The text without the blanks and tabs around it.
-std::string_view TrimBlanks(std::string_view text);
+std::string_view trimBlanks(std::string_view text);
 
 // Whether the bytes are well-formed UTF-8.
-bool IsUtf8(std::string_view bytes);
+bool isUtf8(std::string_view bytes);
 
 }  // namespace tarnex

@@ -9,17 +9,17 @@
 namespace tarnex {
 namespace {
 
-std::string Trimmed(std::string_view text) {
-    return std::string(TrimBlanks(text));
+std::string trimmed(std::string_view text) {
+    return std::string(trimBlanks(text));
 }
 
 // The comma-separated fields of a MIDlet-<n> value: name, icon, class.
-std::vector<std::string> Fields(const std::string& value) {
+std::vector<std::string> splitFields(const std::string& value) {
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (true) {
         const auto comma = value.find(',', start);
-        fields.push_back(Trimmed(std::string_view(value).substr(start, comma - start)));
+        fields.push_back(trimmed(std::string_view(value).substr(start, comma - start)));
         if (comma == std::string::npos) {
             return fields;
         }
@@ -28,13 +28,13 @@ std::vector<std::string> Fields(const std::string& value) {
 }
 
 // The entry of a MIDlet class: "game.Main" is "game/Main.class".
-std::string ClassFile(std::string className) {
+std::string classFile(std::string className) {
     std::replace(className.begin(), className.end(), '.', '/');
     return className + ".class";
 }
 
 // major.minor[.micro], each a number from 0 to 99.
-bool IsMidpVersion(const std::string& version) {
+bool isMidpVersion(const std::string& version) {
     int parts = 0;
     std::size_t at = 0;
     while (true) {
@@ -59,7 +59,7 @@ bool IsMidpVersion(const std::string& version) {
 }
 
 // The MIDlet numbers the manifest declares: n of every attribute named MIDlet-<n>.
-std::set<int> MidletNumbers(const ParsedManifest& manifest) {
+std::set<int> midletNumbers(const ParsedManifest& manifest) {
     std::set<int> numbers;
     for (const ManifestAttribute& attribute : manifest.attributes) {
         const std::string_view name = attribute.name;
@@ -83,31 +83,31 @@ struct NamedEntry {
     int warning;
 };
 
-std::string WithoutLeadingSlashes(std::string path) {
+std::string withoutLeadingSlashes(std::string path) {
     path.erase(0, path.find_first_not_of('/'));
     return path;
 }
 
 // Every entry the manifest names, in the order it names them: MIDlet-Icon, then each MIDlet's
 // icon and class.
-std::vector<NamedEntry> NamedEntries(const ParsedManifest& manifest, const std::set<int>& midlets) {
+std::vector<NamedEntry> namedEntries(const ParsedManifest& manifest, const std::set<int>& midlets) {
     std::vector<NamedEntry> named;
     auto addIcon = [&](const std::string& icon) {
         if (!icon.empty()) {
-            named.push_back({icon, WithoutLeadingSlashes(icon), kWarnIconMissing});
+            named.push_back({icon, withoutLeadingSlashes(icon), kWarnIconMissing});
         }
     };
-    if (const std::string* icon = manifest.Value("MIDlet-Icon")) {
-        addIcon(Trimmed(*icon));
+    if (const std::string* icon = manifest.value("MIDlet-Icon")) {
+        addIcon(trimmed(*icon));
     }
     for (const int n : midlets) {
         const std::vector<std::string> fields =
-            Fields(*manifest.Value("MIDlet-" + std::to_string(n)));
+            splitFields(*manifest.value("MIDlet-" + std::to_string(n)));
         if (fields.size() > 1) {
             addIcon(fields[1]);
         }
         if (fields.size() > 2 && !fields[2].empty()) {
-            named.push_back({fields[2], ClassFile(fields[2]), kWarnClassMissing});
+            named.push_back({fields[2], classFile(fields[2]), kWarnClassMissing});
         }
     }
     return named;
@@ -115,7 +115,7 @@ std::vector<NamedEntry> NamedEntries(const ParsedManifest& manifest, const std::
 
 // Which of the named entries the archive holds: one pass over its names (each ended by a NUL
 // byte), looked up by view so that no name is copied.
-std::set<std::string, std::less<>> PresentEntries(std::string_view entryNames,
+std::set<std::string, std::less<>> presentEntries(std::string_view entryNames,
                                                   const std::vector<NamedEntry>& named) {
     std::set<std::string, std::less<>> wanted;
     for (const NamedEntry& entry : named) {
@@ -139,74 +139,74 @@ public:
             const std::vector<std::string>& manifestEntries)
         : m_manifest(manifest), m_entryNames(entryNames), m_manifestEntries(manifestEntries) {}
 
-    std::vector<std::string> Run() {
+    std::vector<std::string> run() {
         // First, since every other warning speaks of the manifest this one names.
         if (m_manifestEntries.size() > 1) {
             m_warnings.push_back(
-                FormatString(kWarnSeveralManifests,
+                formatString(kWarnSeveralManifests,
                              {std::to_string(m_manifestEntries.size()), m_manifestEntries.back()}));
         }
         for (const std::string_view name : kRequiredManifestAttributes) {
-            if (!m_manifest.Value(name)) {
-                Warn(kWarnMissing, std::string(name));
+            if (!m_manifest.value(name)) {
+                warn(kWarnMissing, std::string(name));
             }
         }
-        if (const std::string* version = m_manifest.Value("MIDlet-Version");
-            version && !IsMidpVersion(*version)) {
-            Warn(kWarnBadVersion, *version);
+        if (const std::string* version = m_manifest.value("MIDlet-Version");
+            version && !isMidpVersion(*version)) {
+            warn(kWarnBadVersion, *version);
         }
-        CheckMidlets();
+        checkMidlets();
         for (const char* name : {"MIDlet-Jar-Size", "MIDlet-Jar-URL"}) {
-            if (m_manifest.Value(name)) {
-                Warn(kWarnOwnJarAttribute, name);
+            if (m_manifest.value(name)) {
+                warn(kWarnOwnJarAttribute, name);
             }
         }
-        CheckForm();
+        checkForm();
         return std::move(m_warnings);
     }
 
 private:
-    void Warn(int text, const std::string& detail = {}) {
-        m_warnings.push_back(FormatString(text, {detail}));
+    void warn(int text, const std::string& detail = {}) {
+        m_warnings.push_back(formatString(text, {detail}));
     }
 
-    void CheckMidlets() {
-        const std::set<int> numbers = MidletNumbers(m_manifest);
+    void checkMidlets() {
+        const std::set<int> numbers = midletNumbers(m_manifest);
         if (!numbers.contains(1)) {
-            Warn(kWarnNoMidlet1);
+            warn(kWarnNoMidlet1);
         }
         const int highest = numbers.empty() ? 0 : *numbers.rbegin();
         for (int n = 2; n < highest; ++n) {
             if (!numbers.contains(n)) {
-                Warn(kWarnMidletGap, std::to_string(n));
+                warn(kWarnMidletGap, std::to_string(n));
             }
         }
-        const std::vector<NamedEntry> named = NamedEntries(m_manifest, numbers);
-        const auto present = PresentEntries(m_entryNames, named);
+        const std::vector<NamedEntry> named = namedEntries(m_manifest, numbers);
+        const auto present = presentEntries(m_entryNames, named);
         for (const NamedEntry& entry : named) {
             if (!present.contains(entry.path)) {
-                Warn(entry.warning, entry.shown);
+                warn(entry.warning, entry.shown);
             }
         }
     }
 
-    void CheckForm() {
+    void checkForm() {
         if (m_manifest.continuationLines) {
-            Warn(kWarnContinuation);
+            warn(kWarnContinuation);
         }
         if (m_manifest.byteOrderMark) {
-            Warn(kWarnBom);
+            warn(kWarnBom);
         }
         if (m_manifest.notUtf8) {
-            Warn(kWarnNotUtf8);
+            warn(kWarnNotUtf8);
         }
         if (m_manifest.nulBytes) {
-            Warn(kWarnNulBytes);
+            warn(kWarnNulBytes);
         }
         std::map<std::string, int> counts;
         for (const ManifestAttribute& attribute : m_manifest.attributes) {
             if (++counts[attribute.name] == 2) {
-                Warn(kWarnDuplicate, attribute.name);
+                warn(kWarnDuplicate, attribute.name);
             }
         }
     }
@@ -219,15 +219,15 @@ private:
 
 }  // namespace
 
-std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
+std::vector<std::string> manifestWarnings(const ParsedManifest& manifest,
                                           std::string_view entryNames,
                                           const std::vector<std::string>& manifestEntries) {
-    return Checker(manifest, entryNames, manifestEntries).Run();
+    return Checker(manifest, entryNames, manifestEntries).run();
 }
 
-std::vector<std::string> NamedEntryPaths(const ParsedManifest& manifest) {
+std::vector<std::string> namedEntryPaths(const ParsedManifest& manifest) {
     std::vector<std::string> paths;
-    for (NamedEntry& entry : NamedEntries(manifest, MidletNumbers(manifest))) {
+    for (NamedEntry& entry : namedEntries(manifest, midletNumbers(manifest))) {
         paths.push_back(std::move(entry.path));
     }
     return paths;

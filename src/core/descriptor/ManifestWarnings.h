@@ -18,12 +18,12 @@ inline constexpr std::string_view kRequiredManifestAttributes[] = {
 // for the icons and MIDlet classes that the manifest names. `manifestEntries` are the entries
 // that were written as the manifest, in order; of more than one, the warning names the last,
 // whose bytes were used.
-std::vector<std::string> ManifestWarnings(const ParsedManifest& manifest,
+std::vector<std::string> manifestWarnings(const ParsedManifest& manifest,
                                           std::string_view entryNames,
                                           const std::vector<std::string>& manifestEntries = {});
 
 // The entries whose presence the warnings look up: all the names of the archive but these can
 // be left out of `entryNames` without changing a warning.
-std::vector<std::string> NamedEntryPaths(const ParsedManifest& manifest);
+std::vector<std::string> namedEntryPaths(const ParsedManifest& manifest);
 
 }  // namespace tarnex

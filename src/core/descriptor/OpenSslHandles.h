@@ -27,6 +27,6 @@ using StoreContextHandle =
 
 // The text of OpenSSL's most recent error on this thread, which it then forgets; "unknown error"
 // when it recorded none.
-std::string TakeOpenSslError();
+std::string takeOpenSslError();
 
 }  // namespace tarnex

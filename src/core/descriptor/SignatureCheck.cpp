@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
 constexpr const char* kSignatureName = "MIDlet-Jar-RSA-SHA1";
 
-bool CarriesSignature(const ParsedManifest& descriptor) {
+bool carriesSignature(const ParsedManifest& descriptor) {
     for (const ManifestAttribute& attribute : descriptor.attributes) {
         if (attribute.name == kSignatureName || attribute.name.starts_with(kCertificatePrefix)) {
             return true;
@@ -22,7 +22,7 @@ bool CarriesSignature(const ParsedManifest& descriptor) {
     return false;
 }
 
-std::string CertificateName(std::size_t index) {
+std::string certificateName(std::size_t index) {
     return std::string(kCertificatePrefix) + "1-" + std::to_string(index + 1);
 }
 
@@ -32,32 +32,32 @@ public:
         : m_descriptor(descriptor), m_result(result) {}
 
     // The certificates of chain 1 as far as they can be read; true when all could.
-    bool ReadChain() {
+    bool readChain() {
         for (std::size_t i = 0;; ++i) {
-            const std::string name = CertificateName(i);
-            const std::string* value = m_descriptor.Value(name);
+            const std::string name = certificateName(i);
+            const std::string* value = m_descriptor.value(name);
             if (!value) {
                 return true;
             }
-            const std::optional<std::string> der = Base64Decode(*value);
+            const std::optional<std::string> der = base64Decode(*value);
             if (!der) {
-                Find(FormatString(kFindNotBase64, {name}));
+                find(formatString(kFindNotBase64, {name}));
                 return false;
             }
-            CertificateHandle certificate = CertificateFromDer(*der);
+            CertificateHandle certificate = certificateFromDer(*der);
             if (!certificate) {
-                Find(FormatString(kFindNotCertificate, {name}));
+                find(formatString(kFindNotCertificate, {name}));
                 return false;
             }
             m_chain.push_back(std::move(certificate));
         }
     }
 
-    bool CheckChain() {
+    bool checkChain() {
         bool whole = true;
         for (std::size_t i = 0; i + 1 < m_chain.size(); ++i) {
             if (X509_verify(m_chain[i].get(), X509_get0_pubkey(m_chain[i + 1].get())) != 1) {
-                Find(FormatString(kFindChainBroken, {CertificateName(i), CertificateName(i + 1)}));
+                find(formatString(kFindChainBroken, {certificateName(i), certificateName(i + 1)}));
                 whole = false;
             }
         }
@@ -67,34 +67,34 @@ public:
 
     // Devices check the dates when they install a suite; an archived suite may well carry an
     // expired certificate, so dates only warn.
-    void ReportSigner() {
+    void reportSigner() {
         X509* signer = m_chain.front().get();
-        SignerReport report{SubjectText(signer), DateText(X509_get0_notBefore(signer)),
-                            DateText(X509_get0_notAfter(signer))};
+        SignerReport report{subjectText(signer), dateText(X509_get0_notBefore(signer)),
+                            dateText(X509_get0_notAfter(signer))};
         if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
-            Warn(FormatString(kFindSignerNotYetValid, {report.notBefore}));
+            warn(formatString(kFindSignerNotYetValid, {report.notBefore}));
         } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
-            Warn(FormatString(kFindSignerExpired, {report.notAfter}));
+            warn(formatString(kFindSignerExpired, {report.notAfter}));
         }
         m_result.signer = std::move(report);
     }
 
-    bool CheckSignature(int archiveFd, std::uint64_t size) {
-        const std::string* value = m_descriptor.Value(kSignatureName);
+    bool checkSignature(int archiveFd, std::uint64_t size) {
+        const std::string* value = m_descriptor.value(kSignatureName);
         if (!value) {
-            Find(FormatString(kFindAttributeMissing, {kSignatureName}));
+            find(formatString(kFindAttributeMissing, {kSignatureName}));
             return false;
         }
-        const std::optional<std::string> signature = Base64Decode(*value);
+        const std::optional<std::string> signature = base64Decode(*value);
         if (!signature) {
-            Find(FormatString(kFindNotBase64, {kSignatureName}));
+            find(formatString(kFindNotBase64, {kSignatureName}));
             return false;
         }
         if (m_chain.empty()) {
             return false;  // no key to check it with; that is already a finding
         }
-        if (!VerifyArchive(archiveFd, size, X509_get0_pubkey(m_chain.front().get()), *signature)) {
-            Find(LoadString(kFindSignatureMismatch));
+        if (!verifyArchive(archiveFd, size, X509_get0_pubkey(m_chain.front().get()), *signature)) {
+            find(loadString(kFindSignatureMismatch));
             return false;
         }
         return true;
@@ -103,7 +103,7 @@ public:
     // Whether the chain leads to one of the roots, checked as OpenSSL checks a chain (the
     // links to the root, and that each certificate above the signer's is a CA), the dates left
     // out: they only warn, above.
-    bool CheckTrust(const TrustedRoots& roots) {
+    bool checkTrust(const TrustedRoots& roots) {
         std::unique_ptr<STACK_OF(X509),
                         decltype([](STACK_OF(X509) * stack) { sk_X509_free(stack); })>
             untrusted(sk_X509_new_null());
@@ -111,10 +111,10 @@ public:
             sk_X509_push(untrusted.get(), m_chain[i].get());
         }
         StoreContextHandle context(X509_STORE_CTX_new());
-        if (!untrusted || !context || !roots.Store() ||
-            X509_STORE_CTX_init(context.get(), roots.Store(), m_chain.front().get(),
+        if (!untrusted || !context || !roots.store() ||
+            X509_STORE_CTX_init(context.get(), roots.store(), m_chain.front().get(),
                                 untrusted.get()) != 1) {
-            Warn(FormatString(kFindSignerNotAccepted, {TakeOpenSslError()}));
+            warn(formatString(kFindSignerNotAccepted, {takeOpenSslError()}));
             return false;
         }
         X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_NO_CHECK_TIME);
@@ -131,19 +131,19 @@ public:
             case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
             case X509_V_ERR_CERT_UNTRUSTED:
                 // The chain is whole but no root of ours stands above it: say whose it claims.
-                Warn(FormatString(kFindSignerUntrusted, {IssuerText(m_chain.back().get())}));
+                warn(formatString(kFindSignerUntrusted, {issuerText(m_chain.back().get())}));
                 break;
             default:
-                Warn(FormatString(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
+                warn(formatString(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
         }
         return false;
     }
 
-    bool HasSigner() const { return !m_chain.empty(); }
-    void Find(std::string text) { m_result.findings.push_back(std::move(text)); }
+    bool hasSigner() const { return !m_chain.empty(); }
+    void find(std::string text) { m_result.findings.push_back(std::move(text)); }
 
 private:
-    void Warn(std::string text) { m_result.warnings.push_back(std::move(text)); }
+    void warn(std::string text) { m_result.warnings.push_back(std::move(text)); }
 
     const ParsedManifest& m_descriptor;
     SignatureCheck& m_result;
@@ -152,23 +152,23 @@ private:
 
 }  // namespace
 
-SignatureCheck CheckSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
+SignatureCheck checkSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
                                    std::uint64_t size, const TrustedRoots* roots) {
     SignatureCheck result;
-    if (!CarriesSignature(descriptor)) {
+    if (!carriesSignature(descriptor)) {
         return result;
     }
     SignatureChecker checker(descriptor, result);
-    const bool chainRead = checker.ReadChain();
-    if (checker.HasSigner()) {
-        checker.ReportSigner();
+    const bool chainRead = checker.readChain();
+    if (checker.hasSigner()) {
+        checker.reportSigner();
     } else if (chainRead) {
-        checker.Find(FormatString(kFindAttributeMissing, {CertificateName(0)}));
+        checker.find(formatString(kFindAttributeMissing, {certificateName(0)}));
     }
-    const bool chainHolds = checker.CheckChain() && chainRead && checker.HasSigner();
-    const bool signatureMatches = checker.CheckSignature(archiveFd, size);
+    const bool chainHolds = checker.checkChain() && chainRead && checker.hasSigner();
+    const bool signatureMatches = checker.checkSignature(archiveFd, size);
     // Trust is asked only of a chain that holds: of a broken one, the findings tell already.
-    const bool trusted = chainHolds && checker.CheckTrust(roots ? *roots : TrustedRoots::System());
+    const bool trusted = chainHolds && checker.checkTrust(roots ? *roots : TrustedRoots::system());
     if (result.signer) {
         result.signer->signatureMatches = signatureMatches;
         result.signer->chainHolds = chainHolds;

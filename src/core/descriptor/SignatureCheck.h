@@ -20,7 +20,7 @@ struct SignerReport {
     bool trusted = false;           // the chain holds and ends at a trusted root
 
     // The suite is as its signer signed it, and the signer is one to trust.
-    bool Verified() const { return signatureMatches && chainHolds && trusted; }
+    bool verified() const { return signatureMatches && chainHolds && trusted; }
 };
 
 struct SignatureCheck {
@@ -35,7 +35,7 @@ struct SignatureCheck {
 // A signature that does not match, a broken chain and malformed values are findings; a signer
 // that is not trusted or out of its dates is a warning. Who signed is told by `signer`, not as a
 // finding.
-SignatureCheck CheckSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
+SignatureCheck checkSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
                                    std::uint64_t size, const TrustedRoots* roots);
 
 }  // namespace tarnex

@@ -18,7 +18,7 @@
 namespace tarnex {
 namespace {
 
-bool Refuse(Reason& why, ReasonText text, std::string detail = {}) {
+bool refuse(Reason& why, ReasonText text, std::string detail = {}) {
     ERR_clear_error();
     why = {text, std::move(detail)};
     return false;
@@ -39,28 +39,28 @@ public:
 
     // The first line of the file, without its line end.
     // Takes the first line of the file; false, with why, when it cannot be read.
-    bool Read(const std::string& path, Reason& why) {
-        PlainFileRead read = ReadPlainFile(path, kMaxKeyFileBytes);
+    bool read(const std::string& path, Reason& why) {
+        PlainFileRead read = readPlainFile(path, kMaxKeyFileBytes);
         if (!read) {
-            return Refuse(why, ReasonText::kSignReadFile, path + ": " + read.ErrorText());
+            return refuse(why, ReasonText::kSignReadFile, path + ": " + read.errorText());
         }
         std::string& bytes = read.bytes;
         m_text = bytes.substr(0, bytes.find('\n'));
         OPENSSL_cleanse(bytes.data(), bytes.size());
-        TakeLine();
+        takeLine();
         return true;
     }
     // The first line read from the open descriptor, without its line end. It is read a byte at
     // a time, so that nothing after the line is taken from a stream that goes on (standard
     // input that carries the list of paths after the passphrase).
-    bool ReadDescriptor(int fd, Reason& why) {
+    bool readDescriptor(int fd, Reason& why) {
         m_text.reserve(kMaxPassphraseBytes);
         char byte = 0;
         while (true) {
-            const ssize_t count = ReadRetrying(fd, &byte, 1);
+            const ssize_t count = readRetrying(fd, &byte, 1);
             if (count < 0 || (count == 1 && byte != '\n' && m_text.size() == kMaxPassphraseBytes)) {
                 const int error = count < 0 ? errno : EFBIG;
-                return Refuse(why, ReasonText::kSignReadPassphraseFd,
+                return refuse(why, ReasonText::kSignReadPassphraseFd,
                               std::to_string(fd) + ": " + std::strerror(error));
             }
             if (count == 0 || byte == '\n') {
@@ -69,28 +69,28 @@ public:
             m_text += byte;
         }
         OPENSSL_cleanse(&byte, sizeof byte);
-        TakeLine();
+        takeLine();
         return true;
     }
     // The value of the environment variable, whole. Its name is not told when it is missing:
     // a passphrase given there by mistake would be shown.
-    bool TakeVariable(const std::string& name, Reason& why) {
+    bool takeVariable(const std::string& name, Reason& why) {
         const char* value = std::getenv(name.c_str());
         if (!value) {
-            return Refuse(why, ReasonText::kSignPassphraseVariableUnset);
+            return refuse(why, ReasonText::kSignPassphraseVariableUnset);
         }
         m_text = value;
         m_given = true;
         return true;
     }
-    bool Given() const { return m_given; }
-    const char* Text() const { return m_given ? m_text.c_str() : nullptr; }
+    bool given() const { return m_given; }
+    const char* text() const { return m_given ? m_text.c_str() : nullptr; }
 
     bool asked = false;  // the key turned out to be encrypted
 
 private:
     // m_text holds a line without its "\n": it becomes the passphrase, without a "\r" before it.
-    void TakeLine() {
+    void takeLine() {
         m_given = true;
         if (!m_text.empty() && m_text.back() == '\r') {
             OPENSSL_cleanse(&m_text.back(), 1);
@@ -102,10 +102,10 @@ private:
     bool m_given = false;
 };
 
-int PassphraseCallback(char* buffer, int size, int, void* data) {
+int passphraseCallback(char* buffer, int size, int, void* data) {
     auto* passphrase = static_cast<Passphrase*>(data);
     passphrase->asked = true;
-    const char* text = passphrase->Text();
+    const char* text = passphrase->text();
     const std::size_t length = text ? std::strlen(text) : 0;
     if (!text || length > std::size_t(size)) {
         return -1;
@@ -114,17 +114,17 @@ int PassphraseCallback(char* buffer, int size, int, void* data) {
     return int(length);
 }
 
-std::optional<std::string> ReadKeyFile(const std::string& path, Reason& why) {
-    PlainFileRead read = ReadPlainFile(path, kMaxKeyFileBytes);
+std::optional<std::string> readKeyFile(const std::string& path, Reason& why) {
+    PlainFileRead read = readPlainFile(path, kMaxKeyFileBytes);
     if (!read) {
-        Refuse(why, ReasonText::kSignReadFile, path + ": " + read.ErrorText());
+        refuse(why, ReasonText::kSignReadFile, path + ": " + read.errorText());
         return std::nullopt;
     }
     return std::move(read.bytes);
 }
 
 // A private key in PEM or DER, encrypted or not.
-bool LoadKey(const std::string& bytes, const std::string& path, Passphrase& passphrase,
+bool loadKey(const std::string& bytes, const std::string& path, Passphrase& passphrase,
              SigningIdentity& identity, Reason& why) {
     EVP_PKEY* key = nullptr;
     std::unique_ptr<OSSL_DECODER_CTX, OpenSslFree<OSSL_DECODER_CTX, OSSL_DECODER_CTX_free>> decoder(
@@ -134,7 +134,7 @@ bool LoadKey(const std::string& bytes, const std::string& path, Passphrase& pass
     std::size_t length = bytes.size();
     const bool decoded =
         decoder &&
-        OSSL_DECODER_CTX_set_pem_password_cb(decoder.get(), PassphraseCallback, &passphrase) == 1 &&
+        OSSL_DECODER_CTX_set_pem_password_cb(decoder.get(), passphraseCallback, &passphrase) == 1 &&
         OSSL_DECODER_from_data(decoder.get(), &data, &length) == 1 && key;
     identity.key.reset(key);
     if (decoded) {
@@ -142,16 +142,16 @@ bool LoadKey(const std::string& bytes, const std::string& path, Passphrase& pass
         return true;
     }
     if (passphrase.asked) {
-        return Refuse(why,
-                      passphrase.Given() ? ReasonText::kSignWrongPassphrase
+        return refuse(why,
+                      passphrase.given() ? ReasonText::kSignWrongPassphrase
                                          : ReasonText::kSignNeedsPassphrase,
                       path);
     }
-    return Refuse(why, ReasonText::kSignNoKey, path);
+    return refuse(why, ReasonText::kSignNoKey, path);
 }
 
 // The signer's certificate, then each CA that issued the one before it, from the bundle's list.
-void OrderBundleChain(X509* signer, STACK_OF(X509) * authorities, SigningIdentity& identity) {
+void orderBundleChain(X509* signer, STACK_OF(X509) * authorities, SigningIdentity& identity) {
     identity.chain.emplace_back(signer);
     for (bool found = true; found && authorities;) {
         found = false;
@@ -169,30 +169,30 @@ void OrderBundleChain(X509* signer, STACK_OF(X509) * authorities, SigningIdentit
 }
 
 // A PKCS #12 bundle: its key and its certificates.
-bool LoadBundle(PKCS12* bundle, const std::string& path, Passphrase& passphrase,
+bool loadBundle(PKCS12* bundle, const std::string& path, Passphrase& passphrase,
                 SigningIdentity& identity, Reason& why) {
-    const char* password = passphrase.Text();
-    if (PKCS12_mac_present(bundle) && !passphrase.Given()) {
+    const char* password = passphrase.text();
+    if (PKCS12_mac_present(bundle) && !passphrase.given()) {
         // An unprotected bundle has an empty password or none at all.
         if (PKCS12_verify_mac(bundle, nullptr, 0) == 1) {
             password = nullptr;
         } else if (PKCS12_verify_mac(bundle, "", 0) == 1) {
             password = "";
         } else {
-            return Refuse(why, ReasonText::kSignNeedsPassphrase, path);
+            return refuse(why, ReasonText::kSignNeedsPassphrase, path);
         }
     } else if (PKCS12_mac_present(bundle) && PKCS12_verify_mac(bundle, password, -1) != 1) {
-        return Refuse(why, ReasonText::kSignWrongPassphrase, path);
+        return refuse(why, ReasonText::kSignWrongPassphrase, path);
     }
     EVP_PKEY* key = nullptr;
     X509* signer = nullptr;
     STACK_OF(X509)* authorities = nullptr;
     if (PKCS12_parse(bundle, password, &key, &signer, &authorities) != 1) {
-        return Refuse(why, ReasonText::kSignNoKey, path);
+        return refuse(why, ReasonText::kSignNoKey, path);
     }
     identity.key.reset(key);
     if (signer) {
-        OrderBundleChain(signer, authorities, identity);
+        orderBundleChain(signer, authorities, identity);
     } else {
         sk_X509_pop_free(authorities, X509_free);
     }
@@ -200,8 +200,8 @@ bool LoadBundle(PKCS12* bundle, const std::string& path, Passphrase& passphrase,
 }
 
 // Every PEM certificate of the file, in order.
-bool LoadCertificates(const std::string& path, SigningIdentity& identity, Reason& why) {
-    const std::optional<std::string> bytes = ReadKeyFile(path, why);
+bool loadCertificates(const std::string& path, SigningIdentity& identity, Reason& why) {
+    const std::optional<std::string> bytes = readKeyFile(path, why);
     if (!bytes) {
         return false;
     }
@@ -212,7 +212,7 @@ bool LoadCertificates(const std::string& path, SigningIdentity& identity, Reason
         identity.chain.emplace_back(certificate);
     }
     ERR_clear_error();
-    return !identity.chain.empty() || Refuse(why, ReasonText::kSignNotCertificates, path);
+    return !identity.chain.empty() || refuse(why, ReasonText::kSignNotCertificates, path);
 }
 
 // Keys shorter than this are within reach of a well-funded attacker; NIST has not allowed them
@@ -220,64 +220,64 @@ bool LoadCertificates(const std::string& path, SigningIdentity& identity, Reason
 constexpr int kSoundKeyBits = 2048;
 
 // What is doubtful about a sound identity: it still signs, as a device decides for itself.
-std::vector<std::string> IdentityWarnings(const SigningIdentity& identity) {
+std::vector<std::string> identityWarnings(const SigningIdentity& identity) {
     std::vector<std::string> warnings;
     X509* signer = identity.chain.front().get();
     if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
         warnings.push_back(
-            FormatString(kWarnSignerNotYetValid, {DateText(X509_get0_notBefore(signer))}));
+            formatString(kWarnSignerNotYetValid, {dateText(X509_get0_notBefore(signer))}));
     } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
         warnings.push_back(
-            FormatString(kWarnSignerExpired, {DateText(X509_get0_notAfter(signer))}));
+            formatString(kWarnSignerExpired, {dateText(X509_get0_notAfter(signer))}));
     }
     if (const int bits = EVP_PKEY_get_bits(identity.key.get()); bits < kSoundKeyBits) {
-        warnings.push_back(FormatString(kWarnShortKey, {std::to_string(bits)}));
+        warnings.push_back(formatString(kWarnShortKey, {std::to_string(bits)}));
     }
     return warnings;
 }
 
 // The key must be RSA and the signer's; each certificate signed by the one after it.
-bool CheckIdentity(SigningIdentity& identity, const std::string& keyPath, Reason& why) {
+bool checkIdentity(SigningIdentity& identity, const std::string& keyPath, Reason& why) {
     if (EVP_PKEY_get_base_id(identity.key.get()) != EVP_PKEY_RSA) {
-        return Refuse(why, ReasonText::kSignNotRsa, keyPath);
+        return refuse(why, ReasonText::kSignNotRsa, keyPath);
     }
     if (identity.chain.empty()) {
-        return Refuse(why, ReasonText::kSignNoCertificate);
+        return refuse(why, ReasonText::kSignNoCertificate);
     }
-    identity.signerSubject = SubjectText(identity.chain.front().get());
+    identity.signerSubject = subjectText(identity.chain.front().get());
     if (X509_check_private_key(identity.chain.front().get(), identity.key.get()) != 1) {
-        return Refuse(why, ReasonText::kSignKeyMismatch, identity.signerSubject);
+        return refuse(why, ReasonText::kSignKeyMismatch, identity.signerSubject);
     }
     for (std::size_t i = 0; i + 1 < identity.chain.size(); ++i) {
         X509* issuer = identity.chain[i + 1].get();
         if (X509_verify(identity.chain[i].get(), X509_get0_pubkey(issuer)) != 1) {
-            return Refuse(why, ReasonText::kSignBrokenChain, SubjectText(identity.chain[i].get()));
+            return refuse(why, ReasonText::kSignBrokenChain, subjectText(identity.chain[i].get()));
         }
     }
     // The device holds the root: a self-signed CA stays out of the descriptor.
     std::erase_if(identity.chain, [&](const CertificateHandle& certificate) {
         return certificate != identity.chain.front() && X509_self_signed(certificate.get(), 0);
     });
-    identity.warnings = IdentityWarnings(identity);
+    identity.warnings = identityWarnings(identity);
     ERR_clear_error();
     return true;
 }
 
 }  // namespace
 
-std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why) {
+std::optional<SigningIdentity> loadSigningIdentity(const SigningOptions& options, Reason& why) {
     SigningIdentity identity;
     Passphrase passphrase;
     const bool passphraseRead =
-        !options.passphrasePath.empty() ? passphrase.Read(options.passphrasePath, why)
-        : options.passphraseFd >= 0     ? passphrase.ReadDescriptor(options.passphraseFd, why)
+        !options.passphrasePath.empty() ? passphrase.read(options.passphrasePath, why)
+        : options.passphraseFd >= 0     ? passphrase.readDescriptor(options.passphraseFd, why)
         : !options.passphraseVariable.empty()
-            ? passphrase.TakeVariable(options.passphraseVariable, why)
+            ? passphrase.takeVariable(options.passphraseVariable, why)
             : true;
     if (!passphraseRead) {
         return std::nullopt;
     }
-    const std::optional<std::string> keyBytes = ReadKeyFile(options.keyPath, why);
+    const std::optional<std::string> keyBytes = readKeyFile(options.keyPath, why);
     if (!keyBytes) {
         return std::nullopt;
     }
@@ -285,12 +285,12 @@ std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options
     BundleHandle bundle(d2i_PKCS12(nullptr, &data, long(keyBytes->size())));
     ERR_clear_error();
     const bool loaded = bundle
-                            ? LoadBundle(bundle.get(), options.keyPath, passphrase, identity, why)
-                            : LoadKey(*keyBytes, options.keyPath, passphrase, identity, why);
+                            ? loadBundle(bundle.get(), options.keyPath, passphrase, identity, why)
+                            : loadKey(*keyBytes, options.keyPath, passphrase, identity, why);
     if (!loaded ||
         (!options.certificatesPath.empty() &&
-         !LoadCertificates(options.certificatesPath, identity, why)) ||
-        !CheckIdentity(identity, options.keyPath, why)) {
+         !loadCertificates(options.certificatesPath, identity, why)) ||
+        !checkIdentity(identity, options.keyPath, why)) {
         return std::nullopt;
     }
     return identity;

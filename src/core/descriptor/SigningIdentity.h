@@ -32,6 +32,6 @@ struct SigningIdentity {
 // RSA and belong to the signer's certificate, and each certificate must be signed by the next.
 // Nothing, with the reason in `why`, when any of that fails. A signer's certificate outside its
 // dates and a key under 2048 bits are only warnings.
-std::optional<SigningIdentity> LoadSigningIdentity(const SigningOptions& options, Reason& why);
+std::optional<SigningIdentity> loadSigningIdentity(const SigningOptions& options, Reason& why);
 
 }  // namespace tarnex

@@ -20,20 +20,20 @@ constexpr std::size_t kReadBlock = 256 * 1024;
 // went, else why not: the system's error text, that the file is shorter, or OpenSSL's error
 // when `update` failed.
 template <typename Update>
-std::optional<std::string> DigestBytes(int fd, std::uint64_t size, Update update) {
+std::optional<std::string> digestBytes(int fd, std::uint64_t size, Update update) {
     std::vector<unsigned char> block(kReadBlock);
     std::uint64_t offset = 0;
     while (offset < size) {
         const std::size_t wanted = std::size_t(std::min<std::uint64_t>(kReadBlock, size - offset));
         std::size_t got = 0;
-        if (!ReadFullyAt(fd, reinterpret_cast<char*>(block.data()), wanted, offset, got)) {
+        if (!readFullyAt(fd, reinterpret_cast<char*>(block.data()), wanted, offset, got)) {
             return std::strerror(errno);
         }
         if (got < wanted) {
             return std::strerror(ENODATA);  // cut short since it was measured
         }
         if (!update(block.data(), got)) {
-            return TakeOpenSslError();
+            return takeOpenSslError();
         }
         offset += got;
     }
@@ -41,7 +41,7 @@ std::optional<std::string> DigestBytes(int fd, std::uint64_t size, Update update
 }
 
 // A name as RFC 2253 writes it.
-std::string NameText(const X509_NAME* name) {
+std::string nameText(const X509_NAME* name) {
     std::unique_ptr<BIO, OpenSslFree<BIO, BIO_free_all>> out(BIO_new(BIO_s_mem()));
     const unsigned long flags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
     if (!out || X509_NAME_print_ex(out.get(), name, 0, flags) < 0) {
@@ -54,7 +54,7 @@ std::string NameText(const X509_NAME* name) {
 
 }  // namespace
 
-std::string TakeOpenSslError() {
+std::string takeOpenSslError() {
     const unsigned long code = ERR_get_error();
     ERR_clear_error();
     if (code == 0) {
@@ -65,15 +65,15 @@ std::string TakeOpenSslError() {
     return text;
 }
 
-std::optional<std::string> SignArchive(int archiveFd, std::uint64_t size, EVP_PKEY* key,
+std::optional<std::string> signArchive(int archiveFd, std::uint64_t size, EVP_PKEY* key,
                                        Reason& why) {
     DigestContextHandle context(EVP_MD_CTX_new());
     if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, key) != 1) {
-        why = {ReasonText::kSignFailed, TakeOpenSslError()};
+        why = {ReasonText::kSignFailed, takeOpenSslError()};
         return std::nullopt;
     }
     std::optional<std::string> failure =
-        DigestBytes(archiveFd, size, [&](const unsigned char* data, std::size_t n) {
+        digestBytes(archiveFd, size, [&](const unsigned char* data, std::size_t n) {
             return EVP_DigestSignUpdate(context.get(), data, n) == 1;
         });
     if (failure) {
@@ -82,26 +82,26 @@ std::optional<std::string> SignArchive(int archiveFd, std::uint64_t size, EVP_PK
     }
     std::size_t length = 0;
     if (EVP_DigestSignFinal(context.get(), nullptr, &length) != 1) {
-        why = {ReasonText::kSignFailed, TakeOpenSslError()};
+        why = {ReasonText::kSignFailed, takeOpenSslError()};
         return std::nullopt;
     }
     std::string signature(length, '\0');
     if (EVP_DigestSignFinal(context.get(), reinterpret_cast<unsigned char*>(signature.data()),
                             &length) != 1) {
-        why = {ReasonText::kSignFailed, TakeOpenSslError()};
+        why = {ReasonText::kSignFailed, takeOpenSslError()};
         return std::nullopt;
     }
     signature.resize(length);
-    return Base64Encode(signature);
+    return base64Encode(signature);
 }
 
-bool VerifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
+bool verifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
                    const std::string& signature) {
     DigestContextHandle context(EVP_MD_CTX_new());
     const bool verified =
         context &&
         EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, publicKey) == 1 &&
-        !DigestBytes(archiveFd, size,
+        !digestBytes(archiveFd, size,
                      [&](const unsigned char* data, std::size_t n) {
                          return EVP_DigestVerifyUpdate(context.get(), data, n) == 1;
                      }) &&
@@ -112,7 +112,7 @@ bool VerifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
     return verified;
 }
 
-std::string Base64Encode(std::string_view bytes) {
+std::string base64Encode(std::string_view bytes) {
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     const int length =
         EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
@@ -121,7 +121,7 @@ std::string Base64Encode(std::string_view bytes) {
     return text;
 }
 
-std::optional<std::string> Base64Decode(std::string_view text) {
+std::optional<std::string> base64Decode(std::string_view text) {
     std::unique_ptr<EVP_ENCODE_CTX, OpenSslFree<EVP_ENCODE_CTX, EVP_ENCODE_CTX_free>> context(
         EVP_ENCODE_CTX_new());
     if (!context || text.size() > std::size_t(INT32_MAX / 2)) {
@@ -142,7 +142,7 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     return bytes;
 }
 
-std::string CertificateDer(X509* certificate) {
+std::string certificateDer(X509* certificate) {
     unsigned char* der = nullptr;
     const int length = i2d_X509(certificate, &der);
     if (length <= 0) {
@@ -153,7 +153,7 @@ std::string CertificateDer(X509* certificate) {
     return bytes;
 }
 
-CertificateHandle CertificateFromDer(const std::string& der) {
+CertificateHandle certificateFromDer(const std::string& der) {
     const auto* data = reinterpret_cast<const unsigned char*>(der.data());
     const unsigned char* end = data;
     CertificateHandle certificate(d2i_X509(nullptr, &end, long(der.size())));
@@ -165,15 +165,15 @@ CertificateHandle CertificateFromDer(const std::string& der) {
     return certificate;
 }
 
-std::string SubjectText(X509* certificate) {
-    return NameText(X509_get_subject_name(certificate));
+std::string subjectText(X509* certificate) {
+    return nameText(X509_get_subject_name(certificate));
 }
 
-std::string IssuerText(X509* certificate) {
-    return NameText(X509_get_issuer_name(certificate));
+std::string issuerText(X509* certificate) {
+    return nameText(X509_get_issuer_name(certificate));
 }
 
-std::string DateText(const ASN1_TIME* time) {
+std::string dateText(const ASN1_TIME* time) {
     std::tm parts{};
     if (!time || ASN1_TIME_to_tm(time, &parts) != 1) {
         return {};

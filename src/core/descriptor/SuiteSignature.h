@@ -14,27 +14,27 @@ namespace tarnex {
 
 // Signs the first `size` bytes of the open archive (the bytes its size line states) with `key`;
 // the base64 of the signature, or nothing with the reason in `why`.
-std::optional<std::string> SignArchive(int archiveFd, std::uint64_t size, EVP_PKEY* key,
+std::optional<std::string> signArchive(int archiveFd, std::uint64_t size, EVP_PKEY* key,
                                        Reason& why);
 
 // Whether `signature` is the signature of the first `size` bytes of the open archive under
 // `publicKey`. An archive shorter than `size` does not match.
-bool VerifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
+bool verifyArchive(int archiveFd, std::uint64_t size, EVP_PKEY* publicKey,
                    const std::string& signature);
 
-std::string Base64Encode(std::string_view bytes);
+std::string base64Encode(std::string_view bytes);
 // Nothing when the text is not base64 (blanks inside are skipped, as MIME readers skip them).
-std::optional<std::string> Base64Decode(std::string_view text);
+std::optional<std::string> base64Decode(std::string_view text);
 
 // The certificate's DER bytes; the certificate read back from exactly such bytes, or nothing.
-std::string CertificateDer(X509* certificate);
-CertificateHandle CertificateFromDer(const std::string& der);
+std::string certificateDer(X509* certificate);
+CertificateHandle certificateFromDer(const std::string& der);
 
 // The subject as RFC 2253 writes it ("CN=Signer,O=Vendor"), UTF-8 kept as it is.
-std::string SubjectText(X509* certificate);
+std::string subjectText(X509* certificate);
 // The issuer, written the same way.
-std::string IssuerText(X509* certificate);
+std::string issuerText(X509* certificate);
 // A certificate's date as "2026-12-16T04:22:41Z".
-std::string DateText(const ASN1_TIME* time);
+std::string dateText(const ASN1_TIME* time);
 
 }  // namespace tarnex

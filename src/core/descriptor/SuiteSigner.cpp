@@ -14,24 +14,24 @@ constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
 SuiteSigner::SuiteSigner(SigningIdentity identity) : m_identity(std::move(identity)) {
     for (std::size_t i = 0; i < m_identity.chain.size(); ++i) {
         m_certificateLines += std::string(kCertificatePrefix) + "1-" + std::to_string(i + 1) +
-                              ": " + Base64Encode(CertificateDer(m_identity.chain[i].get())) +
+                              ": " + base64Encode(certificateDer(m_identity.chain[i].get())) +
                               "\r\n";
     }
 }
 
-std::optional<std::string> SuiteSigner::SignatureLines(int archiveFd, std::uint64_t size,
+std::optional<std::string> SuiteSigner::signatureLines(int archiveFd, std::uint64_t size,
                                                        Reason& why) const {
     const std::optional<std::string> signature =
-        SignArchive(archiveFd, size, m_identity.key.get(), why);
+        signArchive(archiveFd, size, m_identity.key.get(), why);
     if (!signature) {
         return std::nullopt;
     }
     return m_certificateLines + std::string(kSignatureName) + ": " + *signature + "\r\n";
 }
 
-bool SuiteSigner::AddsAttribute(std::string_view name) const {
-    return EqualsIgnoringAsciiCase(name, kSignatureName) ||
-           EqualsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
+bool SuiteSigner::addsAttribute(std::string_view name) const {
+    return equalsIgnoringAsciiCase(name, kSignatureName) ||
+           equalsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
 }
 
 }  // namespace tarnex

@@ -12,12 +12,12 @@ class SuiteSigner : public DescriptorSigner {
 public:
     explicit SuiteSigner(SigningIdentity identity);
 
-    std::optional<std::string> SignatureLines(int archiveFd, std::uint64_t size,
+    std::optional<std::string> signatureLines(int archiveFd, std::uint64_t size,
                                               Reason& why) const override;
-    bool AddsAttribute(std::string_view name) const override;
-    const std::vector<std::string>& Warnings() const override { return m_identity.warnings; }
+    bool addsAttribute(std::string_view name) const override;
+    const std::vector<std::string>& warnings() const override { return m_identity.warnings; }
 
-    const std::string& SignerSubject() const { return m_identity.signerSubject; }
+    const std::string& signerSubject() const { return m_identity.signerSubject; }
 
 private:
     SigningIdentity m_identity;

@@ -18,7 +18,7 @@ namespace {
 // A system bundle of every root is a few hundred KiB; nothing past this is read of a file.
 constexpr std::size_t kMaxRootFileBytes = 16u * 1024 * 1024;
 
-bool Refuse(Reason& why, ReasonText text, std::string detail) {
+bool refuse(Reason& why, ReasonText text, std::string detail) {
     ERR_clear_error();
     why = {text, std::move(detail)};
     return false;
@@ -26,7 +26,7 @@ bool Refuse(Reason& why, ReasonText text, std::string detail) {
 
 // Adds the PEM certificates of the bytes to the store ("TRUSTED CERTIFICATE" ones too, as
 // OpenSSL's own trust files hold them); how many it found.
-int AddCertificates(X509_STORE* store, const std::string& bytes) {
+int addCertificates(X509_STORE* store, const std::string& bytes) {
     std::unique_ptr<BIO, OpenSslFree<BIO, BIO_free_all>> in(
         BIO_new_mem_buf(bytes.data(), int(bytes.size())));
     int count = 0;
@@ -39,43 +39,43 @@ int AddCertificates(X509_STORE* store, const std::string& bytes) {
     return count;
 }
 
-bool AddFile(X509_STORE* store, const std::string& path, int& count, Reason& why) {
-    const PlainFileRead read = ReadPlainFile(path, kMaxRootFileBytes);
+bool addFile(X509_STORE* store, const std::string& path, int& count, Reason& why) {
+    const PlainFileRead read = readPlainFile(path, kMaxRootFileBytes);
     if (!read) {
-        return Refuse(why, ReasonText::kSignReadFile, path + ": " + read.ErrorText());
+        return refuse(why, ReasonText::kSignReadFile, path + ": " + read.errorText());
     }
-    count += AddCertificates(store, read.bytes);
+    count += addCertificates(store, read.bytes);
     return true;
 }
 
 // Every plain file of the folder (links followed, as the system's certificate folder is made
 // of links); sub-folders are not searched.
-bool AddFolder(X509_STORE* store, const std::string& path, int& count, Reason& why) {
+bool addFolder(X509_STORE* store, const std::string& path, int& count, Reason& why) {
     FolderListing listing(path);
     if (!listing) {
-        return Refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(listing.Error()));
+        return refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(listing.error()));
     }
-    while (const dirent* entry = listing.Next()) {
+    while (const dirent* entry = listing.next()) {
         const std::string_view name = entry->d_name;
         struct stat info {};
-        if (name == "." || name == ".." || fstatat(listing.Fd(), entry->d_name, &info, 0) != 0 ||
+        if (name == "." || name == ".." || fstatat(listing.fd(), entry->d_name, &info, 0) != 0 ||
             !S_ISREG(info.st_mode)) {
             continue;  // a link that leads nowhere is no certificate either
         }
-        if (!AddFile(store, JoinPath(path, name), count, why)) {
+        if (!addFile(store, joinPath(path, name), count, why)) {
             return false;
         }
     }
-    if (listing.Error() != 0) {
-        return Refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(listing.Error()));
+    if (listing.error() != 0) {
+        return refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(listing.error()));
     }
     return true;
 }
 
 }  // namespace
 
-const TrustedRoots& TrustedRoots::System() {
-    static const TrustedRoots roots = [] {
+const TrustedRoots& TrustedRoots::system() {
+    static const TrustedRoots kRoots = [] {
         StoreHandle store(X509_STORE_new());
         if (store) {
             X509_STORE_set_default_paths(store.get());
@@ -83,29 +83,29 @@ const TrustedRoots& TrustedRoots::System() {
         ERR_clear_error();  // a missing default file or folder only leaves fewer roots
         return TrustedRoots(std::move(store));
     }();
-    return roots;
+    return kRoots;
 }
 
-std::optional<TrustedRoots> TrustedRoots::FromPaths(const std::vector<std::string>& paths,
+std::optional<TrustedRoots> TrustedRoots::fromPaths(const std::vector<std::string>& paths,
                                                     Reason& why) {
     StoreHandle store(X509_STORE_new());
     if (!store) {
-        Refuse(why, ReasonText::kSignReadFile, TakeOpenSslError());
+        refuse(why, ReasonText::kSignReadFile, takeOpenSslError());
         return std::nullopt;
     }
     for (const std::string& path : paths) {
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {
-            Refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(errno));
+            refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(errno));
             return std::nullopt;
         }
         int count = 0;
-        if (!(S_ISDIR(info.st_mode) ? AddFolder(store.get(), path, count, why)
-                                    : AddFile(store.get(), path, count, why))) {
+        if (!(S_ISDIR(info.st_mode) ? addFolder(store.get(), path, count, why)
+                                    : addFile(store.get(), path, count, why))) {
             return std::nullopt;
         }
         if (count == 0) {
-            Refuse(why, ReasonText::kSignNotCertificates, path);
+            refuse(why, ReasonText::kSignNotCertificates, path);
             return std::nullopt;
         }
     }

@@ -12,38 +12,38 @@
 #include "core/text/AsciiCase.h"
 
 namespace tarnex {
-std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
-    const std::string exact = JoinPath(folder, name);
+std::string findIgnoringCase(const std::string& folder, std::string_view name) {
+    const std::string exact = joinPath(folder, name);
     struct stat info {};
     if (::lstat(exact.c_str(), &info) == 0) {
         return exact;
     }
     FolderListing listing(folder);
     std::string found;
-    while (const dirent* entry = listing.Next()) {
+    while (const dirent* entry = listing.next()) {
         // Of several spellings, the smallest wins, so that the choice does not depend on the
         // order the file system lists them in.
-        if (EqualsIgnoringAsciiCase(entry->d_name, name) &&
+        if (equalsIgnoringAsciiCase(entry->d_name, name) &&
             (found.empty() || std::string_view(entry->d_name) < found)) {
             found = entry->d_name;
         }
     }
-    return found.empty() ? std::string{} : JoinPath(folder, found);
+    return found.empty() ? std::string{} : joinPath(folder, found);
 }
 
-UniqueFd CreateAlways(const std::string& path, std::string& actualPath, int& error) {
-    const JobPath parts = SplitJobPath(path);
+UniqueFd createAlways(const std::string& path, std::string& actualPath, int& error) {
+    const JobPath parts = splitJobPath(path);
     actualPath = path;
     if (!parts.name.empty()) {
-        if (std::string existing = FindIgnoringCase(parts.folder, parts.name); !existing.empty()) {
+        if (std::string existing = findIgnoringCase(parts.folder, parts.name); !existing.empty()) {
             actualPath = std::move(existing);
         }
     }
-    if (IsReadOnly(actualPath)) {
+    if (isReadOnly(actualPath)) {
         error = EACCES;
         return UniqueFd{};
     }
-    return OpenEmptied(actualPath, error);
+    return openEmptied(actualPath, error);
 }
 
 }  // namespace tarnex

@@ -12,11 +12,11 @@ namespace tarnex {
 
 // The path of the entry in `folder` whose name equals `name` ignoring ASCII case, the exact
 // spelling preferred; empty when there is none.
-std::string FindIgnoringCase(const std::string& folder, std::string_view name);
+std::string findIgnoringCase(const std::string& folder, std::string_view name);
 
 // Creates `path` for writing, or empties the existing file of that name in any letter case
 // (whose path is then returned in `actualPath`). Fails for a read-only file, a folder or a link:
 // nothing is ever written through a link; `error` then gets the system's error.
-UniqueFd CreateAlways(const std::string& path, std::string& actualPath, int& error);
+UniqueFd createAlways(const std::string& path, std::string& actualPath, int& error);
 
 }  // namespace tarnex

@@ -20,17 +20,17 @@ public:
 
     explicit ExtractionSite(std::string folder) : m_folder(std::move(folder)) {}
     // The folder conversions extract into: the one given, or the temporary one in its place.
-    const std::string& Folder() const { return m_fallback ? m_fallback.Path() : m_folder; }
+    const std::string& folder() const { return m_fallback ? m_fallback.path() : m_folder; }
 
     // Locks the folder against other running copies of the program and empties it of all but
     // the lock file. False when the folder is refused or cannot be locked or emptied.
-    bool Lock();
-    void Unlock();
+    bool lock();
+    void unlock();
 
 private:
-    bool HoldsFolderAtPath() const;
-    bool Open();
-    bool LockFolder();
+    bool holdsFolderAtPath() const;
+    bool open();
+    bool lockFolder();
 
     std::string m_folder;
     TemporaryFolder m_fallback;  // before the descriptors: they are closed before it goes
@@ -53,7 +53,7 @@ public:
     ExtractionLock& operator=(const ExtractionLock&) = delete;
 
     explicit operator bool() const { return m_locked; }
-    const std::string& Folder() const { return m_site.Folder(); }
+    const std::string& folder() const { return m_site.folder(); }
 
 private:
     ExtractionSite& m_site;

@@ -4,12 +4,12 @@
 
 namespace tarnex {
 
-bool IsReadOnly(const std::string& path) {
+bool isReadOnly(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
 }
 
-void ApplyDosAttributes(int fd, std::uint32_t attributes) {
+void applyDosAttributes(int fd, std::uint32_t attributes) {
     constexpr std::uint32_t kDosReadOnly = 0x01;
     struct stat info {};
     if (!(attributes & kDosReadOnly) || ::fstat(fd, &info) != 0) {

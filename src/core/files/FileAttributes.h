@@ -10,10 +10,10 @@ namespace tarnex {
 
 // Whether the path names an existing file that lacks its owner's write bit (a link is not
 // followed).
-bool IsReadOnly(const std::string& path);
+bool isReadOnly(const std::string& path);
 
 // The MS-DOS read-only attribute (0x01) removes every write bit; no other attribute bit is ever
 // applied, and the owner keeps read access. Applied to a file that is open.
-void ApplyDosAttributes(int fd, std::uint32_t attributes);
+void applyDosAttributes(int fd, std::uint32_t attributes);
 
 }  // namespace tarnex

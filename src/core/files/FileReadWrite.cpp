@@ -15,18 +15,18 @@
 
 namespace tarnex {
 
-UniqueFd OpenEmptied(const std::string& path, int& error) {
+UniqueFd openEmptied(const std::string& path, int& error) {
     UniqueFd file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     error = file ? 0 : errno;
     return file;
 }
 
-std::string PlainFileRead::ErrorText() const {
-    return failure == Failure::NotPlainFile ? "not a plain file" : std::strerror(error);
+std::string PlainFileRead::errorText() const {
+    return failure == Failure::kNotPlainFile ? "not a plain file" : std::strerror(error);
 }
 
-PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
+PlainFileRead readPlainFile(const std::string& path, std::size_t limit) {
     PlainFileRead read;
     const auto fail = [&read](PlainFileRead::Failure failure, int error) {
         read.failure = failure;
@@ -37,26 +37,27 @@ PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
     if (!file) {
         const int error = errno;
         const bool missing = error == ENOENT || error == ENOTDIR;
-        return fail(missing ? PlainFileRead::Failure::Missing : PlainFileRead::Failure::Unreadable,
-                    error);
+        return fail(
+            missing ? PlainFileRead::Failure::kMissing : PlainFileRead::Failure::kUnreadable,
+            error);
     }
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-        return fail(PlainFileRead::Failure::Unreadable, errno);
+    if (::fstat(file.get(), &info) != 0) {
+        return fail(PlainFileRead::Failure::kUnreadable, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail(PlainFileRead::Failure::NotPlainFile, 0);
+        return fail(PlainFileRead::Failure::kNotPlainFile, 0);
     }
     read.bytes.resize(std::min<std::size_t>(limit, std::size_t(info.st_size) + 1));
     std::size_t filled = 0;
-    if (!ReadFullyAt(file.Get(), read.bytes.data(), read.bytes.size(), 0, filled)) {
-        return fail(PlainFileRead::Failure::Unreadable, errno);
+    if (!readFullyAt(file.get(), read.bytes.data(), read.bytes.size(), 0, filled)) {
+        return fail(PlainFileRead::Failure::kUnreadable, errno);
     }
     read.bytes.resize(filled);
     return read;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -75,11 +76,11 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool WriteAllParts(int fd, std::initializer_list<std::string_view> parts) {
+bool writeAllParts(int fd, std::initializer_list<std::string_view> parts) {
     constexpr std::size_t kMaxParts = 8;
     if (parts.size() > kMaxParts) {
         for (const std::string_view part : parts) {
-            if (!WriteAll(fd, part.data(), part.size())) {
+            if (!writeAll(fd, part.data(), part.size())) {
                 return false;
             }
         }
@@ -109,7 +110,7 @@ bool WriteAllParts(int fd, std::initializer_list<std::string_view> parts) {
             skip -= part.size();
             continue;
         }
-        if (!WriteAll(fd, part.data() + skip, part.size() - skip)) {
+        if (!writeAll(fd, part.data() + skip, part.size() - skip)) {
             return false;
         }
         skip = 0;

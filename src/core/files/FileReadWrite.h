@@ -12,28 +12,28 @@ namespace tarnex {
 
 // Creates the file for writing, or empties it; never through a link. `error` gets the system's
 // error when it fails.
-UniqueFd OpenEmptied(const std::string& path, int& error);
+UniqueFd openEmptied(const std::string& path, int& error);
 
 // What reading a small file gave: its bytes, or why there are none. A missing file is told
 // apart from one that is there and cannot be read, so that nobody is told "missing" for a file
 // they can see.
 struct PlainFileRead {
-    enum class Failure { None, Missing, NotPlainFile, Unreadable };
+    enum class Failure { kNone, kMissing, kNotPlainFile, kUnreadable };
     std::string bytes;
-    Failure failure = Failure::None;
+    Failure failure = Failure::kNone;
     int error = 0;  // the system's error, for Missing and Unreadable
 
-    explicit operator bool() const { return failure == Failure::None; }
+    explicit operator bool() const { return failure == Failure::kNone; }
     // Why there are no bytes, as the system says it ("not a plain file" for a folder or pipe).
-    std::string ErrorText() const;
+    std::string errorText() const;
 };
 
 // The first `limit` bytes of a plain file (all of a shorter one). A link is followed.
-PlainFileRead ReadPlainFile(const std::string& path, std::size_t limit);
+PlainFileRead readPlainFile(const std::string& path, std::size_t limit);
 
 // Writes all bytes, going on after short writes; false on any error.
-bool WriteAll(int fd, const char* data, std::size_t size);
+bool writeAll(int fd, const char* data, std::size_t size);
 // Writes the parts one after another, in as few calls as the system allows; false on any error.
-bool WriteAllParts(int fd, std::initializer_list<std::string_view> parts);
+bool writeAllParts(int fd, std::initializer_list<std::string_view> parts);
 
 }  // namespace tarnex

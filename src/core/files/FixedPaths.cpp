@@ -10,17 +10,17 @@ namespace tarnex {
 namespace {
 
 // An XDG base folder: the variable when it holds an absolute path, else the default below HOME.
-std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
+std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/') {
         return value;
     }
-    return HomeFolder() + "/" + fallbackBelowHome;
+    return homeFolder() + "/" + fallbackBelowHome;
 }
 
 }  // namespace
 
-std::string HomeFolder() {
+std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) {
         return home;
     }
@@ -30,8 +30,8 @@ std::string HomeFolder() {
     return "/";
 }
 
-bool LiesInMissingHome(const std::string& path) {
-    std::string home = HomeFolder();
+bool liesInMissingHome(const std::string& path) {
+    std::string home = homeFolder();
     while (home.ends_with('/')) {
         home.pop_back();
     }
@@ -42,12 +42,12 @@ bool LiesInMissingHome(const std::string& path) {
     return ::stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
-std::string PositionFilePath() {
-    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/tarnex/tarnex.dat";
+std::string positionFilePath() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config") + "/tarnex/tarnex.dat";
 }
 
-std::string ExtractionFolder() {
-    return XdgFolder("XDG_CACHE_HOME", ".cache") + "/tarnex/temp";
+std::string extractionFolder() {
+    return xdgFolder("XDG_CACHE_HOME", ".cache") + "/tarnex/temp";
 }
 
 }  // namespace tarnex

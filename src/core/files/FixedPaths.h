@@ -8,18 +8,18 @@ namespace tarnex {
 inline constexpr const char* kManifestFileName = "MANIFEST.MF";
 
 // The user's home folder: $HOME, or the password database's entry when HOME is unset.
-std::string HomeFolder();
+std::string homeFolder();
 
 // Whether `path` lies below a home folder that does not exist (a service user's /nonexistent, a
 // build chroot's). Nothing is ever created there: making the home folder is the system's
 // business, not a program's, even one run as root.
-bool LiesInMissingHome(const std::string& path);
+bool liesInMissingHome(const std::string& path);
 
 // $XDG_CONFIG_HOME/tarnex/tarnex.dat (default ~/.config/tarnex/tarnex.dat): the drop box position.
-std::string PositionFilePath();
+std::string positionFilePath();
 
 // $XDG_CACHE_HOME/tarnex/temp (default ~/.cache/tarnex/temp): the one folder every conversion
 // extracts manifests into.
-std::string ExtractionFolder();
+std::string extractionFolder();
 
 }  // namespace tarnex

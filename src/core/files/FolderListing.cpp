@@ -9,7 +9,7 @@ namespace tarnex {
 FolderListing::FolderListing(const std::string& path)
     : m_dir(::opendir(path.empty() ? "/" : path.c_str())), m_error(m_dir ? 0 : errno) {}
 
-FolderListing FolderListing::OfOpenFolder(int folderFd) {
+FolderListing FolderListing::ofOpenFolder(int folderFd) {
     // The listing owns what it reads through, so it gets a descriptor of its own.
     const int own = ::dup(folderFd);
     DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
@@ -20,7 +20,7 @@ FolderListing FolderListing::OfOpenFolder(int folderFd) {
     return FolderListing(dir, error);
 }
 
-const dirent* FolderListing::Next() {
+const dirent* FolderListing::next() {
     if (!m_dir) {
         return nullptr;
     }

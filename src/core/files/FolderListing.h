@@ -13,17 +13,17 @@ public:
     // Lists the folder at `path`; an empty path is the root.
     explicit FolderListing(const std::string& path);
     // Lists the folder open as `folderFd`, which stays the caller's to close.
-    static FolderListing OfOpenFolder(int folderFd);
+    static FolderListing ofOpenFolder(int folderFd);
 
     // False when the folder could not be opened (Error tells why).
     explicit operator bool() const { return m_dir != nullptr; }
     // The next entry, "." and ".." included; null at the end or when the listing broke off
     // (Error tells which).
-    const dirent* Next();
+    const dirent* next();
     // The system's error of the open or of the read that broke the listing off; 0 for none.
-    int Error() const { return m_error; }
+    int error() const { return m_error; }
     // The listed folder's descriptor, for calls relative to it.
-    int Fd() const { return ::dirfd(m_dir.get()); }
+    int fd() const { return ::dirfd(m_dir.get()); }
 
 private:
     struct Closer {

@@ -23,20 +23,20 @@ struct Entry {
     bool isFolder;
 };
 
-bool NamesArchive(const std::string& name) {
-    const auto at = FindIgnoringAsciiCase(name, ".jar");
+bool namesArchive(const std::string& name) {
+    const auto at = findIgnoringAsciiCase(name, ".jar");
     return at != std::string::npos && at > 0;
 }
 
 // The folder's entries, hidden ones left out, in name order so that the same tree always gives
 // the same list. Links count as what they lead to, and links to folders are left out unless
 // `links` follows them. Gives the error that broke the listing off, 0 when none did.
-int ReadEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
-    FolderListing listing = FolderListing::OfOpenFolder(folderFd);
+int readEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
+    FolderListing listing = FolderListing::ofOpenFolder(folderFd);
     if (!listing) {
-        return listing.Error();
+        return listing.error();
     }
-    while (const dirent* entry = listing.Next()) {
+    while (const dirent* entry = listing.next()) {
         if (entry->d_name[0] == '.') {
             continue;
         }
@@ -50,7 +50,7 @@ int ReadEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
         }
         if (isLink) {
             isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-            if (isFolder && links == FolderLinks::Skip) {
+            if (isFolder && links == FolderLinks::kSkip) {
                 continue;
             }
         }
@@ -58,7 +58,7 @@ int ReadEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return listing.Error();
+    return listing.error();
 }
 
 class Walker {
@@ -68,21 +68,21 @@ public:
         : m_addJob(addJob), m_unreadable(unreadable), m_links(links) {}
 
     // `top`: the folder the scan was asked for, walked wherever it leads.
-    void Walk(const std::string& folder, bool top) {
+    void walk(const std::string& folder, bool top) {
         std::vector<Entry> entries;
         {
             // A sub-folder that became a link since it was listed is left alone as well (the
             // open fails with ENOTDIR or ELOOP).
-            const bool leaveLinks = !top && m_links == FolderLinks::Skip;
+            const bool leaveLinks = !top && m_links == FolderLinks::kSkip;
             // Closed again before the sub-folders are walked: a deep tree never runs out of
             // file descriptors.
             const UniqueFd folderFd(
                 ::open(folder.empty() ? "/" : folder.c_str(),
                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (leaveLinks ? O_NOFOLLOW : 0)));
             struct stat info {};
-            if (!folderFd || ::fstat(folderFd.Get(), &info) != 0) {
+            if (!folderFd || ::fstat(folderFd.get(), &info) != 0) {
                 if (!(leaveLinks && (errno == ENOTDIR || errno == ELOOP))) {
-                    Report(folder, errno);
+                    report(folder, errno);
                 }
                 return;
             }
@@ -91,21 +91,21 @@ public:
             if (!m_visited.insert({info.st_dev, info.st_ino}).second) {
                 return;
             }
-            if (const int error = ReadEntries(folderFd.Get(), m_links, entries); error != 0) {
-                Report(folder, error);
+            if (const int error = readEntries(folderFd.get(), m_links, entries); error != 0) {
+                report(folder, error);
             }
         }
         for (const Entry& entry : entries) {
             if (entry.isFolder) {
-                Walk(JoinPath(folder, entry.name), false);
-            } else if (NamesArchive(entry.name)) {
-                m_addJob(JoinPath(folder, entry.name));
+                walk(joinPath(folder, entry.name), false);
+            } else if (namesArchive(entry.name)) {
+                m_addJob(joinPath(folder, entry.name));
             }
         }
     }
 
 private:
-    void Report(const std::string& folder, int error) const {
+    void report(const std::string& folder, int error) const {
         if (m_unreadable) {
             m_unreadable(folder.empty() ? "/" : folder, error);
         }
@@ -119,9 +119,9 @@ private:
 
 }  // namespace
 
-void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
+void scanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
                 const std::function<void(const std::string&, int)>& unreadable, FolderLinks links) {
-    Walker(addJob, unreadable, links).Walk(folder, true);
+    Walker(addJob, unreadable, links).walk(folder, true);
 }
 
 }  // namespace tarnex

@@ -8,7 +8,7 @@ namespace tarnex {
 // What a folder scan does with a symbolic link to a folder that it meets inside the folder it
 // walks: walk it as the folder it leads to (the window program, whose user picked the folder to
 // take everything in it), or leave it alone as find, fd and rg do.
-enum class FolderLinks { Follow, Skip };
+enum class FolderLinks { kFollow, kSkip };
 
 // Walks `folder` (given without a trailing "/"; "" is the root) depth first and hands the path
 // of every archive found to `addJob`: every file whose name, case folded, holds ".jar" after its
@@ -19,8 +19,8 @@ enum class FolderLinks { Follow, Skip };
 // is walked once, however many links lead to it. Only one folder is open at a time, so a tree of
 // any depth is walked whole. A folder that cannot be read adds nothing and is handed to
 // `unreadable` with the error number, when given.
-void ScanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
+void scanFolder(const std::string& folder, const std::function<void(const std::string&)>& addJob,
                 const std::function<void(const std::string&, int)>& unreadable = {},
-                FolderLinks links = FolderLinks::Follow);
+                FolderLinks links = FolderLinks::kFollow);
 
 }  // namespace tarnex

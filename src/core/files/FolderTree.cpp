@@ -15,7 +15,7 @@ namespace {
 
 // The MS-DOS date (high 16 bits) and time (low 16 bits) as a moment, read as local time; nothing
 // for an impossible date.
-std::optional<std::time_t> DosDateTimeToTime(std::uint32_t dosDateTime) {
+std::optional<std::time_t> dosDateTimeToTime(std::uint32_t dosDateTime) {
     const unsigned date = dosDateTime >> 16;
     const unsigned time = dosDateTime & 0xFFFF;
     std::tm local{};
@@ -39,8 +39,8 @@ std::optional<std::time_t> DosDateTimeToTime(std::uint32_t dosDateTime) {
 
 }  // namespace
 
-std::string TrimFolderPath(std::string folder) {
-    while (!folder.empty() && IsAsciiSpace(folder.back())) {
+std::string trimFolderPath(std::string folder) {
+    while (!folder.empty() && isAsciiSpace(folder.back())) {
         folder.pop_back();
     }
     while (!folder.empty() && folder.back() == '/') {
@@ -49,8 +49,8 @@ std::string TrimFolderPath(std::string folder) {
     return folder;
 }
 
-bool CreateFolderTree(std::string folder, int* foldersLeft) {
-    folder = TrimFolderPath(std::move(folder));
+bool createFolderTree(std::string folder, int* foldersLeft) {
+    folder = trimFolderPath(std::move(folder));
     if (folder.empty()) {
         return false;
     }
@@ -63,7 +63,7 @@ bool CreateFolderTree(std::string folder, int* foldersLeft) {
         return true;
     }
     // "/name" has the root as its parent, and the root always exists.
-    if (last > 0 && !CreateFolderTree(folder.substr(0, last), foldersLeft)) {
+    if (last > 0 && !createFolderTree(folder.substr(0, last), foldersLeft)) {
         return false;
     }
     if (foldersLeft) {
@@ -79,16 +79,16 @@ bool CreateFolderTree(std::string folder, int* foldersLeft) {
     return errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool CreateParentFolders(const std::string& filePath, int* foldersLeft) {
+bool createParentFolders(const std::string& filePath, int* foldersLeft) {
     const auto last = filePath.rfind('/');
     if (last == std::string::npos) {
         return false;
     }
-    return last == 0 || CreateFolderTree(filePath.substr(0, last), foldersLeft);
+    return last == 0 || createFolderTree(filePath.substr(0, last), foldersLeft);
 }
 
-bool SetFileTimeFromDosDate(int fd, std::uint32_t dosDateTime) {
-    const auto moment = DosDateTimeToTime(dosDateTime);
+bool setFileTimeFromDosDate(int fd, std::uint32_t dosDateTime) {
+    const auto moment = dosDateTimeToTime(dosDateTime);
     if (!moment) {
         return false;
     }

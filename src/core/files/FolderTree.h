@@ -6,19 +6,19 @@
 namespace tarnex {
 
 // The folder path without trailing white space, then without trailing "/".
-std::string TrimFolderPath(std::string folder);
+std::string trimFolderPath(std::string folder);
 
 // Makes sure the folder exists, creating missing ancestors outermost first. Trailing white
 // space, then trailing "/", are ignored. A path naming an existing file gives false; a single
 // relative component counts as existing. With `foldersLeft`, each folder created uses one up, and
 // none left fails the call: what an archive may make is bounded.
-bool CreateFolderTree(std::string folder, int* foldersLeft = nullptr);
+bool createFolderTree(std::string folder, int* foldersLeft = nullptr);
 
 // CreateFolderTree of the part of `filePath` before its last "/"; false without any "/".
-bool CreateParentFolders(const std::string& filePath, int* foldersLeft = nullptr);
+bool createParentFolders(const std::string& filePath, int* foldersLeft = nullptr);
 
 // Sets the open file's last-write time to the MS-DOS date (high 16 bits) and time (low 16 bits),
 // read as local time; the last-access time is kept. False for an invalid date.
-bool SetFileTimeFromDosDate(int fd, std::uint32_t dosDateTime);
+bool setFileTimeFromDosDate(int fd, std::uint32_t dosDateTime);
 
 }  // namespace tarnex

@@ -9,13 +9,13 @@
 namespace tarnex {
 namespace {
 
-bool SameEntry(const struct stat& one, const struct stat& other) {
+bool sameEntry(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace
 
-bool LockAsOwner(int fd, const std::string& path) {
+bool lockAsOwner(int fd, const std::string& path) {
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
             return false;
@@ -24,20 +24,20 @@ bool LockAsOwner(int fd, const std::string& path) {
     struct stat held {};
     struct stat atPath {};
     return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &atPath) == 0 &&
-           SameEntry(held, atPath);
+           sameEntry(held, atPath);
 }
 
-UniqueFd TakeAbandoned(int folderFd, const char* name, bool isFolder) {
+UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder) {
     const int kind = isFolder ? O_RDONLY | O_DIRECTORY : O_RDONLY;
     UniqueFd fd(::openat(folderFd, name, kind | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd && !isFolder && errno == EACCES) {
         // A sibling whose owner kept its mode without read access: locking needs no reading.
-        fd.Reset(::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        fd.reset(::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
     struct stat held {};
     struct stat atName {};
-    if (!fd || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &held) != 0 ||
-        ::fstatat(folderFd, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || !SameEntry(held, atName)) {
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0 ||
+        ::fstatat(folderFd, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(held, atName)) {
         return UniqueFd{};
     }
     return fd;

@@ -15,12 +15,12 @@ namespace tarnex {
 // Takes the owner's lock on the freshly made `fd`, then checks that `path` still names it: a
 // cleaner may have taken the file for abandoned between its making and the lock. False when it
 // did (make another) or the lock cannot be had.
-bool LockAsOwner(int fd, const std::string& path);
+bool lockAsOwner(int fd, const std::string& path);
 
 // Opens the entry `name` of the open folder without following a link and takes its lock without
 // waiting. Gives the descriptor, lock held, when nobody holds it and the name still names that
 // entry: the entry was left by a run that ended before removing it, and may be removed while
 // the descriptor is held. No descriptor when the entry is in use or gone.
-UniqueFd TakeAbandoned(int folderFd, const char* name, bool isFolder);
+UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder);
 
 }  // namespace tarnex

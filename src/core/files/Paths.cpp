@@ -11,7 +11,7 @@
 
 namespace tarnex {
 
-JobPath SplitJobPath(std::string_view path) {
+JobPath splitJobPath(std::string_view path) {
     const auto last = path.rfind('/');
     if (last == std::string_view::npos) {
         return {};
@@ -19,7 +19,7 @@ JobPath SplitJobPath(std::string_view path) {
     return {std::string(path.substr(last + 1)), std::string(path.substr(0, last))};
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
+std::string joinPath(std::string_view folder, std::string_view name) {
     std::string joined;
     joined.reserve(folder.size() + 1 + name.size());
     joined.append(folder);
@@ -35,7 +35,7 @@ namespace {
 
 // The components of a path, "." and empty ones left out: they never change which file a path
 // names.
-std::vector<std::string_view> Components(std::string_view path) {
+std::vector<std::string_view> pathComponents(std::string_view path) {
     std::vector<std::string_view> components;
     while (!path.empty()) {
         const auto slash = path.find('/');
@@ -48,7 +48,7 @@ std::vector<std::string_view> Components(std::string_view path) {
     return components;
 }
 
-std::string Joined(std::string start, const std::vector<std::string_view>& components,
+std::string joined(std::string start, const std::vector<std::string_view>& components,
                    std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
         if (!start.ends_with('/')) {
@@ -61,7 +61,7 @@ std::string Joined(std::string start, const std::vector<std::string_view>& compo
 
 }  // namespace
 
-std::string MakeAbsolute(std::string_view path) {
+std::string makeAbsolute(std::string_view path) {
     std::string absolute;
     if (!path.empty() && path.front() == '/') {
         absolute = path;
@@ -70,10 +70,10 @@ std::string MakeAbsolute(std::string_view path) {
         if (!getcwd(cwd, sizeof cwd)) {
             return {};
         }
-        absolute = JoinPath(cwd, path);
+        absolute = joinPath(cwd, path);
     }
-    const std::vector<std::string_view> components = Components(absolute);
-    const bool endsAsFolder = absolute.ends_with('/') || LastComponent(absolute) == ".";
+    const std::vector<std::string_view> components = pathComponents(absolute);
+    const bool endsAsFolder = absolute.ends_with('/') || lastComponent(absolute) == ".";
     // ".." is the parent of the folder the path has reached, which is the parent of a link's
     // target, not the folder the text names before the link: the part up to the last ".." is
     // asked of the system. When it cannot say (a folder is missing), the path stays as written,
@@ -83,27 +83,27 @@ std::string MakeAbsolute(std::string_view path) {
     const auto lastUp = std::find(components.rbegin(), components.rend(), "..");
     if (lastUp != components.rend()) {
         const std::size_t up = std::size_t(components.rend() - lastUp);
-        char* real = ::realpath(Joined("/", components, 0, up).c_str(), nullptr);
+        char* real = ::realpath(joined("/", components, 0, up).c_str(), nullptr);
         if (real) {
             start = real;
             rest = up;
             std::free(real);
         }
     }
-    std::string made = Joined(start, components, rest, components.size());
+    std::string made = joined(start, components, rest, components.size());
     if (endsAsFolder && !made.ends_with('/')) {
         made += '/';
     }
     return made;
 }
 
-std::string_view LastComponent(std::string_view path) {
+std::string_view lastComponent(std::string_view path) {
     const auto last = path.rfind('/');
     return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
-std::string WithoutExtension(std::string_view path) {
-    const auto nameStart = path.size() - LastComponent(path).size();
+std::string withoutExtension(std::string_view path) {
+    const auto nameStart = path.size() - lastComponent(path).size();
     const auto dot = path.rfind('.');
     if (dot == std::string_view::npos || dot < nameStart) {
         return std::string(path);
@@ -111,14 +111,14 @@ std::string WithoutExtension(std::string_view path) {
     return std::string(path.substr(0, dot));
 }
 
-std::string DescriptorNameFor(const std::string& archiveName) {
+std::string descriptorNameFor(const std::string& archiveName) {
     const auto dot = archiveName.find('.');
     return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
 }
 
 namespace {
 
-void AppendOctal(std::string& out, unsigned char byte) {
+void appendOctal(std::string& out, unsigned char byte) {
     const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
                           char('0' + (byte & 7))};
     out.append(octal, sizeof octal);
@@ -126,7 +126,7 @@ void AppendOctal(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::string PrintablePath(std::string_view path) {
+std::string printablePath(std::string_view path) {
     static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
     static constexpr std::string_view kLetters = "abtnvfr";
     std::string printable;
@@ -138,11 +138,11 @@ std::string PrintablePath(std::string_view path) {
             // A byte that starts no well-formed character is escaped alone, and the bytes after
             // it are judged afresh. A C1 control or a line or paragraph separator is escaped
             // whole, byte by byte: terminals and text views would act on it, not show it.
-            const std::size_t length = Utf8SequenceLength(path, at);
+            const std::size_t length = utf8SequenceLength(path, at);
             const std::string_view sequence = path.substr(at, std::max<std::size_t>(length, 1));
-            if (length == 0 || IsHiddenBreakOrControl(Utf8CodePoint(path, at, length))) {
+            if (length == 0 || isHiddenBreakOrControl(utf8CodePoint(path, at, length))) {
                 for (const char part : sequence) {
-                    AppendOctal(printable, static_cast<unsigned char>(part));
+                    appendOctal(printable, static_cast<unsigned char>(part));
                 }
             } else {
                 printable.append(sequence);
@@ -157,7 +157,7 @@ std::string PrintablePath(std::string_view path) {
             printable += '\\';
             printable += kLetters[named];
         } else if (byte < 0x20 || byte == 0x7F) {
-            AppendOctal(printable, byte);
+            appendOctal(printable, byte);
         } else {
             printable += c;
         }
@@ -165,7 +165,7 @@ std::string PrintablePath(std::string_view path) {
     return printable;
 }
 
-bool HasDotDotComponent(std::string_view path) {
+bool hasDotDotComponent(std::string_view path) {
     while (true) {
         const auto slash = path.find('/');
         if (path.substr(0, slash) == "..") {

@@ -13,28 +13,28 @@ struct JobPath {
 
 // Splits at the last "/". A path without "/" is not split: name and folder stay empty. A file in
 // the root gives the folder "" ("/game.jar" -> "game.jar", "").
-JobPath SplitJobPath(std::string_view path);
+JobPath splitJobPath(std::string_view path);
 
 // Folder and name joined with one "/" (none added after a folder that ends with one, the root
 // given as "/"): the inverse of SplitJobPath for every split path.
-std::string JoinPath(std::string_view folder, std::string_view name);
+std::string joinPath(std::string_view folder, std::string_view name);
 
 // The path made absolute against the current folder, naming the file the system opens for it:
 // "." components and repeated "/" are folded away, and a ".." is resolved as the system resolves
 // it, through the links before it (the folder part up to the last ".." becomes its real path; a
 // path whose folder part cannot be resolved keeps its ".."). The name after the last "/" keeps
 // its bytes. Empty when the current folder cannot be had.
-std::string MakeAbsolute(std::string_view path);
+std::string makeAbsolute(std::string_view path);
 
 // The text after the last "/" (the whole text when there is none).
-std::string_view LastComponent(std::string_view path);
+std::string_view lastComponent(std::string_view path);
 
 // The path with the extension of its last component cut off (from its last ".").
-std::string WithoutExtension(std::string_view path);
+std::string withoutExtension(std::string_view path);
 
 // The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
 // without any "." has an empty stem.
-std::string DescriptorNameFor(const std::string& archiveName);
+std::string descriptorNameFor(const std::string& archiveName);
 
 // The path, or any text that carries names and values from outside (a reason, a warning), as one
 // line that hides nothing, much as ls -b shows names: a backslash and every ASCII control (a line
@@ -42,9 +42,9 @@ std::string DescriptorNameFor(const std::string& archiveName);
 // part of well-formed UTF-8 ("\377") and every byte of a C1 control or of U+2028 or U+2029
 // ("\302\205", "\342\200\250"). Every other character, Chinese as much as ASCII, stays as it
 // is. Every text either program shows of a job goes through here.
-std::string PrintablePath(std::string_view path);
+std::string printablePath(std::string_view path);
 
 // Whether any "/"-separated component is "..".
-bool HasDotDotComponent(std::string_view path);
+bool hasDotDotComponent(std::string_view path);
 
 }  // namespace tarnex

@@ -18,7 +18,7 @@ constexpr mode_t kPrivateMode = 0700;
 
 // The names in the open folder, "." and ".." left out. Read straight from the descriptor (from
 // its start), so that listing a folder a pass holds open costs no further descriptors.
-bool ListNames(int folderFd, std::vector<std::string>& names) {
+bool listNames(int folderFd, std::vector<std::string>& names) {
     if (::lseek(folderFd, 0, SEEK_SET) != 0) {
         return false;
     }
@@ -42,7 +42,7 @@ bool ListNames(int folderFd, std::vector<std::string>& names) {
     }
 }
 
-bool RemoveEntry(int folderFd, const std::string& name, int depth) {
+bool removeEntry(int folderFd, const std::string& name, int depth) {
     if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno == ENOENT) {
         return true;
     }
@@ -57,13 +57,13 @@ bool RemoveEntry(int folderFd, const std::string& name, int depth) {
     if (!child || depth >= kMaxDepth) {
         return false;
     }
-    ::fchmod(child.Get(), kPrivateMode);
+    ::fchmod(child.get(), kPrivateMode);
     std::vector<std::string> names;
-    if (!ListNames(child.Get(), names)) {
+    if (!listNames(child.get(), names)) {
         return false;
     }
     for (const std::string& inner : names) {
-        if (!RemoveEntry(child.Get(), inner, depth + 1)) {
+        if (!removeEntry(child.get(), inner, depth + 1)) {
             return false;
         }
     }
@@ -72,9 +72,9 @@ bool RemoveEntry(int folderFd, const std::string& name, int depth) {
 
 }  // namespace
 
-UniqueFd OpenPrivateFolder(const std::string& folder) {
-    const JobPath parts = SplitJobPath(folder);
-    if (!parts.folder.empty() && !CreateFolderTree(parts.folder)) {
+UniqueFd openPrivateFolder(const std::string& folder) {
+    const JobPath parts = splitJobPath(folder);
+    if (!parts.folder.empty() && !createFolderTree(parts.folder)) {
         return UniqueFd{};
     }
     if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST) {
@@ -82,23 +82,23 @@ UniqueFd OpenPrivateFolder(const std::string& folder) {
     }
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::geteuid()) {
         return UniqueFd{};
     }
-    if ((info.st_mode & 07777) != kPrivateMode && ::fchmod(fd.Get(), kPrivateMode) != 0) {
+    if ((info.st_mode & 07777) != kPrivateMode && ::fchmod(fd.get(), kPrivateMode) != 0) {
         return UniqueFd{};
     }
     return fd;
 }
 
-bool EmptyFolder(int folderFd, std::string_view keep) {
+bool emptyFolder(int folderFd, std::string_view keep) {
     std::vector<std::string> names;
-    if (!ListNames(folderFd, names)) {
+    if (!listNames(folderFd, names)) {
         return false;
     }
     for (const std::string& name : names) {
-        if (name != keep && !RemoveEntry(folderFd, name, 0)) {
+        if (name != keep && !removeEntry(folderFd, name, 0)) {
             return false;
         }
     }

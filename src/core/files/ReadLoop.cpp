@@ -6,7 +6,7 @@
 
 namespace tarnex {
 
-ssize_t ReadRetrying(int fd, void* into, std::size_t count) {
+ssize_t readRetrying(int fd, void* into, std::size_t count) {
     ssize_t n;
     do {
         n = ::read(fd, into, count);
@@ -14,7 +14,7 @@ ssize_t ReadRetrying(int fd, void* into, std::size_t count) {
     return n;
 }
 
-bool ReadFullyAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got) {
+bool readFullyAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got) {
     got = 0;
     while (got < count) {
         const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));

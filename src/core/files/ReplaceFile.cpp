@@ -26,7 +26,7 @@ constexpr std::string_view kSiblingSuffix = ".tmp";
 
 // Whether a name is one of the temporary siblings (".tarnex-PID-N.tmp"). The id in it only keeps
 // names of running copies apart; whether one is abandoned is told by its lock (see OwnerLock.h).
-bool IsSiblingName(std::string_view name) {
+bool isSiblingName(std::string_view name) {
     if (!name.starts_with(kSiblingPrefix) || !name.ends_with(kSiblingSuffix)) {
         return false;
     }
@@ -41,7 +41,7 @@ bool IsSiblingName(std::string_view name) {
 // Removes the temporary siblings that runs killed between creating one and renaming it left in
 // the folder. Each folder is looked at once a process, so that a folder of many archives is not
 // listed once per archive.
-void RemoveAbandonedSiblings(const std::string& folder) {
+void removeAbandonedSiblings(const std::string& folder) {
     static std::mutex mutex;
     static std::set<std::string> cleaned;
     {
@@ -51,9 +51,9 @@ void RemoveAbandonedSiblings(const std::string& folder) {
         }
     }
     FolderListing listing(folder);
-    while (const dirent* entry = listing.Next()) {
-        if (IsSiblingName(entry->d_name) && TakeAbandoned(listing.Fd(), entry->d_name, false)) {
-            ::unlinkat(listing.Fd(), entry->d_name, 0);
+    while (const dirent* entry = listing.next()) {
+        if (isSiblingName(entry->d_name) && takeAbandoned(listing.fd(), entry->d_name, false)) {
+            ::unlinkat(listing.fd(), entry->d_name, 0);
         }
     }
 }
@@ -61,15 +61,15 @@ void RemoveAbandonedSiblings(const std::string& folder) {
 // A hidden sibling that no other writer, thread or process, picks as well, locked for as long as
 // it lives. Its name is short and not made from the target's, so any name the folder can hold
 // can be replaced.
-UniqueFd CreateSibling(const std::string& folder, std::string& siblingPath, int& error) {
+UniqueFd createSibling(const std::string& folder, std::string& siblingPath, int& error) {
     static std::atomic<unsigned> counter{0};
-    static const std::string pid = std::to_string(::getpid());
+    static const std::string kPid = std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = JoinPath(folder, std::string(kSiblingPrefix) + pid + "-" +
+        siblingPath = joinPath(folder, std::string(kSiblingPrefix) + kPid + "-" +
                                            std::to_string(counter++) + std::string(kSiblingSuffix));
         UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         error = fd ? 0 : errno;
-        if (fd && LockAsOwner(fd.Get(), siblingPath)) {
+        if (fd && lockAsOwner(fd.get(), siblingPath)) {
             return fd;
         }
         if (!fd && error != EEXIST) {
@@ -80,7 +80,7 @@ UniqueFd CreateSibling(const std::string& folder, std::string& siblingPath, int&
 }
 
 // Whether the plain file `existing` (as lstat saw it at `path`) holds exactly the parts.
-bool HoldsExactly(const std::string& path, const struct stat& existing,
+bool holdsExactly(const std::string& path, const struct stat& existing,
                   std::initializer_list<std::string_view> parts) {
     std::size_t total = 0;
     for (const std::string_view part : parts) {
@@ -89,7 +89,7 @@ bool HoldsExactly(const std::string& path, const struct stat& existing,
     if (std::uint64_t(existing.st_size) != total) {
         return false;
     }
-    const PlainFileRead held = ReadPlainFile(path, total + 1);
+    const PlainFileRead held = readPlainFile(path, total + 1);
     const std::string& bytes = held.bytes;
     if (!held || bytes.size() != total) {
         return false;
@@ -107,7 +107,7 @@ bool HoldsExactly(const std::string& path, const struct stat& existing,
 // The mode for the new file: the old plain file's permission bits, but write access for group
 // or others only where the umask gives it too (`created` is the fresh file's mode, made with
 // 0666 under the umask).
-mode_t KeptMode(mode_t old, mode_t created) {
+mode_t keptMode(mode_t old, mode_t created) {
     constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
     return (old & 0777 & ~kOthersWrite) | (old & created & kOthersWrite);
 }
@@ -115,7 +115,7 @@ mode_t KeptMode(mode_t old, mode_t created) {
 // The new file keeps the old one's owner and group, as an editor's save does: root writing a
 // user's mode-600 descriptor must not leave the user a file they cannot read. Only root may give
 // a file away; anybody else's new file stays theirs, as it always was.
-bool KeepOwner(int fd, const struct stat& old, const struct stat& created) {
+bool keepOwner(int fd, const struct stat& old, const struct stat& created) {
     if (old.st_uid == created.st_uid && old.st_gid == created.st_gid) {
         return true;
     }
@@ -127,46 +127,46 @@ bool KeepOwner(int fd, const struct stat& old, const struct stat& created) {
 
 }  // namespace
 
-ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
+ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
     struct stat existing {};
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
     // Only a plain file that is the path itself lends its mode; a link is replaced.
     const bool plainFile = exists && S_ISREG(existing.st_mode);
     if (exists && !plainFile && !S_ISLNK(existing.st_mode)) {
-        return {ReplaceStatus::NotPlainFile, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
+        return {ReplaceStatus::kNotPlainFile, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
     }
     // A file that already holds these bytes needs no writing, read-only or not.
-    if (plainFile && HoldsExactly(path, existing, parts)) {
-        return {ReplaceStatus::Unchanged, 0};
+    if (plainFile && holdsExactly(path, existing, parts)) {
+        return {ReplaceStatus::kUnchanged, 0};
     }
     if (plainFile && !(existing.st_mode & S_IWUSR)) {
-        return {ReplaceStatus::ReadOnly, EACCES};
+        return {ReplaceStatus::kReadOnly, EACCES};
     }
-    const JobPath split = SplitJobPath(path);
+    const JobPath split = splitJobPath(path);
     const std::string folder = split.name.empty() && split.folder.empty() ? "." : split.folder;
-    RemoveAbandonedSiblings(folder.empty() ? "/" : folder);
+    removeAbandonedSiblings(folder.empty() ? "/" : folder);
     std::string siblingPath;
     int error = 0;
-    UniqueFd file = CreateSibling(folder, siblingPath, error);
+    UniqueFd file = createSibling(folder, siblingPath, error);
     if (!file) {
-        return {ReplaceStatus::CannotCreate, error};
+        return {ReplaceStatus::kCannotCreate, error};
     }
     struct stat created {};
     bool written = true;
     if (plainFile &&
-        (::fstat(file.Get(), &created) != 0 || !KeepOwner(file.Get(), existing, created) ||
-         ::fchmod(file.Get(), KeptMode(existing.st_mode, created.st_mode)) != 0)) {
+        (::fstat(file.get(), &created) != 0 || !keepOwner(file.get(), existing, created) ||
+         ::fchmod(file.get(), keptMode(existing.st_mode, created.st_mode)) != 0)) {
         written = false;
         error = errno;
     }
-    if (written && !WriteAllParts(file.Get(), parts)) {
+    if (written && !writeAllParts(file.get(), parts)) {
         written = false;
         error = errno;
     }
     // The lock lives on in a second descriptor until the rename: closing the first one is where a
     // late write error shows, and the sibling must stay locked until it is no sibling any more.
-    const UniqueFd lockHolder(::dup(file.Get()));
-    if (!file.Close() && written) {
+    const UniqueFd lockHolder(::dup(file.get()));
+    if (!file.close() && written) {
         written = false;
         error = errno;
     }
@@ -176,9 +176,9 @@ ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::st
     }
     if (!written) {
         ::unlink(siblingPath.c_str());
-        return {ReplaceStatus::WriteFailed, error};
+        return {ReplaceStatus::kWriteFailed, error};
     }
-    return {ReplaceStatus::Replaced, 0};
+    return {ReplaceStatus::kReplaced, 0};
 }
 
 }  // namespace tarnex

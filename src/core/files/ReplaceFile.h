@@ -7,21 +7,21 @@
 namespace tarnex {
 
 enum class ReplaceStatus {
-    Replaced,
-    Unchanged,     // the file already held exactly these bytes: it was left as it was
-    ReadOnly,      // a plain file without its owner's write bit
-    NotPlainFile,  // a folder, a named pipe, a socket or a device at the path
-    CannotCreate,  // a folder we may not write in
-    WriteFailed,   // created, but writing failed (a full disk); the old file is still whole
+    kReplaced,
+    kUnchanged,     // the file already held exactly these bytes: it was left as it was
+    kReadOnly,      // a plain file without its owner's write bit
+    kNotPlainFile,  // a folder, a named pipe, a socket or a device at the path
+    kCannotCreate,  // a folder we may not write in
+    kWriteFailed,   // created, but writing failed (a full disk); the old file is still whole
 };
 
 // How a replacement went, with the system's error number of the call that failed (0 when none).
 struct ReplaceResult {
-    ReplaceStatus status = ReplaceStatus::Replaced;
+    ReplaceStatus status = ReplaceStatus::kReplaced;
     int error = 0;
 
-    bool Written() const {
-        return status == ReplaceStatus::Replaced || status == ReplaceStatus::Unchanged;
+    bool written() const {
+        return status == ReplaceStatus::kReplaced || status == ReplaceStatus::kUnchanged;
     }
 };
 
@@ -34,6 +34,6 @@ struct ReplaceResult {
 // or others that the umask would not give; a link at the path is replaced by a plain file and
 // lends nothing. Temporary files that a killed run of the program left in the folder are removed
 // on the way.
-ReplaceResult ReplaceFile(const std::string& path, std::initializer_list<std::string_view> parts);
+ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts);
 
 }  // namespace tarnex

@@ -19,7 +19,7 @@ constexpr std::string_view kUniqueSuffix = "XXXXXX";
 
 // Whether the entry looks like a folder this program's mkdtemp made with `prefix`, and is the
 // user's own: nobody else's folder is ever emptied.
-bool IsOwnTemporaryFolder(int parentFd, std::string_view name, const std::string& prefix) {
+bool isOwnTemporaryFolder(int parentFd, std::string_view name, const std::string& prefix) {
     struct stat info {};
     return name.size() == prefix.size() + kUniqueSuffix.size() && name.starts_with(prefix) &&
            ::fstatat(parentFd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -27,7 +27,7 @@ bool IsOwnTemporaryFolder(int parentFd, std::string_view name, const std::string
 }
 
 // Removes the folders with `prefix` that killed runs left in `parent`, once a process.
-void RemoveAbandonedFolders(const std::string& parent, const std::string& prefix) {
+void removeAbandonedFolders(const std::string& parent, const std::string& prefix) {
     static std::mutex mutex;
     static std::set<std::string> cleaned;
     {
@@ -37,27 +37,27 @@ void RemoveAbandonedFolders(const std::string& parent, const std::string& prefix
         }
     }
     FolderListing listing(parent);
-    while (const dirent* entry = listing.Next()) {
-        if (!IsOwnTemporaryFolder(listing.Fd(), entry->d_name, prefix)) {
+    while (const dirent* entry = listing.next()) {
+        if (!isOwnTemporaryFolder(listing.fd(), entry->d_name, prefix)) {
             continue;
         }
-        const UniqueFd abandoned = TakeAbandoned(listing.Fd(), entry->d_name, true);
-        if (abandoned && EmptyFolder(abandoned.Get(), {})) {
-            ::unlinkat(listing.Fd(), entry->d_name, AT_REMOVEDIR);
+        const UniqueFd abandoned = takeAbandoned(listing.fd(), entry->d_name, true);
+        if (abandoned && emptyFolder(abandoned.get(), {})) {
+            ::unlinkat(listing.fd(), entry->d_name, AT_REMOVEDIR);
         }
     }
 }
 
 }  // namespace
 
-std::string TemporaryFilesFolder() {
+std::string temporaryFilesFolder() {
     const char* value = std::getenv("TMPDIR");
     return value && value[0] == '/' ? value : "/tmp";
 }
 
-bool TemporaryFolder::Create(const std::string& prefix) {
-    std::string folder = TemporaryFilesFolder();
-    RemoveAbandonedFolders(folder, prefix);
+bool TemporaryFolder::create(const std::string& prefix) {
+    std::string folder = temporaryFilesFolder();
+    removeAbandonedFolders(folder, prefix);
     if (!folder.ends_with('/')) {
         folder += '/';
     }
@@ -69,7 +69,7 @@ bool TemporaryFolder::Create(const std::string& prefix) {
             return false;
         }
         UniqueFd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (lock && LockAsOwner(lock.Get(), pattern)) {
+        if (lock && lockAsOwner(lock.get(), pattern)) {
             m_path = std::move(pattern);
             m_ownerLock = std::move(lock);
             return true;
@@ -85,7 +85,7 @@ TemporaryFolder::~TemporaryFolder() {
     if (m_path.empty()) {
         return;
     }
-    if (m_ownerLock && EmptyFolder(m_ownerLock.Get(), {})) {
+    if (m_ownerLock && emptyFolder(m_ownerLock.get(), {})) {
         ::rmdir(m_path.c_str());
     }
 }

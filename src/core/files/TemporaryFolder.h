@@ -18,8 +18,8 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     // Makes the folder, its name starting with `prefix`; false when none can be made.
-    bool Create(const std::string& prefix);
-    const std::string& Path() const { return m_path; }
+    bool create(const std::string& prefix);
+    const std::string& path() const { return m_path; }
     explicit operator bool() const { return !m_path.empty(); }
 
 private:
@@ -28,6 +28,6 @@ private:
 };
 
 // The folder temporary files go into: $TMPDIR when it holds an absolute path, else /tmp.
-std::string TemporaryFilesFolder();
+std::string temporaryFilesFolder();
 
 }  // namespace tarnex

@@ -14,25 +14,25 @@ public:
     UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
-            Reset(std::exchange(other.m_fd, -1));
+            reset(std::exchange(other.m_fd, -1));
         }
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Reset(); }
+    ~UniqueFd() { reset(); }
 
-    int Get() const { return m_fd; }
+    int get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
 
     // Closes now and tells whether the close went through (a late write error shows up here).
-    bool Close() {
+    bool close() {
         const int fd = std::exchange(m_fd, -1);
         return fd < 0 || ::close(fd) == 0;
     }
     // Gives the descriptor up to the caller, who closes it.
-    int Release() { return std::exchange(m_fd, -1); }
-    void Reset(int fd = -1) {
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1) {
         if (m_fd >= 0) {
             ::close(m_fd);
         }

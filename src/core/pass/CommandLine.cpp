@@ -2,7 +2,7 @@
 
 namespace tarnex {
 
-CommandLine ParseCommandLine(int argc, const char* const* argv,
+CommandLine parseCommandLine(int argc, const char* const* argv,
                              const std::set<std::string>& knownFlags) {
     CommandLine line;
     bool optionsEnded = false;
@@ -14,15 +14,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
-            line.action = CommandLine::Action::Help;
+            line.action = CommandLine::Action::kHelp;
             return line;
         } else if (argument == "--version") {
-            line.action = CommandLine::Action::Version;
+            line.action = CommandLine::Action::kVersion;
             return line;
         } else if (knownFlags.contains(argument)) {
             line.flags.insert(argument);
         } else {
-            line.action = CommandLine::Action::UsageError;
+            line.action = CommandLine::Action::kUsageError;
             line.badOption = argument;
             return line;
         }

@@ -11,50 +11,50 @@
 
 namespace tarnex {
 
-Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
+Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
-    const std::string archivePath = JoinPath(cells.folder, cells.name);
-    const std::string descriptorPath = JoinPath(
-        options.folder.empty() ? cells.folder : options.folder, DescriptorNameFor(cells.name));
-    if (Reason refusal = ledger.Refusal(archivePath, descriptorPath)) {
+    const std::string archivePath = joinPath(cells.folder, cells.name);
+    const std::string descriptorPath = joinPath(
+        options.folder.empty() ? cells.folder : options.folder, descriptorNameFor(cells.name));
+    if (Reason refusal = ledger.refusal(archivePath, descriptorPath)) {
         // An archive that cannot be opened says so, whatever its descriptor's name.
         std::uint64_t size = 0;
         Reason why;
-        if (!OpenArchiveFile(archivePath, size, why)) {
+        if (!openArchiveFile(archivePath, size, why)) {
             return {JobStatus::kCannotOpen, true, std::move(why), {}};
         }
         return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
     }
     Outcome outcome =
-        inMemory ? ConvertArchiveDirectly(cells.name, cells.folder, manifestBuffer, site, options)
-                 : ConvertArchive(cells.name, cells.folder, manifestBuffer, site, &stopRequested,
+        inMemory ? convertArchiveDirectly(cells.name, cells.folder, manifestBuffer, site, options)
+                 : convertArchive(cells.name, cells.folder, manifestBuffer, site, &stopRequested,
                                   options);
     if (outcome.status == JobStatus::kDone) {
-        ledger.Record(archivePath, descriptorPath);
+        ledger.record(archivePath, descriptorPath);
     }
     return outcome;
 }
 
-PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+PassResult runConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
                              const DescriptorOptions& options) {
     // One buffer for the whole pass, not one per archive.
     ManifestBuffer manifestBuffer;
     // The extraction folder stays open for the whole pass; it is first touched by the first
     // archive that opens.
-    ExtractionSite site(ExtractionFolder());
+    ExtractionSite site(extractionFolder());
     DescriptorLedger ledger;
     PassResult result;
-    rows.StartPass();
+    rows.startPass();
     while (!(result.stopped = stopRequested.load())) {
-        const std::optional<JobPath> cells = rows.BeginNextRow();
+        const std::optional<JobPath> cells = rows.beginNextRow();
         if (!cells) {
             break;
         }
         const Outcome outcome =
-            ConvertJob(*cells, manifestBuffer, stopRequested, site, ledger, options);
+            convertJob(*cells, manifestBuffer, stopRequested, site, ledger, options);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
-        rows.FinishRow(outcome);
+        rows.finishRow(outcome);
     }
     return result;
 }

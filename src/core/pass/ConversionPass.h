@@ -18,12 +18,12 @@ class JobRows {
 public:
     virtual ~JobRows() = default;
     // Puts the pass's place before the first row.
-    virtual void StartPass() = 0;
+    virtual void startPass() = 0;
     // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
     // cells; nothing when the pass has reached the end of the list as it stands now.
-    virtual std::optional<JobPath> BeginNextRow() = 0;
+    virtual std::optional<JobPath> beginNextRow() = 0;
     // Shows the outcome in the current row, unless that row was deleted meanwhile.
-    virtual void FinishRow(const Outcome& outcome) = 0;
+    virtual void finishRow(const Outcome& outcome) = 0;
 };
 
 struct PassResult {
@@ -37,7 +37,7 @@ class DescriptorLedger;
 // another archive (`ledger`), which then fails with attention and names that archive. In memory,
 // the manifest is read straight from the archive where that gives the same result (see
 // ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
-Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
+Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options,
                    bool inMemory = false);
@@ -46,7 +46,7 @@ Outcome ConvertJob(const JobPath& cells, std::span<char> manifestBuffer,
 // that rows added meanwhile are converted too. `stopRequested` is looked at between rows and
 // inside the archive being converted. `options` say where descriptors go and whether they are
 // signed, as for ConvertArchive.
-PassResult RunConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
+PassResult runConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
                              const DescriptorOptions& options = {});
 
 }  // namespace tarnex

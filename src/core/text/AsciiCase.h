@@ -8,24 +8,24 @@
 // and manifest names are bytes that must compare the same everywhere.
 namespace tarnex {
 
-constexpr char AsciiLower(char c) {
+constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-constexpr bool IsAsciiLetter(char c) {
+constexpr bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr bool IsAsciiSpace(char c) {
+constexpr bool isAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
             return false;
         }
     }
@@ -33,12 +33,12 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // Where `needle` first occurs in `text` ignoring ASCII case, or npos.
-constexpr std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle) {
+constexpr std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view needle) {
     if (needle.size() > text.size()) {
         return std::string_view::npos;
     }
     for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
-        if (EqualsIgnoringAsciiCase(text.substr(at, needle.size()), needle)) {
+        if (equalsIgnoringAsciiCase(text.substr(at, needle.size()), needle)) {
             return at;
         }
     }

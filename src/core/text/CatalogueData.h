@@ -20,6 +20,6 @@ extern const Catalogue kEnglishCatalogue;
 extern const Catalogue kChineseCatalogue;
 
 // The text of that number in the catalogue, or null when it has none.
-const char* FindText(const Catalogue& catalogue, int id);
+const char* findText(const Catalogue& catalogue, int id);
 
 }  // namespace tarnex::detail

@@ -4,8 +4,8 @@
 
 namespace tarnex {
 
-std::string Reason::Message() const {
-    return *this ? FormatString(int(text), {detail}) : std::string{};
+std::string Reason::message() const {
+    return *this ? formatString(int(text), {detail}) : std::string{};
 }
 
 }  // namespace tarnex

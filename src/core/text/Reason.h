@@ -14,11 +14,11 @@ struct Reason {
 
     explicit operator bool() const { return text != ReasonText::kNone; }
     // The reason as shown to the user.
-    std::string Message() const;
+    std::string message() const;
 };
 
 // Sets `*why`, when given, and gives false: the usual way to fail with a reason.
-inline bool Fail(Reason* why, ReasonText text, std::string detail = {}) {
+inline bool fail(Reason* why, ReasonText text, std::string detail = {}) {
     if (why && !*why) {
         *why = Reason{text, std::move(detail)};
     }

@@ -13,23 +13,23 @@ namespace {
 
 // Set once at start-up, before any worker thread reads it; atomic all the same, so that a
 // late change is never a data race.
-std::atomic<Language> g_language{Language::SimplifiedChinese};
+std::atomic<Language> gLanguage{Language::kSimplifiedChinese};
 
-void ReplaceMark(std::string& text, std::string_view mark, const std::string& value) {
+void replaceMark(std::string& text, std::string_view mark, const std::string& value) {
     if (const auto at = text.find(mark); at != std::string::npos) {
         text.replace(at, mark.size(), value);
     }
 }
 
-const detail::Catalogue& CatalogueOf(Language language) {
-    return language == Language::English ? detail::kEnglishCatalogue : detail::kChineseCatalogue;
+const detail::Catalogue& catalogueOf(Language language) {
+    return language == Language::kEnglish ? detail::kEnglishCatalogue : detail::kChineseCatalogue;
 }
 
 }  // namespace
 
 namespace detail {
 
-const char* FindText(const Catalogue& catalogue, int id) {
+const char* findText(const Catalogue& catalogue, int id) {
     const CatalogueText* end = catalogue.texts + catalogue.count;
     const CatalogueText* it = std::lower_bound(
         catalogue.texts, end, id, [](const CatalogueText& text, int key) { return text.id < key; });
@@ -38,36 +38,36 @@ const char* FindText(const Catalogue& catalogue, int id) {
 
 }  // namespace detail
 
-void SetLanguage(Language language) {
-    g_language.store(language, std::memory_order_relaxed);
+void setLanguage(Language language) {
+    gLanguage.store(language, std::memory_order_relaxed);
 }
 
-Language CurrentLanguage() {
-    return g_language.load(std::memory_order_relaxed);
+Language currentLanguage() {
+    return gLanguage.load(std::memory_order_relaxed);
 }
 
-std::string AdHost() {
+std::string adHost() {
     const char* host = std::getenv("TARNEX_AD_HOST");
     return host && *host ? host : TARNEX_DEFAULT_AD_HOST;
 }
 
-std::string LoadString(int id) {
-    return LoadString(id, CurrentLanguage());
+std::string loadString(int id) {
+    return loadString(id, currentLanguage());
 }
 
-std::string LoadString(int id, Language language) {
-    const char* found = detail::FindText(CatalogueOf(language), id);
+std::string loadString(int id, Language language) {
+    const char* found = detail::findText(catalogueOf(language), id);
     if (!found) {
         return {};
     }
     std::string text = found;
-    ReplaceMark(text, "{AD_HOST}", AdHost());
-    ReplaceMark(text, "{VERSION}", TARNEX_VERSION);
+    replaceMark(text, "{AD_HOST}", adHost());
+    replaceMark(text, "{VERSION}", TARNEX_VERSION);
     return text;
 }
 
-std::string FormatString(int id, std::initializer_list<std::string_view> values) {
-    std::string text = LoadString(id);
+std::string formatString(int id, std::initializer_list<std::string_view> values) {
+    std::string text = loadString(id);
     std::size_t from = 0;
     for (const std::string_view value : values) {
         const auto at = text.find("%s", from);

@@ -9,35 +9,35 @@
 namespace tarnex {
 
 // The languages the catalogues hold.
-enum class Language { English, SimplifiedChinese };
+enum class Language { kEnglish, kSimplifiedChinese };
 
 // The language of every text the process loads from now on. Until it is set: Simplified
 // Chinese, the window program's language.
-void SetLanguage(Language language);
-Language CurrentLanguage();
+void setLanguage(Language language);
+Language currentLanguage();
 
 // The text of that number in the process's language, or an empty text when the catalogue has
 // none.
-std::string LoadString(int id);
+std::string loadString(int id);
 // The same, in the given language.
-std::string LoadString(int id, Language language);
+std::string loadString(int id, Language language);
 // The text a row shows for that status.
-inline std::string LoadString(JobStatus status) {
-    return LoadString(int(status));
+inline std::string loadString(JobStatus status) {
+    return loadString(int(status));
 }
 // A reason's text, its "%s" not filled in (see Reason::Message for that).
-inline std::string LoadString(ReasonText text) {
-    return LoadString(int(text));
+inline std::string loadString(ReasonText text) {
+    return loadString(int(text));
 }
 
 // The text of that number with each "%s" replaced by the next of `values`, in order.
-std::string FormatString(int id, std::initializer_list<std::string_view> values);
-inline std::string FormatString(ReasonText text, std::initializer_list<std::string_view> values) {
-    return FormatString(int(text), values);
+std::string formatString(int id, std::initializer_list<std::string_view> values);
+inline std::string formatString(ReasonText text, std::initializer_list<std::string_view> values) {
+    return formatString(int(text), values);
 }
 
 // Host of the remote banner page: the TARNEX_AD_HOST environment variable when it is set and
 // not empty, otherwise the host the program was built with.
-std::string AdHost();
+std::string adHost();
 
 }  // namespace tarnex

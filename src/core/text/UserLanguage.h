@@ -15,9 +15,9 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // LANGUAGE, when set, is a list of languages in order of preference, and the first that has a
 // catalogue wins (English when none has); without it the message locale's language decides.
 // Simplified Chinese for any "zh" language, English for everything else.
-Language LanguageFromEnvironment(const EnvironmentLookup& lookup);
+Language languageFromEnvironment(const EnvironmentLookup& lookup);
 
 // The same, from this process's environment.
-Language UserLanguage();
+Language userLanguage();
 
 }  // namespace tarnex

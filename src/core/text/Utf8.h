@@ -10,7 +10,7 @@ namespace tarnex {
 // The length of the well-formed UTF-8 sequence that starts at `at` (1 to 4), or 0 when the byte
 // there starts none: a stray continuation byte, a sequence cut short, an overlong form, a
 // surrogate or a value past U+10FFFF.
-constexpr std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at) {
+constexpr std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
     const unsigned char lead = byte(0);
     const std::size_t length = lead < 0x80           ? 1
@@ -37,9 +37,9 @@ constexpr std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at)
 }
 
 // Whether the bytes are well-formed UTF-8 throughout.
-constexpr bool IsWellFormedUtf8(std::string_view bytes) {
+constexpr bool isWellFormedUtf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = Utf8SequenceLength(bytes, at);
+        const std::size_t length = utf8SequenceLength(bytes, at);
         if (length == 0) {
             return false;
         }
@@ -49,7 +49,7 @@ constexpr bool IsWellFormedUtf8(std::string_view bytes) {
 }
 
 // The character of the well-formed sequence of `length` bytes at `at`.
-constexpr char32_t Utf8CodePoint(std::string_view bytes, std::size_t at, std::size_t length) {
+constexpr char32_t utf8CodePoint(std::string_view bytes, std::size_t at, std::size_t length) {
     constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t value = static_cast<unsigned char>(bytes[at]) & kLeadBits[length];
     for (std::size_t k = 1; k < length; ++k) {
@@ -61,7 +61,7 @@ constexpr char32_t Utf8CodePoint(std::string_view bytes, std::size_t at, std::si
 // Whether the character reads as a line break or a control wherever it is shown, though it is
 // no ASCII control: a C1 control (U+0080 to U+009F, NEL among them) or the line and paragraph
 // separators U+2028 and U+2029.
-constexpr bool IsHiddenBreakOrControl(char32_t character) {
+constexpr bool isHiddenBreakOrControl(char32_t character) {
     return (character >= 0x80 && character <= 0x9F) || character == 0x2028 || character == 0x2029;
 }
 
