@@ -79,7 +79,7 @@ public:
     std::vector<std::string>
         commandLineFiles;  // the archives named on the command line; empty when none
     // Nobody can see the window (no display was reachable): a command-line run that needs
-    // attention reports its rows on standard error and ends with ExitStatus() 1.
+    // attention reports its rows on standard error and ends with exitStatus() 1.
     bool unattended = false;
     int exitStatus() const { return m_exitStatus; }
 

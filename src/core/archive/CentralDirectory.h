@@ -24,7 +24,7 @@ struct DirectoryLayout {
 std::optional<DirectoryLayout> findDirectory(const ArchiveBytes& archive);
 
 // One central-directory record. Its stored name is cut as the archive reader cuts it (at most
-// 260 bytes, up to a NUL byte); Name() gives it as that reader hands it out, every "\" turned
+// 260 bytes, up to a NUL byte); name() gives it as that reader hands it out, every "\" turned
 // into "/". Most records are looked at only for their name, so it is not copied unless asked.
 struct CentralRecord {
     std::string_view storedName;

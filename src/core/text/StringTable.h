@@ -25,7 +25,7 @@ std::string loadString(int id, Language language);
 inline std::string loadString(JobStatus status) {
     return loadString(int(status));
 }
-// A reason's text, its "%s" not filled in (see Reason::Message for that).
+// A reason's text, its "%s" not filled in (see Reason::message for that).
 inline std::string loadString(ReasonText text) {
     return loadString(int(text));
 }
