@@ -46,14 +46,6 @@ QWidget* Application::createBanner(QWidget* parent) {
     return banner;
 }
 
-int Application::start(int argc, const char* const* argv) {
-    const StartRequest request = parseCommandLine(argc, argv);
-    if (const int status = endWithoutWindow(request); status >= 0) {
-        return status;
-    }
-    return runWindow(request);
-}
-
 int Application::endWithoutWindow(const StartRequest& request) {
     using Action = StartRequest::Action;
     const std::string usage = loadString(kTextAppUsage);

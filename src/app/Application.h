@@ -32,9 +32,6 @@ public:
     // Runs the main window until it is closed; the close command also comes from SIGTERM,
     // SIGINT and SIGHUP. Gives -1: shutdown then saves the position.
     int runWindow(const StartRequest& request);
-    // Runs the program's whole working life; the exit status of an early end, or -1 when the
-    // main window ran (shutdown then saves the position).
-    int start(int argc, const char* const* argv);
     // Saves the position when the main window ran; gives the process's exit status.
     int shutdown();
 

@@ -87,7 +87,6 @@ void ConversionRunner::onThreadFinished() {
     m_repaintTimer.stop();
     m_model->flushRowChanges();
     m_model->endPass();
-    emit threadEnded();
     if (m_stopRequested) {
         return;
     }

@@ -38,8 +38,6 @@ signals:
     // other because a request came in meanwhile end as one: any of them needing attention is
     // enough.
     void passEnded(bool needsAttention);
-    // The worker thread has ended (whatever the reason).
-    void threadEnded();
 
 protected:
 private:

@@ -393,12 +393,6 @@ void MainWindow::startPassOverNewRows() {
     m_runner->start(JobListModel::PassScope::kUnconvertedRows);
 }
 
-void MainWindow::addJobs(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        addJob(path);
-    }
-}
-
 void MainWindow::onDropFiles(const std::vector<std::string>& paths) {
     addPaths(paths);
 }

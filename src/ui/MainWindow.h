@@ -55,7 +55,6 @@ public:
     // Paths are the file system's bytes. A path that is already a row adds nothing: that row is
     // selected instead.
     void addJob(const std::string& path);
-    void addJobs(const std::vector<std::string>& paths);
     // Adds dropped or named paths: a folder is scanned as the Add folder button scans one.
     // With `again`, rows already listed are converted again by the next pass started by a
     // drop, as if just added.

@@ -24,7 +24,7 @@ public:
     static constexpr int kMaxFoldersCreated = 64;
 
     JarReader() = default;
-    virtual ~JarReader();
+    ~JarReader();
     JarReader(const JarReader&) = delete;
     JarReader& operator=(const JarReader&) = delete;
 

@@ -2,8 +2,7 @@
 
 namespace tarnex {
 
-CommandLine parseCommandLine(int argc, const char* const* argv,
-                             const std::set<std::string>& knownFlags) {
+CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -19,8 +18,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv,
         } else if (argument == "--version") {
             line.action = CommandLine::Action::kVersion;
             return line;
-        } else if (knownFlags.contains(argument)) {
-            line.flags.insert(argument);
         } else {
             line.action = CommandLine::Action::kUsageError;
             line.badOption = argument;
