@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 
 namespace tarnex {
 namespace {
@@ -14,6 +16,13 @@ bool sameEntry(const struct stat& one, const struct stat& other) {
 }
 
 }  // namespace
+
+bool isFirstSearchOf(const std::string& place) {
+    static std::mutex mutex;
+    static std::set<std::string> searched;
+    const std::lock_guard lock(mutex);
+    return searched.insert(place).second;
+}
 
 bool lockAsOwner(int fd, const std::string& path) {
     while (::flock(fd, LOCK_EX) != 0) {

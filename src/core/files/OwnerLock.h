@@ -17,6 +17,10 @@ namespace tarnex {
 // did (make another) or the lock cannot be had.
 bool lockAsOwner(int fd, const std::string& path);
 
+// Whether this is the first time this process asks about `place`: a folder is searched for what
+// killed runs left once a process, not once per file written there.
+bool isFirstSearchOf(const std::string& place);
+
 // Opens the entry `name` of the open folder without following a link and takes its lock without
 // waiting. Gives the descriptor, lock held, when nobody holds it and the name still names that
 // entry: the entry was left by a run that ended before removing it, and may be removed while

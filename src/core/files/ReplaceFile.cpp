@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
-#include <mutex>
-#include <set>
 
 #include "core/files/CaseInsensitiveNames.h"
 #include "core/files/FileAttributes.h"
@@ -42,13 +40,8 @@ bool isSiblingName(std::string_view name) {
 // the folder. Each folder is looked at once a process, so that a folder of many archives is not
 // listed once per archive.
 void removeAbandonedSiblings(const std::string& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> cleaned;
-    {
-        const std::lock_guard lock(mutex);
-        if (!cleaned.insert(folder).second) {
-            return;
-        }
+    if (!isFirstSearchOf(folder)) {
+        return;
     }
     FolderListing listing(folder);
     while (const dirent* entry = listing.next()) {

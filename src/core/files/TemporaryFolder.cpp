@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <set>
 
 #include "core/files/FolderListing.h"
 #include "core/files/OwnerLock.h"
@@ -28,13 +26,8 @@ bool isOwnTemporaryFolder(int parentFd, std::string_view name, const std::string
 
 // Removes the folders with `prefix` that killed runs left in `parent`, once a process.
 void removeAbandonedFolders(const std::string& parent, const std::string& prefix) {
-    static std::mutex mutex;
-    static std::set<std::string> cleaned;
-    {
-        const std::lock_guard lock(mutex);
-        if (!cleaned.insert(parent + '\0' + prefix).second) {
-            return;
-        }
+    if (!isFirstSearchOf(parent + '\0' + prefix)) {
+        return;
     }
     FolderListing listing(parent);
     while (const dirent* entry = listing.next()) {
