@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/SignalClose.h"
+#include "banner/BannerAddress.h"
 #include "banner/BannerView.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
-#include "core/pass/CommandLine.h"
 #include "core/text/StringTable.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
@@ -42,7 +43,7 @@ Application::StartRequest Application::parseCommandLine(int argc, const char* co
 
 QWidget* Application::createBanner(QWidget* parent) {
     auto* banner = new BannerView(parent);
-    banner->load(QUrl(text(kTextAdUrl)));
+    banner->load(remotePageUrl());
     return banner;
 }
 

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-#include "core/files/PositionFile.h"
+#include "app/PositionFile.h"
 
 namespace tarnex {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/PositionFile.h"
+#include "ui/DropBoxPosition.h"
 
 class QDragEnterEvent;
 class QMimeData;

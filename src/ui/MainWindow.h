@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/PositionFile.h"
+#include "ui/DropBoxPosition.h"
 
 class QLabel;
 class QPushButton;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <string_view>
 
 #include "TarnexConfig.h"
@@ -46,11 +45,6 @@ Language currentLanguage() {
     return gLanguage.load(std::memory_order_relaxed);
 }
 
-std::string adHost() {
-    const char* host = std::getenv("TARNEX_AD_HOST");
-    return host && *host ? host : TARNEX_DEFAULT_AD_HOST;
-}
-
 std::string loadString(int id) {
     return loadString(id, currentLanguage());
 }
@@ -61,7 +55,6 @@ std::string loadString(int id, Language language) {
         return {};
     }
     std::string text = found;
-    replaceMark(text, "{AD_HOST}", adHost());
     replaceMark(text, "{VERSION}", TARNEX_VERSION);
     return text;
 }

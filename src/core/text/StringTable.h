@@ -36,8 +36,4 @@ inline std::string formatString(ReasonText text, std::initializer_list<std::stri
     return formatString(int(text), values);
 }
 
-// Host of the remote banner page: the TARNEX_AD_HOST environment variable when it is set and
-// not empty, otherwise the host the program was built with.
-std::string adHost();
-
 }  // namespace tarnex

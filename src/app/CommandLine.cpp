@@ -1,4 +1,4 @@
-#include "core/pass/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace tarnex {
 

@@ -1,4 +1,4 @@
-#include "core/files/PositionFile.h"
+#include "app/PositionFile.h"
 
 #include <optional>
 

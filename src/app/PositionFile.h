@@ -1,16 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-namespace tarnex {
+#include "ui/DropBoxPosition.h"
 
-// The drop box's screen position, kept between runs in its fixed 8-byte file. (The window's
-// size and column widths are kept too, in a settings file of their own beside it.)
-struct DropBoxPosition {
-    std::int32_t dropBoxX = 0;
-    std::int32_t dropBoxY = 0;
-};
+namespace tarnex {
 
 // Reads the first 8 bytes of the file (x then y, little-endian). Bytes the file lacks stay
 // zero; a missing or unreadable file gives (0, 0).

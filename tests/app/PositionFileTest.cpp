@@ -3,8 +3,8 @@
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "app/PositionFile.h"
 #include "core/files/FixedPaths.h"
-#include "core/files/PositionFile.h"
 
 namespace tarnex {
 namespace {
