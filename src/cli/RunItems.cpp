@@ -22,12 +22,8 @@ void listItems(const PathSource& paths, FolderLinks links, const std::function<v
             take({splitJobPath(path), {}, 0});
             continue;
         }
-        std::string folder = path;
-        if (folder.ends_with('/')) {
-            folder.pop_back();
-        }
         scanFolder(
-            folder,
+            withoutTrailingSlashes(path),
             [&take](const std::string& found) {
                 take({splitJobPath(found), {}, 0});
             },

@@ -114,8 +114,9 @@ std::string prepareOutputFolder(const std::string& given, std::string& folder) {
         return tarnex::formatString(tarnex::kTextCliOutputFolder,
                                     {tarnex::printablePath(given), std::strerror(error)});
     }
-    if (folder.size() > 1 && folder.ends_with('/')) {
-        folder.pop_back();
+    // The root stays "/": an empty folder would mean no -d at all.
+    if (std::string trimmed = tarnex::withoutTrailingSlashes(folder); !trimmed.empty()) {
+        folder = std::move(trimmed);
     }
     return {};
 }

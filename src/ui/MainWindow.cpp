@@ -1,6 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -24,6 +23,7 @@
 
 #include <QFileInfo>
 
+#include "core/files/FileAttributes.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
@@ -47,11 +47,6 @@ namespace {
 
 bool hasOpenDialog() {
     return QApplication::activeModalWidget() != nullptr;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The window's own settings (size, column widths, the folder last used), in a file of their own
@@ -340,10 +335,7 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
     std::vector<int> listed;
     for (std::string path : paths) {
         if (isFolder(path)) {
-            while (path.size() > 1 && path.ends_with('/')) {
-                path.pop_back();
-            }
-            scanFolder(path == "/" ? std::string() : path);
+            scanFolder(withoutTrailingSlashes(path));
         } else if (!m_jobModel->addJob(path)) {
             const int row = m_jobModel->rowOfPath(path);
             listed.push_back(row);
@@ -435,10 +427,7 @@ void MainWindow::onAddFolder() {
     if (!picker.browse(this)) {
         return;
     }
-    std::string folder = picker.chosenFolder;
-    while (folder.ends_with('/')) {
-        folder.pop_back();
-    }
+    const std::string folder = withoutTrailingSlashes(picker.chosenFolder);
     m_lastFolder = folder.empty() ? QStringLiteral("/") : fromNativePath(folder);
     saveSettings();
     scanFolder(folder);

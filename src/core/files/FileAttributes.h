@@ -12,6 +12,9 @@ namespace tarnex {
 // followed).
 bool isReadOnly(const std::string& path);
 
+// Whether the path names a folder, links followed; the empty path names the root.
+bool isFolder(const std::string& path);
+
 // The MS-DOS read-only attribute (0x01) removes every write bit; no other attribute bit is ever
 // applied, and the owner keeps read access. Applied to a file that is open.
 void applyDosAttributes(int fd, std::uint32_t attributes);
