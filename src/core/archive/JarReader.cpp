@@ -227,32 +227,6 @@ UniqueFd JarReader::createOutput(const std::string& folder, const std::string& n
     return openEmptied(outputPath, error);
 }
 
-bool JarReader::readManifest(std::string& manifest, Reason* why) {
-    if (!goToFirstListedEntry(why)) {
-        return false;
-    }
-    bool found = false;
-    do {
-        JarEntryInfo info;
-        if (!getEntryInfo(info) || !isExtractedEntry(info.name) ||
-            !isReadBackName(flattenedName(info.name))) {
-            continue;
-        }
-        if (const ReasonText refused = refusedEntry(info.name, kindOf(info));
-            refused != ReasonText::kNone) {
-            return fail(why, refused, info.name);
-        }
-        if (info.uncompressedSize > kMaxManifestBytes) {
-            return fail(why, ReasonText::kOverLimits);
-        }
-        if (!readEntryData(m_archive.get(), info, manifest, why)) {
-            return false;
-        }
-        found = true;
-    } while (goToNextEntry());
-    return found;
-}
-
 bool JarReader::extractAllEntries(const char* targetFolder, Reason* why) {
     m_readyFolder.clear();
     m_written.clear();

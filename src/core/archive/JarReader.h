@@ -63,10 +63,6 @@ public:
     bool extractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
     bool extractAllEntries(const char* targetFolder, Reason* why = nullptr);
-    // Reads, without writing anything anywhere, the manifest that a flattening extraction would
-    // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
-    // there is none (`why` stays empty) or it cannot be read or is refused (`why` says why).
-    bool readManifest(std::string& manifest, Reason* why = nullptr);
 
 private:
     struct ArchiveCloser {

@@ -34,10 +34,21 @@ Outcome failed(JobStatus status, bool needsAttention, ReasonText reason, std::st
     return {status, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
 
-// Reads the manifest in the extraction folder into the buffer and gives its length; a missing
-// manifest gives 203 without attention, one that cannot be read whole 203 with attention. A
-// link is never followed.
-Outcome readManifest(const std::string& folder, std::span<char> buffer, std::size_t& length) {
+// The name of a manifest attribute the signer adds too, or nothing.
+std::optional<std::string> attributeTheSignerAdds(std::string_view manifest,
+                                                  const DescriptorSigner& signer) {
+    for (const ManifestAttribute& attribute : parseManifest(manifest, false).attributes) {
+        if (signer.addsAttribute(attribute.name)) {
+            return attribute.name;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Outcome readExtractedManifest(const std::string& folder, std::span<char> buffer,
+                              std::size_t& length) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     // The name as extraction mostly writes it; only when it is not there is the folder read.
     UniqueFd file(::open(joinPath(folder, kManifestFileName).c_str(), kFlags));
@@ -73,19 +84,6 @@ Outcome readManifest(const std::string& folder, std::span<char> buffer, std::siz
         }
     }
 }
-
-// The name of a manifest attribute the signer adds too, or nothing.
-std::optional<std::string> attributeTheSignerAdds(std::string_view manifest,
-                                                  const DescriptorSigner& signer) {
-    for (const ManifestAttribute& attribute : parseManifest(manifest, false).attributes) {
-        if (signer.addsAttribute(attribute.name)) {
-            return attribute.name;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
@@ -124,7 +122,7 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
                                 &report)) {
             return {JobStatus::kInvalidJar, true, std::move(report.why), {}};
         }
-        if (Outcome read = readManifest(extractionFolder, manifestBuffer, manifestLength);
+        if (Outcome read = readExtractedManifest(extractionFolder, manifestBuffer, manifestLength);
             read != doneOutcome()) {
             return read;
         }

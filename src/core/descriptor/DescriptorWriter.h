@@ -35,6 +35,12 @@ struct DescriptorOptions {
     const DescriptorSigner* signer = nullptr;  // none: unsigned
 };
 
+// Reads the manifest an extraction left in `folder` into the buffer and gives its length; a
+// missing manifest gives 203 without attention, one that cannot be read whole 203 with attention.
+// A link is never followed.
+Outcome readExtractedManifest(const std::string& folder, std::span<char> buffer,
+                              std::size_t& length);
+
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,
 // byte for byte. `manifestBuffer` must hold kManifestBufferSize bytes. `site` is the extraction
