@@ -55,7 +55,7 @@ std::string deflated(const std::string& bytes) {
     return testing::rawDeflate(bytes);
 }
 
-struct Case {
+struct OddArchive {
     const char* what;
     std::function<bool(const std::string&)> build;
     bool direct;  // read without the extraction folder
@@ -76,7 +76,7 @@ bool suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
     return buildZip(path, entries);
 }
 
-std::vector<Case> oddArchives() {
+std::vector<OddArchive> oddArchives() {
     const std::uint32_t crc = testing::crcOf(kManifest);
     const std::uint64_t size = kManifest.size();
     const std::string big(1024 * 1024 + 1, 'b');
@@ -257,7 +257,7 @@ std::vector<Case> oddArchives() {
 TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
     TempHome fixtures;
     const std::string archive = fixtures / "fixture.jar";
-    for (const Case& c : oddArchives()) {
+    for (const OddArchive& c : oddArchives()) {
         ASSERT_TRUE(c.build(archive)) << c.what;
         const Conversion expected = convertCopy(archive, false);
         const Conversion got = convertCopy(archive, true);
