@@ -72,17 +72,17 @@ void BannerView::startEngine() {
 
 void BannerView::handleTitleChanged(const QString& title) {
     // The marker counts only at the very start of the title, letter case and all.
-    if (!pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
-        pageSettled = true;
+    if (!m_pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
+        m_pageSettled = true;
     }
 }
 
 void BannerView::handleLoadProgress(int progress, int maximum) {
-    if (progress != maximum || pageSettled) {
+    if (progress != maximum || m_pageSettled) {
         return;
     }
     // Settled first: the local page's own progress must not send it anywhere again.
-    pageSettled = true;
+    m_pageSettled = true;
     load(localPageUrl(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()));
 }
 

@@ -33,7 +33,9 @@ public:
     // runs only when whoever started the program switched the sandbox off.
     static bool engineAllowed();
 
-    bool pageSettled = false;
+    // Whether the strip has settled on a page: the remote page named itself, or the local page
+    // took its place.
+    bool isPageSettled() const { return m_pageSettled; }
     QWebEngineView* view() const { return m_view; }
 
 protected:
@@ -52,6 +54,7 @@ private:
     QUrl m_pendingUrl;
     bool m_painted = false;
     bool m_engineStartQueued = false;
+    bool m_pageSettled = false;
 };
 
 }  // namespace tarnex

@@ -62,7 +62,7 @@ private slots:
             banner.view() && banner.view()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
             20000);
         QTest::qWait(500);
-        QVERIFY(banner.pageSettled);
+        QVERIFY(banner.isPageSettled());
         QCOMPARE(banner.view()->url(), server.url("/marked"));
     }
 

@@ -57,7 +57,7 @@ private slots:
             }
         }
         QCOMPARE(navigations.count(), localNavigations);
-        QCOMPARE(banner.pageSettled, settled);
+        QCOMPARE(banner.isPageSettled(), settled);
         for (const auto& navigation : navigations) {
             QVERIFY(navigation.front().toUrl().toString().endsWith(QStringLiteral("/ad.htm")));
             QVERIFY(navigation.front().toUrl().isLocalFile());
