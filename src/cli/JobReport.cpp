@@ -117,13 +117,13 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFol
     }
 }
 
-std::string JobReport::descriptorPath(const JobPath& cells) const {
-    return joinPath(m_descriptorFolder.empty() ? cells.folder : m_descriptorFolder,
-                    descriptorNameFor(cells.name));
+std::string JobReport::descriptorPath(const JobPath& jobPath) const {
+    return joinPath(m_descriptorFolder.empty() ? jobPath.folder : m_descriptorFolder,
+                    descriptorNameFor(jobPath.name));
 }
 
-void JobReport::conversion(const JobPath& cells, const Outcome& outcome) {
-    const std::string path = joinPath(cells.folder, cells.name);
+void JobReport::conversion(const JobPath& jobPath, const Outcome& outcome) {
+    const std::string path = joinPath(jobPath.folder, jobPath.name);
     const std::string reason = outcome.reason.message();
     ++m_jobs;
     ++m_statuses[statusKey(outcome.status)];
@@ -133,7 +133,7 @@ void JobReport::conversion(const JobPath& cells, const Outcome& outcome) {
         if (shown) {
             printJson({"conversion", path, statusKey(outcome.status), loadString(outcome.status),
                        reason,
-                       outcome.status == JobStatus::kDone ? descriptorPath(cells) : std::string(),
+                       outcome.status == JobStatus::kDone ? descriptorPath(jobPath) : std::string(),
                        outcome.warnings, nullptr,
                        outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
@@ -176,7 +176,7 @@ void JobReport::check(const std::string& path, const DescriptorCheck& check) {
     }
     const std::string printable = printablePath(path);
     writeLine(stdout, loadString(verdict) + "\t" + printable);
-    // Who signed is told first: information, neither a finding nor a warning.
+    // Who signed comes first: information, neither a finding nor a warning.
     if (check.signer) {
         writeLine(stdout, "  " + printablePath(formatString(
                                      kFindSigner, {check.signer->subject, check.signer->notBefore,

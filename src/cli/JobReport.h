@@ -9,7 +9,7 @@
 
 namespace tarnex::cli {
 
-// How tarnex-cli tells of each job: the text line on standard output with reasons and warnings
+// How tarnex-cli reports each job: the text line on standard output with reasons and warnings
 // on standard error, or one JSON record a job on standard output and a closing summary. Quiet,
 // it leaves out the lines of the jobs that went well.
 class JobReport {
@@ -21,19 +21,19 @@ public:
     JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {},
               std::string signer = {});
 
-    void conversion(const JobPath& cells, const Outcome& outcome);
+    void conversion(const JobPath& jobPath, const Outcome& outcome);
     void check(const std::string& path, const DescriptorCheck& check);
     // A folder that could not be searched for archives; `error` is its errno.
     void unreadableFolder(const std::string& path, int error);
     // With JSON, the closing record: the counts of the run and its exit status.
     void summary(int exitStatus) const;
 
-    // Warnings of converted archives or of checks told so far. A check's findings are not
+    // Warnings of converted archives or of checks reported so far. A check's findings are not
     // counted here: each one already makes its descriptor inconsistent.
     int warnings() const { return m_warnings; }
 
 private:
-    std::string descriptorPath(const JobPath& cells) const;
+    std::string descriptorPath(const JobPath& jobPath) const;
 
     Mode m_mode;
     std::string m_descriptorFolder;

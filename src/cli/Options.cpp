@@ -124,7 +124,7 @@ const OptionRow* rowOf(int value) {
     return nullptr;
 }
 
-// ':' first: a missing argument is told apart from an unknown option.
+// ':' first: a missing argument is distinguished from an unknown option.
 std::string shortOptionLetters() {
     std::string letters = ":";
     for (const OptionRow& row : kOptionRows) {

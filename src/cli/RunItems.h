@@ -12,7 +12,7 @@ namespace tarnex::cli {
 // One item of a run, in the order the paths and the folder scans give them: an archive to
 // convert or check, or a folder that could not be searched for archives.
 struct RunItem {
-    JobPath cells;                 // the archive, when `unreadableFolder` is empty
+    JobPath jobPath;               // the archive, when `unreadableFolder` is empty
     std::string unreadableFolder;  // a folder that could not be read, and why (an errno)
     int error = 0;
 

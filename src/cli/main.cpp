@@ -170,7 +170,7 @@ int convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsig
                 return;
             }
             allDone = allDone && outcome->status == tarnex::JobStatus::kDone;
-            report.conversion(item.cells, *outcome);
+            report.conversion(item.jobPath, *outcome);
         },
         tarnex::cli::flushLines);
     tarnex::cli::flushLines();
@@ -190,10 +190,10 @@ int check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::Tr
                 return;
             }
             const tarnex::DescriptorCheck check = tarnex::checkDescriptor(
-                item.cells.name, item.cells.folder, descriptorFolder, roots);
+                item.jobPath.name, item.jobPath.folder, descriptorFolder, roots);
             allConsistent =
                 allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::kConsistent;
-            report.check(tarnex::joinPath(item.cells.folder, item.cells.name), check);
+            report.check(tarnex::joinPath(item.jobPath.folder, item.jobPath.name), check);
         },
         tarnex::cli::flushLines);
     return allConsistent && allRead ? 0 : 1;

@@ -18,7 +18,7 @@ namespace tarnex {
 // Runs conversion passes over the job list on a worker thread, one at a time. A start request
 // while a pass runs is remembered and served by one more pass when it ends, so that rows added
 // meanwhile are converted too. The worker and this object meet in a PassChannel: rows go to the
-// worker in batches, its news comes back in bulk, and the list repaints at display rate.
+// worker in batches, its updates come back in bulk, and the list repaints at display rate.
 class ConversionRunner : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ public:
     void start(JobListModel::PassScope scope = JobListModel::PassScope::kAllRows);
     bool isRunning() const { return m_thread != nullptr; }
     // Asks a running pass to stop after its current archive and waits until it has ended,
-    // showing the news it left; no further pass starts.
+    // showing the updates it left; no further pass starts.
     void stopAndWait();
 
 signals:
@@ -43,7 +43,7 @@ protected:
 private:
     // `continuing`: the pass serves a request made while the last one ran, and both count as one.
     void startPass(JobListModel::PassScope scope, bool continuing);
-    void takeNews();
+    void takeUpdates();
     void onThreadFinished();
 
     JobListModel* m_model;

@@ -452,7 +452,7 @@ void MainWindow::onPassEnded(bool needsAttention) {
         return;
     }
     if (commandLineRun && needsAttention) {
-        // Closing the window later still tells the caller the run did not go cleanly.
+        // Closing the window later still reports to the caller that the run did not go cleanly.
         m_exitStatus = 1;
     }
     switch (endRule(commandLineRun, needsAttention)) {

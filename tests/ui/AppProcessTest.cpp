@@ -88,7 +88,7 @@ TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
     }
 }
 
-// Whether a temporary descriptor or a private extraction folder belongs to a live run is told
+// Whether a temporary descriptor or a private extraction folder belongs to a live run is shown
 // by the lock its owner holds, never by the process id in a name: a run in a container (a PID
 // namespace of its own) has ids that mean nothing here. The owner here is a second process
 // holding the locks as a run would; once it has ended, the next run clears what it left.

@@ -179,9 +179,9 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(3));
         QCOMPARE(model.rowsAfter(rows.back().id, 10).size(), std::size_t(1));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.applyRowNews({{rows[0].id, JobStatus::kConverting, {}},
-                            {rows[0].id, JobStatus::kDone, {}},
-                            {rows[1].id, JobStatus::kConverting, {}}});
+        model.applyRowUpdates({{rows[0].id, JobStatus::kConverting, {}},
+                               {rows[0].id, JobStatus::kDone, {}},
+                               {rows[1].id, JobStatus::kConverting, {}}});
         QCOMPARE(changed.count(), 0);  // the views hear of it at the next flush only
         QCOMPARE(model.rowStatus(0), JobStatus::kDone);
         QCOMPARE(model.rowStatus(1), JobStatus::kConverting);
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // A row deleted while its archive converts gets no status, and no other row does.
         model.removeRowSet({1});
-        model.applyRowNews({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
+        model.applyRowUpdates({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
         model.flushRowChanges();
         QCOMPARE(model.rowStatus(0), JobStatus::kDone);
         QCOMPARE(model.rowStatus(1), JobStatus::kReady);

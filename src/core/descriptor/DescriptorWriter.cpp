@@ -76,7 +76,8 @@ Outcome readExtractedManifest(const std::string& folder, std::span<char> buffer,
             return doneOutcome();  // all the file holds: no further read needed to see its end
         }
         if (length == buffer.size()) {
-            // Full: one byte more tells a manifest that fits from one that would be cut off.
+            // Full: one byte more distinguishes a manifest that fits from one that would be cut
+            // off.
             char probe;
             const ssize_t more = readRetrying(file.get(), &probe, 1);
             return more == 0 ? doneOutcome()

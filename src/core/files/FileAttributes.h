@@ -6,7 +6,7 @@
 namespace tarnex {
 
 // A file without its owner's write bit is read-only for everybody, root included: the program
-// never writes into it, as the system it was designed for would not.
+// never writes into it.
 
 // Whether the path names an existing file that lacks its owner's write bit (a link is not
 // followed).
