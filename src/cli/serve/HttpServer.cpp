@@ -316,6 +316,38 @@ void requestEnded(void* /*closure*/, MHD_Connection* /*connection*/, void** stat
     *state = nullptr;
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Decodes a request's path (and its arguments) in place: every "%XX" but "%00", which stays as
+// it is written. A NUL would end the path where the handler reads it, and "/s/0/game.jar%00.txt"
+// would reach the archive under a name that is not its own.
+std::size_t unescape(void* /*closure*/, MHD_Connection* /*connection*/, char* text) {
+    char* out = text;
+    for (const char* in = text; *in; ++out) {
+        const int high = in[0] == '%' ? hexValue(in[1]) : -1;
+        const int low = high >= 0 ? hexValue(in[2]) : -1;
+        if (low >= 0 && (high | low) != 0) {
+            *out = char(high * 16 + low);
+            in += 3;
+        } else {
+            *out = *in++;
+        }
+    }
+    *out = '\0';
+    return std::size_t(out - text);
+}
+
 // A listening socket at the address; the system's error number when there is none.
 UniqueFd listenAt(ListenAddress& address, int& error) {
     UniqueFd socket(
@@ -356,12 +388,12 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
     const unsigned flags =
         MHD_USE_AUTO_INTERNAL_THREAD | (address.isIpv6() ? unsigned(MHD_USE_IPv6) : 0u);
-    m_daemon =
-        MHD_start_daemon(flags, address.port(), nullptr, nullptr, &handleRequest, m_context.get(),
-                         MHD_OPTION_LISTEN_SOCKET, socket.get(), MHD_OPTION_THREAD_POOL_SIZE,
-                         threads, MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit,
-                         MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds,
-                         MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, nullptr, MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(
+        flags, address.port(), nullptr, nullptr, &handleRequest, m_context.get(),
+        MHD_OPTION_LISTEN_SOCKET, socket.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+        kConnectionTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, nullptr,
+        MHD_OPTION_UNESCAPE_CALLBACK, &unescape, nullptr, MHD_OPTION_END);
     if (!m_daemon) {
         why = std::strerror(errno != 0 ? errno : EINVAL);
         return false;
