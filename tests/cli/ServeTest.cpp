@@ -268,6 +268,10 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
     const std::string folder = home.makeFolder("dist");
     ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.jar", "MIDlet-Name: A\r\n"));
     ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.v2.jar", "MIDlet-Name: A2\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(
+        folder + "/own.jar",
+        "MIDlet-Name: Own\r\nMIDlet-Jar-URL: http://elsewhere/own.jar\r\nMIDlet-Vendor: Us\r\n"
+        "MIDlet-Install-Notify: http://elsewhere/notify\r\nMIDlet-Jar-URL: own.jar\r\n"));
     const std::string size = std::to_string(fs::file_size(folder + "/a.jar"));
     const std::string beside =
         "MIDlet-Name: A\nMIDlet-Install-Notify: http://old/n\n"
@@ -300,6 +304,15 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
         "MIDlet-Jar-Size: " + std::to_string(fs::file_size(folder + "/a.v2.jar")) + "\r\n"))
         << made;
     EXPECT_TRUE(made.ends_with("notify\r\nMIDlet-Name: A2\r\n")) << made;
+    // A manifest's own URL lines would win with readers that take the last: only the
+    // server's stay.
+    const std::string own = linkTo(page, "own\\.jad");
+    ASSERT_FALSE(own.empty()) << page;
+    const std::string ownBase = server.url() + own.substr(1, own.rfind('/'));
+    EXPECT_EQ(curl({server.url() + own.substr(1)}).body,
+              "MIDlet-Jar-Size: " + std::to_string(fs::file_size(folder + "/own.jar")) +
+                  "\r\nMIDlet-Jar-URL: " + ownBase + "own.jar\r\nMIDlet-Install-Notify: " +
+                  ownBase + "notify\r\nMIDlet-Name: Own\r\nMIDlet-Vendor: Us\r\n");
     // A size line that no longer fits the archive is served as it stands, and said.
     ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.jar", "MIDlet-Name: A, rebuilt\r\n"));
     EXPECT_EQ(curl({server.url() + a.substr(1)}).status, 200);
