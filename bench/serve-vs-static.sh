@@ -97,12 +97,15 @@ done
 stop_server "$static_pid" "$static_time_pid"
 stop_server "$serve_pid" "$serve_time_pid"
 
+# /usr/bin/time puts "Command terminated by signal 15" before the figure of a server ended so.
+serve_kib=$(tail -1 "$work/serve.kib")
+static_kib=$(tail -1 "$work/static.kib")
 requests=$((count * clients))
 serve=$(fastest "${serve_runs[@]}"); static=$(fastest "${static_runs[@]}")
 printf 'suites %d, clients %d, requests a run %d\n' "$count" "$clients" "$requests"
 printf 'tarnex-cli serve: %.2f s, %.0f requests/s, peak memory %d KiB\n' \
-    "$serve" "$(ratio "$requests" "$serve")" "$(cat "$work/serve.kib")"
+    "$serve" "$(ratio "$requests" "$serve")" "$serve_kib"
 printf 'python3 -m http.server: %.2f s, %.0f requests/s, peak memory %d KiB\n' \
-    "$static" "$(ratio "$requests" "$static")" "$(cat "$work/static.kib")"
+    "$static" "$(ratio "$requests" "$static")" "$static_kib"
 printf 'ratio of requests/s, serve/static %.2f\nratio of peak memory, serve/static %.2f\n' \
-    "$(ratio "$static" "$serve")" "$(ratio "$(cat "$work/serve.kib")" "$(cat "$work/static.kib")")"
+    "$(ratio "$static" "$serve")" "$(ratio "$serve_kib" "$static_kib")"
