@@ -15,12 +15,16 @@ a small drop box above all windows converts whatever is dropped on it.
 
 tarnex-cli converts in build pipelines, explains every failure, warns of
 what breaks MIDP 2.0's rules, and checks whether shipped descriptors still
-match their archives (--check), with JSON output (--json).")
+match their archives (--check), with JSON output (--json). tarnex-cli serve
+puts a folder of suites on a phone's browser, to install them over the air.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Computed from the binaries: libc, minizip, zlib, OpenSSL, Qt and libmicrohttpd (tarnex-cli
+# serve) come in with the versions the build machine's libraries ask for. Building needs their
+# -dev packages, which scripts/setup.sh installs (libmicrohttpd-dev among them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The banner's web engine also needs its helper program, libqt6webenginecore6-bin, which no
 # binary links to: the engine library's own dependency information names it, so the computed

@@ -17,6 +17,7 @@
 #include "cli/RunItems.h"
 #include "cli/SigningSetup.h"
 #include "cli/StandardOutput.h"
+#include "cli/serve/Serve.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/TrustedRoots.h"
 #include "core/files/Paths.h"
@@ -199,11 +200,34 @@ int check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::Tr
     return allConsistent && allRead ? 0 : 1;
 }
 
+// tarnex-cli serve, whose help and usage errors are its own.
+int runServe(const Options& options) {
+    switch (options.action) {
+        case Options::Action::kHelp:
+            tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextServeUsage));
+            return 0;
+        case Options::Action::kVersion:
+            writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));
+            return 0;
+        case Options::Action::kUsageError:
+            writeLine(stderr, options.problem);
+            writeLine(stderr, tarnex::loadString(tarnex::kTextServeTryHelp));
+            return 2;
+        case Options::Action::kRun:
+            break;
+    }
+    return tarnex::cli::serve(options);
+}
+
 int run(int argc, char** argv) {
     const Options options = tarnex::cli::parseOptions(argc, argv);
+    if (options.serve) {
+        return runServe(options);
+    }
     switch (options.action) {
         case Options::Action::kHelp:
             tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextCliUsage));
+            tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextCliServeHelp));
             return 0;
         case Options::Action::kVersion:
             writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));

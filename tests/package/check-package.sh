@@ -47,6 +47,8 @@ hardening-check --nocfprotection "$work"/root/usr/bin/tarnex "$work"/root/usr/bi
 # The engine's helper program once in Depends, however the dependencies were put together.
 [ "$(dpkg-deb -f "$deb" Depends | grep -o 'libqt6webenginecore6-bin' | wc -l)" -eq 1 ] ||
     fail "libqt6webenginecore6-bin is not named exactly once in Depends"
+# tarnex-cli serve's HTTP library, from the binary's own needs.
+dpkg-deb -f "$deb" Depends | grep -q 'libmicrohttpd12' || fail "libmicrohttpd12 is not in Depends"
 grep -q '^License: Expat$' "$work/root/usr/share/doc/tarnex/copyright" || fail "no Expat licence"
 
 # Both programs complete archives whatever the letter case of ".jar", and folders.

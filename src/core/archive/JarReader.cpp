@@ -227,6 +227,24 @@ UniqueFd JarReader::createOutput(const std::string& folder, const std::string& n
     return openEmptied(outputPath, error);
 }
 
+bool JarReader::readEntry(std::string_view name, std::uint64_t limit, std::string& data,
+                          Reason* why) {
+    if (!goToFirstListedEntry(why)) {
+        return false;
+    }
+    do {
+        JarEntryInfo info;
+        if (!getEntryInfo(info) || info.name != name) {
+            continue;
+        }
+        if (kindOf(info) != EntryKind::kFile || info.uncompressedSize > limit) {
+            return false;
+        }
+        return readEntryData(m_archive.get(), info, data, why);
+    } while (goToNextEntry());
+    return false;
+}
+
 bool JarReader::extractAllEntries(const char* targetFolder, Reason* why) {
     m_readyFolder.clear();
     m_written.clear();

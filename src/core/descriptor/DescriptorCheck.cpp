@@ -1,17 +1,15 @@
 #include "core/descriptor/DescriptorCheck.h"
 
-#include "core/archive/ArchiveBytes.h"
 #include "core/archive/ArchiveFile.h"
-#include "core/archive/DirectManifest.h"
-#include "core/archive/ManifestExtraction.h"
-#include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/Manifest.h"
+#include "core/descriptor/ManifestInMemory.h"
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/CaseInsensitiveNames.h"
+#include "core/files/ExtractionLock.h"
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
+#include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
-#include "core/files/TemporaryFolder.h"
 #include "core/files/UniqueFd.h"
 #include "core/text/StringTable.h"
 
@@ -118,65 +116,6 @@ private:
     const std::string& m_name;
 };
 
-// The archive's manifest as a conversion reads it: nothing when there is none, a reason when it
-// cannot be had.
-struct SuiteManifest {
-    bool found = false;
-    Reason why;
-    std::string bytes;
-};
-
-SuiteManifest failedManifest(Reason why) {
-    return {false, std::move(why), {}};
-}
-
-// For the archives only an extraction can judge: extracted into a temporary folder of the run's
-// own and read back, as a conversion would.
-SuiteManifest extractManifest(const std::string& archivePath, UniqueFd& archiveFile) {
-    TemporaryFolder folder;
-    if (!folder.create("tarnex-")) {
-        return failedManifest({ReasonText::kManifestWrite, temporaryFilesFolder()});
-    }
-    ExtractionOptions options;
-    options.targetEmptied = true;
-    options.archiveFile = &archiveFile;
-    ExtractionReport report;
-    if (!extractJarManifest(archivePath, folder.path(), options, &report)) {
-        return failedManifest(std::move(report.why));
-    }
-    ManifestBuffer buffer;
-    std::size_t length = 0;
-    if (Outcome read = readExtractedManifest(folder.path(), buffer, length);
-        read.status != JobStatus::kDone) {
-        return failedManifest(read.needsAttention ? std::move(read.reason) : Reason{});
-    }
-    const std::span<char> bytes = buffer;
-    return {true, {}, std::string(bytes.data(), length)};
-}
-
-// Straight from the archive's bytes, with the reader and the limits of a conversion.
-SuiteManifest readSuiteManifest(const std::string& archivePath, UniqueFd& archiveFile,
-                                std::uint64_t archiveSize) {
-    DirectManifest read;
-    if (ArchiveBytes archive(archiveFile.get(), archiveSize); archive.readTail()) {
-        read = readManifestDirectly(archive);
-    }
-    switch (read.result) {
-        case DirectManifest::Result::kUnsure:
-            return extractManifest(archivePath, archiveFile);
-        case DirectManifest::Result::kFailed:
-            return failedManifest(std::move(read.why));
-        case DirectManifest::Result::kNoManifest:
-            return failedManifest({});
-        case DirectManifest::Result::kRead:
-            break;
-    }
-    if (read.manifest.size() > kManifestBufferSize) {
-        return failedManifest({ReasonText::kManifestTooLarge, {}});
-    }
-    return {true, {}, std::move(read.manifest)};
-}
-
 }  // namespace
 
 std::string lastUrlSegment(std::string_view url) {
@@ -234,17 +173,21 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
     // Through the descriptor that measured the archive, before the reader takes it over.
     checker.signature(checkSuiteSignature(descriptor, archiveFile.get(), archiveSize, roots));
 
-    SuiteManifest manifest = readSuiteManifest(archivePath, archiveFile, archiveSize);
-    if (!manifest.found) {
-        if (manifest.why) {
+    // Read as a conversion reads it, so that the two never disagree on an archive's manifest;
+    // the extraction folder serves only the archives that only extraction can judge.
+    ExtractionSite site(extractionFolder());
+    ManifestInMemory manifest =
+        readManifestInMemory(archivePath, std::move(archiveFile), archiveSize, site);
+    if (manifest.result != ManifestInMemory::Result::kRead) {
+        if (manifest.why.text == ReasonText::kNoManifest) {
+            checker.find(kFindNoManifest, {});
+        } else {
             result.verdict = DescriptorCheck::Verdict::kCannotOpen;
             result.reason = std::move(manifest.why);
-        } else {
-            checker.find(kFindNoManifest, {});
         }
         return result;
     }
-    checker.suiteAttributes(parseManifest(manifest.bytes, true));
+    checker.suiteAttributes(parseManifest(manifest.manifest, true));
     return result;
 }
 

@@ -34,21 +34,10 @@ Outcome failed(JobStatus status, bool needsAttention, ReasonText reason, std::st
     return {status, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
 
-// The name of a manifest attribute the signer adds too, or nothing.
-std::optional<std::string> attributeTheSignerAdds(std::string_view manifest,
-                                                  const DescriptorSigner& signer) {
-    for (const ManifestAttribute& attribute : parseManifest(manifest, false).attributes) {
-        if (signer.addsAttribute(attribute.name)) {
-            return attribute.name;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-Outcome readExtractedManifest(const std::string& folder, std::span<char> buffer,
-                              std::size_t& length) {
+// Reads the manifest in the extraction folder into the buffer and gives its length; a missing
+// manifest gives 203 without attention, one that cannot be read whole 203 with attention. A
+// link is never followed.
+Outcome readManifest(const std::string& folder, std::span<char> buffer, std::size_t& length) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     // The name as extraction mostly writes it; only when it is not there is the folder read.
     UniqueFd file(::open(joinPath(folder, kManifestFileName).c_str(), kFlags));
@@ -76,14 +65,43 @@ Outcome readExtractedManifest(const std::string& folder, std::span<char> buffer,
             return doneOutcome();  // all the file holds: no further read needed to see its end
         }
         if (length == buffer.size()) {
-            // Full: one byte more distinguishes a manifest that fits from one that would be cut
-            // off.
+            // Full: one byte more tells a manifest that fits from one that would be cut off.
             char probe;
             const ssize_t more = readRetrying(file.get(), &probe, 1);
             return more == 0 ? doneOutcome()
                              : failed(JobStatus::kInvalidJar, true, ReasonText::kManifestTooLarge);
         }
     }
+}
+
+// The name of a manifest attribute the signer adds too, or nothing.
+std::optional<std::string> attributeTheSignerAdds(std::string_view manifest,
+                                                  const DescriptorSigner& signer) {
+    for (const ManifestAttribute& attribute : parseManifest(manifest, false).attributes) {
+        if (signer.addsAttribute(attribute.name)) {
+            return attribute.name;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
+                        std::span<char> manifestBuffer, ExtractionSite& site,
+                        const std::atomic<bool>* stopRequested, std::size_t& manifestLength,
+                        ExtractionReport& report) {
+    // The lock also empties the folder: this archive's manifest or none at all.
+    const ExtractionLock lock(site);
+    const std::string& extractionFolder = lock.folder();
+    if (!lock) {
+        return failed(JobStatus::kInvalidJar, true, ReasonText::kFolderRefused, extractionFolder);
+    }
+    if (!extractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
+                            &report)) {
+        return {JobStatus::kInvalidJar, true, std::move(report.why), {}};
+    }
+    return readManifest(extractionFolder, manifestBuffer, manifestLength);
 }
 
 Outcome convertArchive(const std::string& name, const std::string& folder,
@@ -111,22 +129,10 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
     }
     std::size_t manifestLength = 0;
     ExtractionReport report;
-    {
-        // The lock also empties the folder: this archive's manifest or none at all.
-        const ExtractionLock lock(site);
-        const std::string& extractionFolder = lock.folder();
-        if (!lock) {
-            return failed(JobStatus::kInvalidJar, true, ReasonText::kFolderRefused,
-                          extractionFolder);
-        }
-        if (!extractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
-                                &report)) {
-            return {JobStatus::kInvalidJar, true, std::move(report.why), {}};
-        }
-        if (Outcome read = readExtractedManifest(extractionFolder, manifestBuffer, manifestLength);
-            read != doneOutcome()) {
-            return read;
-        }
+    if (Outcome read = extractManifest(archivePath, std::move(archiveFile), manifestBuffer, site,
+                                       stopRequested, manifestLength, report);
+        read != doneOutcome()) {
+        return read;
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
     ManifestBeforeLines body{manifest, {}};

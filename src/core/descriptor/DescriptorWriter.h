@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/Outcome.h"
+#include "core/files/UniqueFd.h"
 
 namespace tarnex {
 
@@ -35,11 +37,13 @@ struct DescriptorOptions {
     const DescriptorSigner* signer = nullptr;  // none: unsigned
 };
 
-// Reads the manifest an extraction left in `folder` into the buffer and gives its length; a
-// missing manifest gives 203 without attention, one that cannot be read whole 203 with attention.
-// A link is never followed.
-Outcome readExtractedManifest(const std::string& folder, std::span<char> buffer,
-                              std::size_t& length);
+// Extracts the manifest of the archive `archivePath`, open as `archiveFile`, into the site's
+// folder, under its lock, and reads it back into `manifestBuffer` (`manifestLength` bytes): done,
+// or the status and reason a conversion fails with. `report` tells what the extraction saw.
+Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
+                        std::span<char> manifestBuffer, ExtractionSite& site,
+                        const std::atomic<bool>* stopRequested, std::size_t& manifestLength,
+                        ExtractionReport& report);
 
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnex {
+
+// The bytes as one segment of a URL's path (RFC 3986): a space, "#", "%", "?" and every byte
+// outside printable ASCII become "%XX" (upper-case hexadecimal); every other byte stays as it
+// is. A name of any encoding (UTF-8, GBK, ...) so reaches the server as its own bytes.
+std::string percentEncode(std::string_view bytes);
+
+}  // namespace tarnex
