@@ -1,8 +1,11 @@
 #include "app/Application.h"
 
+#include <QEventLoop>
 #include <cstdio>
+#include <memory>
 
 #include "app/CommandLine.h"
+#include "app/CommandLineRun.h"
 #include "app/SignalClose.h"
 #include "banner/BannerAddress.h"
 #include "banner/BannerView.h"
@@ -74,14 +77,42 @@ int Application::endWithoutWindow(const StartRequest& request) {
 int Application::runWindow(const StartRequest& request) {
     dropBoxPosition = loadPosition(positionFilePath());
     m_ranMainWindow = true;
-    MainWindow dialog(dropBoxPosition);
-    dialog.commandLineFiles = request.files;
-    dialog.unattended = unattended;
-    dialog.setBannerFactory(&createBanner);
-    const SignalClose signalClose([&dialog] { dialog.onClose(); });
-    dialog.setUp();
-    dialog.runModal();
-    m_exitStatus = dialog.exitStatus();
+    MainWindow window(dropBoxPosition);
+    BannerView* banner = nullptr;
+    // Unseen, the window has no banner: no web engine starts where nobody can look.
+    if (!unattended) {
+        window.setBannerFactory(
+            [&banner](QWidget* parent) { return banner = new BannerView(parent); });
+    }
+    const bool commandLineRun = !request.files.empty();
+    window.setUp(!commandLineRun);
+    bool closed = false;
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::closed, &loop, [&] {
+        closed = true;
+        loop.quit();
+    });
+    const SignalClose signalClose([&window] { window.onClose(); });
+    const auto loadBanner = [&banner] {
+        if (banner) {
+            banner->load(remotePageUrl());
+        }
+    };
+    std::unique_ptr<CommandLineRun> run;
+    if (commandLineRun) {
+        // The banner's page loads only once the window stays for the user: a run that closes
+        // by itself never starts the web engine.
+        run = std::make_unique<CommandLineRun>(window, request.files, unattended);
+        QObject::connect(run.get(), &CommandLineRun::windowStays, &window, loadBanner);
+        run->start();
+    } else {
+        loadBanner();
+    }
+    window.show();
+    if (!closed) {
+        loop.exec();
+    }
+    m_exitStatus = run ? run->exitStatus() : 0;
     return -1;
 }
 

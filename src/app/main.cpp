@@ -1,5 +1,6 @@
 // tarnex: the window program.
 #include <QApplication>
+#include <cstdlib>
 
 #include "TarnexConfig.h"
 #include "app/AppIdentity.h"
@@ -25,6 +26,13 @@ int main(int argc, char** argv) {
     }
     if (unattended) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Unseen, the run's own report is all it prints: what Qt says about the platform it was
+        // put on (no window manager, no runtime folder) is for nobody.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+            if (type == QtFatalMsg) {
+                std::abort();
+            }
+        });
     }
     // The banner's web engine shares OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -23,7 +23,6 @@
 #include "ui/AboutDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DropBox.h"
-#include "ui/EndRule.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 #include "ui/PathDisplay.h"
@@ -98,13 +97,6 @@ private slots:
     }
     void cleanup() { m_home.reset(); }
 
-    void endRuleDecidesFromCommandLineAndAttention() {
-        QCOMPARE(endRule(true, false), EndAction::kCloseProgram);
-        QCOMPARE(endRule(true, true), EndAction::kBringForward);
-        QCOMPARE(endRule(false, true), EndAction::kBringForward);
-        QCOMPARE(endRule(false, false), EndAction::kNothing);
-    }
-
     void layoutColumnsButtonsAndEmptyCountLine() {
         MainWindow dialog(m_position);
         dialog.setUp();
@@ -114,9 +106,10 @@ private slots:
                  text(kTextColumnName));
         QCOMPARE(dialog.jobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
                  text(kTextColumnStatus));
-        QCOMPARE(header->sectionSize(0), 100);
-        QCOMPARE(header->sectionSize(1), 200);
-        QVERIFY(header->stretchLastSection());
+        // Every column can be sized by hand.
+        for (int column = 0; column < JobListModel::kColumnCount; ++column) {
+            QCOMPARE(header->sectionResizeMode(column), QHeaderView::Interactive);
+        }
         QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
         // The lines hold their Chinese text whole, one below the other, inside the window.
         const QRect count = dialog.fileCountLine()->geometry();
@@ -128,7 +121,15 @@ private slots:
         QVERIFY(details.top() > count.bottom());
         QVERIFY(details.bottom() < dialog.height());
         QVERIFY(dialog.button(MainWindow::kStartButton)->isVisible());
-        QVERIFY(!dialog.button(MainWindow::kStopButton)->isVisible());
+        // Three buttons on the left in their order, Start alone on the right.
+        for (int button = MainWindow::kAddFilesButton; button < MainWindow::kStartButton;
+             ++button) {
+            QVERIFY(dialog.button(MainWindow::Button(button))->geometry().right() <
+                    dialog.button(MainWindow::Button(button + 1))->geometry().left());
+        }
+        QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry().right(),
+                 dialog.jobList()->geometry().right());
+        QCOMPARE(dialog.findChildren<QPushButton*>().size(), int(MainWindow::kButtonCount));
         QCOMPARE(dialog.windowTitle(), text(kTextMainTitle));
         QVERIFY(dialog.box()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
@@ -390,8 +391,8 @@ private slots:
             QVERIFY(dialog.detailsLine()->geometry().bottom() < dialog.height());
             // The last column stretches to the list's edge.
             const auto* header = dialog.jobList()->header();
-            QCOMPARE(header->sectionPosition(2) + header->sectionSize(2),
-                     dialog.jobList()->viewport()->width());
+            QTRY_COMPARE(header->sectionPosition(2) + header->sectionSize(2),
+                         dialog.jobList()->viewport()->width());
             dialog.jobList()->setColumnWidth(0, 170);
             nameWidth = 170;
             // And it shrinks, to far less than it started at.
@@ -463,42 +464,6 @@ private slots:
         QVERIFY(!fromNativePath(bytes.toStdString()).contains(QChar::ReplacementCharacter));
     }
 
-    void commandLineRunClosesUnlessAttentionIsNeeded_data() {
-        QTest::addColumn<QString>("archive");
-        QTest::addColumn<bool>("closes");
-        QTest::addColumn<QString>("status");
-        QTest::newRow("converts") << QStringLiteral("good.jar") << true << text(JobStatus::kDone);
-        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
-                                 << text(JobStatus::kCannotOpen);
-        QTest::newRow("not an archive")
-            << QStringLiteral("text.jar") << false << text(JobStatus::kInvalidJar);
-        QTest::newRow("descriptor read-only")
-            << QStringLiteral("locked.jar") << true << text(JobStatus::kInvalidJar);
-    }
-    void commandLineRunClosesUnlessAttentionIsNeeded() {
-        QFETCH(QString, archive);
-        QFETCH(bool, closes);
-        QFETCH(QString, status);
-        makeArchive(*m_home, "good.jar");
-        makeArchive(*m_home, "locked.jar");
-        tarnex::testing::writeFile(*m_home / "locked.jad", "keep");
-        chmod((*m_home / "locked.jad").c_str(), 0444);
-        tarnex::testing::writeFile(*m_home / "text.jar", "plain text");
-
-        MainWindow dialog(m_position);
-        dialog.commandLineFiles = {*m_home / archive.toStdString()};
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.setUp();
-        QVERIFY(!dialog.box()->isVisible());
-        dialog.show();
-        QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(rowStatus(dialog, 0), status);
-        QCOMPARE(finished.count(), closes ? 1 : 0);
-        QCOMPARE(dialog.isVisible(), !closes);
-        QCOMPARE(dialog.exitStatus(), status == text(JobStatus::kDone) || closes ? 0 : 1);
-    }
-
     void startWhileRunningIsServedByOneMorePass() {
         MainWindow dialog(m_position);
         dialog.setUp();
@@ -509,34 +474,12 @@ private slots:
         dialog.onStart();
         dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QTest::qWait(50);
+        // One more pass would begin at once, queued behind the first one's end.
+        QVERIFY(!dialog.runner()->isRunning());
+        QCoreApplication::processEvents();
+        QVERIFY(!dialog.runner()->isRunning());
         QCOMPARE(ended.count(), 1);
         expectEveryRowDone(dialog);
-    }
-
-    // A drop on the drop box while a command-line run converts joins its pass and asks for one
-    // more; the run still needs attention for the archive that failed, and the summary counts
-    // the rows of both passes.
-    void commandLineRunJoinedByDropAttentionAndSummaryCoverBothPasses() {
-        MainWindow dialog(m_position);
-        for (int i = 0; i < 30; ++i) {
-            dialog.commandLineFiles.push_back(
-                makeArchive(*m_home, "c" + std::to_string(i) + ".jar"));
-        }
-        dialog.commandLineFiles.push_back(*m_home / "missing.jar");
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.setUp();
-        dialog.show();
-        QVERIFY(dialog.runner()->isRunning());
-        emit dialog.box()->filesDropped({makeArchive(*m_home, "dropped.jar")});
-        QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(ended.at(0).at(0).toBool(), true);
-        QCOMPARE(finished.count(), 0);
-        QCOMPARE(dialog.exitStatus(), 1);
-        QVERIFY2(dialog.fileCountLine()->text().contains(
-                     QString::fromStdString(formatString(kTextPassSummary, {"31", "1"}))),
-                 qPrintable(dialog.fileCountLine()->text()));
     }
 
     void deleteDuringPassRemainingRowsAllConverted() {
@@ -559,7 +502,7 @@ private slots:
         dialog.setUp();
         addArchives(dialog, *m_home, "c", 1000);
         dialog.show();
-        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy finished(&dialog, &MainWindow::closed);
         dialog.onStart();
         QTRY_VERIFY(rowStatus(dialog, 1) != text(JobStatus::kReady));
         dialog.close();
@@ -572,13 +515,14 @@ private slots:
         MainWindow dialog(m_position);
         dialog.setUp();
         dialog.show();
-        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy finished(&dialog, &MainWindow::closed);
         QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
         dialog.button(MainWindow::kStartButton)->setFocus();
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(&dialog, Qt::Key(key));
         }
-        QTest::qWait(20);
+        // A press would have started a pass at once, and the close command closes at once.
+        QVERIFY(!dialog.runner()->isRunning());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(ended.count(), 0);
         QVERIFY(dialog.isVisible());
