@@ -21,7 +21,8 @@ public:
     explicit BannerView(QWidget* parent, Engine engine = Engine::kStart);
 
     // Loads the page. The engine starts only once the strip has first been painted, so that it
-    // never holds back the window it sits in.
+    // never holds back the window it sits in; the strip shows only its frame until a page it
+    // keeps has loaded.
     void load(const QUrl& url);
     void handleTitleChanged(const QString& title);
     void handleLoadProgress(int progress, int maximum);
@@ -38,6 +39,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Files dragged over the page go to the window the strip sits in, as if dragged onto the
+    // window itself: the web engine would take them and lose them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Every navigation the banner starts, engine or not.
@@ -46,12 +50,16 @@ signals:
 private:
     void startEngine();
     void startEngineSoon();
+    void watchDescendants(QObject* object);
+    void onLoadFinished(bool ok);
 
     bool m_engineWanted;
     QWebEngineView* m_view = nullptr;
     QUrl m_pendingUrl;
     bool m_painted = false;
     bool m_engineStartQueued = false;
+    QUrl m_lastUrl;  // the page last asked for
+    bool m_settledByMarker = false;
 };
 
 }  // namespace tarnex
