@@ -72,6 +72,7 @@ void BannerView::startEngine() {
     m_view->setFocusPolicy(Qt::NoFocus);
     // Nothing of the page shows, not even a blank one, until a page that stays has loaded.
     m_view->hide();
+    watchDescendants(m_view);
     layout()->addWidget(m_view);
     connect(m_view, &QWebEngineView::loadFinished, this, &BannerView::onLoadFinished);
     connect(m_view, &QWebEngineView::titleChanged, this, &BannerView::handleTitleChanged);
@@ -97,6 +98,9 @@ void BannerView::onLoadFinished(bool ok) {
 
 void BannerView::watchDescendants(QObject* object) {
     object->installEventFilter(this);
+    if (object != this) {
+        static_cast<QWidget*>(object)->setAcceptDrops(false);
+    }
     for (QObject* child : object->children()) {
         if (child->isWidgetType()) {
             watchDescendants(child);
@@ -107,19 +111,22 @@ void BannerView::watchDescendants(QObject* object) {
 bool BannerView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ChildAdded:
-            // The engine makes the widgets that draw the page only once it has a page.
+        case QEvent::ChildPolished:
+            // The engine makes the widgets that draw the page only once it has a page; polished,
+            // a new widget has run its constructor, which may have asked for drops.
             if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
                 watchDescendants(child);
             }
             break;
         case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-        case QEvent::Drop:
-            if (QWidget* target = window(); target != this) {
-                QCoreApplication::sendEvent(target, event);
+            if (watched != this) {
+                // A widget of the engine that asked for drops again: it refuses this one (the
+                // pointer says so) and the next drag goes past it to the window.
+                static_cast<QWidget*>(watched)->setAcceptDrops(false);
+                event->ignore();
+                return true;
             }
-            return true;
+            break;
         default:
             break;
     }

@@ -39,8 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Files dragged over the page go to the window the strip sits in, as if dragged onto the
-    // window itself: the web engine would take them and lose them.
+    // No widget inside the strip takes dropped files: they go past it to the window it sits in,
+    // as if dragged onto the window itself; the web engine would take them and lose them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
