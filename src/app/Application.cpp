@@ -1,6 +1,10 @@
 #include "app/Application.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QUrl>
 #include <cstdio>
 #include <memory>
 
@@ -8,7 +12,6 @@
 #include "app/CommandLineRun.h"
 #include "app/SignalClose.h"
 #include "banner/BannerAddress.h"
-#include "banner/BannerView.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
@@ -44,9 +47,32 @@ Application::StartRequest Application::parseCommandLine(int argc, const char* co
     return request;
 }
 
+QWidget* Application::makeBanner(QWidget* parent) {
+    // Beside the program in a build, in the library folder of an installed one.
+    using MakeBanner = QWidget* (*)(QWidget*);
+    static MakeBanner make = [] {
+        const QString folder = QCoreApplication::applicationDirPath();
+        for (const QString& path :
+             {folder + QStringLiteral("/tarnex-banner.so"),
+              folder + QStringLiteral("/../" TARNEX_INSTALL_LIBDIR "/tarnex/tarnex-banner.so")}) {
+            if (QFileInfo::exists(path)) {
+                return reinterpret_cast<MakeBanner>(QLibrary::resolve(path, "tarnexMakeBanner"));
+            }
+        }
+        return MakeBanner(nullptr);
+    }();
+    return make ? make(parent) : nullptr;
+}
+
+void Application::loadBannerPage(QWidget* banner) {
+    if (banner) {
+        QMetaObject::invokeMethod(banner, "load", Q_ARG(QUrl, remotePageUrl()));
+    }
+}
+
 QWidget* Application::createBanner(QWidget* parent) {
-    auto* banner = new BannerView(parent);
-    banner->load(remotePageUrl());
+    QWidget* banner = makeBanner(parent);
+    loadBannerPage(banner);
     return banner;
 }
 
@@ -78,14 +104,16 @@ int Application::runWindow(const StartRequest& request) {
     dropBoxPosition = loadPosition(positionFilePath());
     m_ranMainWindow = true;
     MainWindow window(dropBoxPosition);
-    BannerView* banner = nullptr;
-    // Unseen, the window has no banner: no web engine starts where nobody can look.
-    if (!unattended) {
-        window.setBannerFactory(
-            [&banner](QWidget* parent) { return banner = new BannerView(parent); });
-    }
     const bool commandLineRun = !request.files.empty();
+    // Unseen, the window has no banner: no web engine starts where nobody can look. A
+    // command-line run shows the banner's empty frame: it starts without the shared OpenGL
+    // contexts the web engine needs (see main), so a run that closes by itself costs little
+    // more than showing a window.
+    if (!unattended && !commandLineRun) {
+        window.setBannerFactory(&makeBanner);
+    }
     window.setUp(!commandLineRun);
+    loadBannerPage(window.banner());
     bool closed = false;
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::closed, &loop, [&] {
@@ -93,20 +121,10 @@ int Application::runWindow(const StartRequest& request) {
         loop.quit();
     });
     const SignalClose signalClose([&window] { window.onClose(); });
-    const auto loadBanner = [&banner] {
-        if (banner) {
-            banner->load(remotePageUrl());
-        }
-    };
     std::unique_ptr<CommandLineRun> run;
     if (commandLineRun) {
-        // The banner's page loads only once the window stays for the user: a run that closes
-        // by itself never starts the web engine.
         run = std::make_unique<CommandLineRun>(window, request.files, unattended);
-        QObject::connect(run.get(), &CommandLineRun::windowStays, &window, loadBanner);
         run->start();
-    } else {
-        loadBanner();
     }
     window.show();
     if (!closed) {

@@ -22,7 +22,12 @@ public:
     };
     static StartRequest parseCommandLine(int argc, const char* const* argv);
 
-    // The banner strip, sent to the remote banner page at once.
+    // The banner strip, from the banner module (loaded the first time); null when the module
+    // cannot be found, and the window shows its empty frame.
+    static QWidget* makeBanner(QWidget* parent);
+    // Sends the banner strip, when there is one, to the remote banner page.
+    static void loadBannerPage(QWidget* banner);
+    // Both at once.
     static QWidget* createBanner(QWidget* parent);
 
     // Ends a run that needs no window (help, version, a usage error, or no display and nothing

@@ -34,8 +34,12 @@ int main(int argc, char** argv) {
             }
         });
     }
-    // The banner's web engine shares OpenGL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The banner's web engine shares OpenGL contexts with the widgets. A command-line run,
+    // which shows the banner only when it stays for the user, starts without them: setting up
+    // OpenGL costs more than the rest of a run that closes by itself.
+    if (request.files.empty()) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     // Qt sees the program's name only: its own options ("-reverse", "-style") are not ours to
     // accept, and our reading has already refused them.
     int qtArgc = 1;

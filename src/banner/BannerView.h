@@ -23,7 +23,7 @@ public:
     // Loads the page. The engine starts only once the strip has first been painted, so that it
     // never holds back the window it sits in; the strip shows only its frame until a page it
     // keeps has loaded.
-    void load(const QUrl& url);
+    Q_INVOKABLE void load(const QUrl& url);
     void handleTitleChanged(const QString& title);
     void handleLoadProgress(int progress, int maximum);
 

@@ -441,8 +441,15 @@ void MainWindow::setUp(bool showDropBox) {
     if (showDropBox) {
         m_dropBox->show();
     }
-    if (m_bannerFactory) {
-        m_banner = m_bannerFactory(m_bannerFrame);
+    addBanner();
+}
+
+void MainWindow::addBanner() {
+    if (m_banner || !m_bannerFactory) {
+        return;
+    }
+    m_banner = m_bannerFactory(m_bannerFrame);
+    if (m_banner) {
         // The banner draws the strip's frame itself.
         m_bannerFrame->setFrameStyle(QFrame::NoFrame);
         m_bannerFrame->layout()->addWidget(m_banner);

@@ -46,6 +46,8 @@ public:
     // Builds the drop box, shown with `showDropBox` (a command-line run keeps it hidden), then
     // the banner strip.
     void setUp(bool showDropBox = true);
+    // Makes the banner strip from the factory, unless it is there already.
+    void addBanner();
 
     // Paths are the file system's bytes. A path that is already a row adds nothing: that row is
     // selected instead.

@@ -173,7 +173,12 @@ private slots:
         QVERIFY(
             run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(dialog.get()),
                                             QStringLiteral("230"), QStringLiteral("170")}));
-        QVERIFY(waitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }));
+        QVERIFY2(waitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(dialog->x())
+                                .arg(dialog->y())
+                                .arg(dialog->width())
+                                .arg(dialog->height())));
         const QRect placed = dialog->frameGeometry();
         QVERIFY(minimizeByWindowManager(dialog.get()));
         QVERIFY(waitFor([&] { return !dialog->isVisible(); }));
