@@ -21,8 +21,9 @@ public:
     explicit BannerView(QWidget* parent, Engine engine = Engine::kStart);
 
     // Loads the page. The engine starts only once the strip has first been painted, so that it
-    // never holds back the window it sits in.
-    void load(const QUrl& url);
+    // never holds back the window it sits in; the strip shows only its frame until a page it
+    // keeps has loaded.
+    Q_INVOKABLE void load(const QUrl& url);
     void handleTitleChanged(const QString& title);
     void handleLoadProgress(int progress, int maximum);
 
@@ -40,6 +41,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // No widget inside the strip takes dropped files: they go past it to the window it sits in,
+    // as if dragged onto the window itself; the web engine would take them and lose them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Every navigation the banner starts, engine or not.
@@ -48,6 +52,8 @@ signals:
 private:
     void startEngine();
     void startEngineSoon();
+    void watchDescendants(QObject* object);
+    void onLoadFinished(bool ok);
 
     bool m_engineWanted;
     QWebEngineView* m_view = nullptr;
@@ -55,6 +61,8 @@ private:
     bool m_painted = false;
     bool m_engineStartQueued = false;
     bool m_pageSettled = false;
+    QUrl m_lastUrl;  // the page last asked for
+    bool m_settledByMarker = false;
 };
 
 }  // namespace tarnex

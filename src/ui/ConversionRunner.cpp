@@ -37,12 +37,12 @@ ConversionRunner::~ConversionRunner() {
 }
 
 void ConversionRunner::start(JobListModel::PassScope scope) {
-    using Scope = JobListModel::PassScope;
     if (m_stopRequested) {
         return;
     }
     if (isRunning()) {
-        if (!std::exchange(m_startPending, true) || scope == Scope::kAllRows) {
+        // Scopes are ordered from the widest: all rows, those not converted, those chosen.
+        if (!std::exchange(m_startPending, true) || scope < m_pendingScope) {
             m_pendingScope = scope;
         }
         return;
@@ -89,6 +89,7 @@ void ConversionRunner::onThreadFinished() {
     m_model->flushRowChanges();
     m_model->endPass();
     if (m_stopRequested) {
+        emit passStopped();
         return;
     }
     const bool needsAttention = m_earlierPassNeedsAttention || m_result.needsAttention;

@@ -26,7 +26,7 @@ public:
     ~ConversionRunner() override;
 
     // Starts a pass over the rows of `scope`. A request while a pass runs is served by one more
-    // pass, over every row if any of the requests waiting asked for every row.
+    // pass, over the widest scope any of the requests waiting asked for.
     void start(JobListModel::PassScope scope = JobListModel::PassScope::kAllRows);
     bool isRunning() const { return m_thread != nullptr; }
     // Asks a running pass to stop after its current archive and waits until it has ended,
@@ -38,6 +38,8 @@ signals:
     // other because a request came in meanwhile end as one: any of them needing attention is
     // enough.
     void passEnded(bool needsAttention);
+    // StopAndWait stopped a pass before its end.
+    void passStopped();
 
 protected:
 private:

@@ -39,6 +39,13 @@ int JobListModel::rowOfPath(const std::string& path) const {
     return found == m_idOfPath.end() ? -1 : rowOfId(found->second);
 }
 
+void JobListModel::chooseRows(const std::vector<int>& rows) {
+    for (const int row : rows) {
+        m_rows[std::size_t(row)].chosen = true;
+        markUnconverted(row);
+    }
+}
+
 void JobListModel::markUnconverted(int row) {
     Row& r = m_rows[std::size_t(row)];
     r.converted = false;
@@ -69,7 +76,10 @@ void JobListModel::beginPass(PassScope scope, bool continuing) {
     int last = -1;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
-        const bool entering = scope == PassScope::kAllRows || !row.converted;
+        const bool entering = scope == PassScope::kAllRows ||
+                              (scope == PassScope::kUnconvertedRows && !row.converted) ||
+                              row.chosen;
+        row.chosen = false;
         if (continuing && !entering) {
             continue;  // what the last pass counted for it stays counted
         }

@@ -42,9 +42,12 @@ public:
     bool isFailed(int row) const;
     bool hasWarnings(int row) const;
 
-    // Which rows a pass converts: every row (the Start button), or those not converted since
-    // they were added (a drop), so that descriptors of other rows are left as they are.
-    enum class PassScope { kAllRows, kUnconvertedRows };
+    // Which rows a pass converts: every row (the Start button), those not converted since
+    // they were added (a drop), so that descriptors of other rows are left as they are, or the
+    // rows chosen for it (the list's Convert selected). From the widest to the narrowest.
+    enum class PassScope { kAllRows, kUnconvertedRows, kChosenRows };
+    // The next pass over chosen rows takes these; a pass over unconverted rows takes them too.
+    void chooseRows(const std::vector<int>& rows);
     // Prepares a pass: every row it will convert shows "ready" again, so that no row shows the
     // outcome of an earlier pass for a descriptor that may no longer be there. A `continuing`
     // pass follows the last one at once, to serve a request made while it ran: its progress
@@ -95,6 +98,7 @@ private:
         bool converted = false;   // a pass has given it an outcome since it was added
         bool inPass = false;      // the running pass takes it
         bool doneInPass = false;  // and has given it its outcome
+        bool chosen = false;      // for the next pass over chosen rows
     };
     // The row holding that id, or -1 when it is gone.
     int rowOfId(std::uint64_t id) const;

@@ -70,6 +70,29 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     EXPECT_EQ(err, loadString(kTextAppNothingToShow) + "\n");
 }
 
+// Unseen, a run prints its own report and nothing else: no web engine starts, even where its
+// sandbox switch would let it start as root, and what Qt says about the stand-in platform is
+// not the user's business.
+TEST(AppProcessTest, withoutAnyDisplay_printsOnlyItsOwnReport) {
+    TempHome home;
+    ASSERT_TRUE(testing::buildMidletSuite(home / "a.jar", "Manifest-Version: 1.0\r\n"));
+    std::string out;
+    std::string err;
+    EXPECT_EQ(runApp(home.path(), "a.jar b.jar", &out,
+                     kNoDisplay + "QTWEBENGINE_DISABLE_SANDBOX=1 ", &err),
+              1);
+    EXPECT_EQ(out, "");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(err.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_TRUE(lines[0].starts_with(loadString(JobStatus::kDone) + "\t" + home / "a.jar")) << err;
+    EXPECT_TRUE(lines[1].starts_with(loadString(JobStatus::kCannotOpen) + "\t" + home / "b.jar"))
+        << err;
+    EXPECT_EQ(err.back(), '\n');
+}
+
 // The window program and tarnex-cli on one folder at once: both replace the same descriptors,
 // and neither takes the other's work for its own.
 TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
