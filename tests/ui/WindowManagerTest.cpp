@@ -173,7 +173,12 @@ private slots:
         QVERIFY(
             run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(dialog.get()),
                                             QStringLiteral("230"), QStringLiteral("170")}));
-        QVERIFY2(waitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }),
+        // xdotool places the window's frame or its client area there, as the window manager
+        // decides: either way, the move has arrived.
+        const QPoint movedTo(230, 170);
+        QVERIFY2(waitFor([&] {
+                     return dialog->pos() == movedTo || dialog->geometry().topLeft() == movedTo;
+                 }),
                  qPrintable(QStringLiteral("%1,%2 %3x%4")
                                 .arg(dialog->x())
                                 .arg(dialog->y())
