@@ -27,8 +27,9 @@ set(CPACK_STRIP_FILES ON)
 # -dev packages, which scripts/setup.sh installs (libmicrohttpd-dev among them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The banner's web engine also needs its helper program, libqt6webenginecore6-bin, which no
-# binary links to: the engine library's own dependency information names it, so the computed
-# dependencies already hold it, and naming it again would list it twice.
+# binary links to. The banner module links only the engine's widgets library, whose dependency
+# information does not name the helper, so it is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Every time in the package is the last commit's, so two builds of one commit give the same bytes.
