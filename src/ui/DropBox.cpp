@@ -51,6 +51,9 @@ DropBox::DropBox(DropBoxPosition& position, QWidget* parent)
     setAcceptDrops(true);
     setFixedSize(kSize, kSize);
     setToolTip(text(kTextDropBoxHelp));
+    // The box is the only window of the program most of the time and is rarely the active one:
+    // its help must show whenever the pointer rests on it, not only right after a click.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 QPoint DropBox::placeOnSomeScreen(QPoint wanted) const {
