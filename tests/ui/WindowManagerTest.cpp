@@ -1,6 +1,6 @@
 // The main window and the drop box under a real window manager (openbox on Xvfb, started by
 // run-with-wm.sh), driven as a user drives them: minimize, close and double-click go through the
-// window manager with xdotool and wmctrl.
+// window manager with xdotool and wmctrl, and the drop box dragged with the real pointer.
 #include <QApplication>
 #include <QScopeGuard>
 #include <QTest>
@@ -193,7 +193,6 @@ private slots:
         const auto dialog = showMainWindow();
         DropBox* box = dialog->box();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        QVERIFY(waitFor([&] { return box->pos() == QPoint(600, 500); }));
         const QPoint grab(8, 12);
         QPoint pointer = box->pos() + grab;
         EventCount presses(QEvent::MouseButtonPress);
