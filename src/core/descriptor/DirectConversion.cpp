@@ -21,9 +21,10 @@ Outcome failed(bool needsAttention, Reason why) {
 
 Outcome convertArchiveDirectly(const std::string& name, const std::string& folder,
                                std::span<char> manifestBuffer, ExtractionSite& site,
-                               const DescriptorOptions& options) {
+                               const DescriptorOptions& options,
+                               const std::atomic<bool>* stopRequested) {
     const auto throughExtraction = [&] {
-        return convertArchive(name, folder, manifestBuffer, site, nullptr, options);
+        return convertArchive(name, folder, manifestBuffer, site, stopRequested, options);
     };
     // Signing reads the whole archive anyway; one way of signing serves both readers.
     if (options.signer) {
