@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "core/descriptor/TrustedRoots.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 #include "core/text/UserLanguage.h"
 
 namespace {
@@ -113,7 +113,7 @@ std::string prepareOutputFolder(const std::string& given, std::string& folder) {
     folder = tarnex::makeAbsolute(given);
     if (const int error = given.empty() ? ENOTDIR : tarnex::cli::folderError(folder); error != 0) {
         return tarnex::formatString(tarnex::kTextCliOutputFolder,
-                                    {tarnex::printablePath(given), std::strerror(error)});
+                                    {tarnex::printablePath(given), tarnex::systemErrorText(error)});
     }
     // The root stays "/": an empty folder would mean no -d at all.
     if (std::string trimmed = tarnex::withoutTrailingSlashes(folder); !trimmed.empty()) {

@@ -327,15 +327,23 @@ TEST(AppProcessTest, versionAndUsage) {
 
 TEST(AppProcessTest, chineseWhateverTheLocale) {
     TempHome home;
-    for (const std::string locale :
-         {"LANGUAGE= LC_ALL=C ", "LANGUAGE=en LC_ALL= LANG=en_US.UTF-8 "}) {
+    ASSERT_TRUE(testing::writeFile(home / "plain.jar", "not a folder"));
+    for (const std::string locale : {"LANGUAGE= LC_ALL=C ", "LANGUAGE= LC_ALL=C.UTF-8 ",
+                                     "LANGUAGE=en LC_ALL= LANG=en_US.UTF-8 "}) {
         std::string out;
         EXPECT_EQ(runApp(home.path(), "--help", &out, locale), 0);
         EXPECT_TRUE(out.starts_with("用法：tarnex")) << locale << out;
+        // The reason after the path is Chinese too, the system's error included.
         std::string err;
-        EXPECT_EQ(runApp(home.path(), "missing.jar", nullptr, locale + kNoDisplay, &err), 1);
-        // The reason after the path is Chinese too (the system's own error text aside).
-        EXPECT_TRUE(err.starts_with("无法打开文件\t" + home / "missing.jar" + "\t无法打开："))
+        EXPECT_EQ(runApp(home.path(), "missing.jar plain.jar/inner.jar", nullptr,
+                         locale + kNoDisplay, &err),
+                  1);
+        EXPECT_TRUE(err.starts_with("无法打开文件\t" + home / "missing.jar" +
+                                    "\t无法打开：文件或目录不存在\n"))
+            << locale << err;
+        EXPECT_NE(
+            err.find("无法打开文件\t" + home / "plain.jar/inner.jar" + "\t无法打开：不是目录\n"),
+            std::string::npos)
             << locale << err;
     }
 }

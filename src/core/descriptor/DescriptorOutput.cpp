@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -52,11 +51,11 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
         case ReplaceStatus::kNotPlainFile:
             return failed(false, ReasonText::kDescriptorNotPlainFile, descriptorPath);
         case ReplaceStatus::kCannotCreate:
-            return failed(false, ReasonText::kDescriptorCreate, std::strerror(result.error));
+            return failed(false, ReasonText::kDescriptorCreate, systemErrorText(result.error));
         case ReplaceStatus::kWriteFailed:
             break;
     }
-    return failed(true, ReasonText::kDescriptorWrite, std::strerror(result.error));
+    return failed(true, ReasonText::kDescriptorWrite, systemErrorText(result.error));
 }
 
 }  // namespace tarnex
