@@ -129,6 +129,8 @@ enum TextId : int {
     kErrorFileTooLarge = 3510,
     // A path that names a folder, pipe or device where a plain file is read.
     kErrorNotPlainFile = 3511,
+    // What joins the lines of a row's explanation into one line (the window's details line).
+    kTextClauseSeparator = 3512,
 };
 
 // What a row shows: before, during and after its conversion.
