@@ -44,7 +44,7 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
     ArchiveBytes archive(archiveFile.get(), archiveSize);
     DirectManifest read;
     if (archive.readTail()) {
-        read = readManifestDirectly(archive);
+        read = readManifestDirectly(archive, stopRequested);
     }
     switch (read.result) {
         case DirectManifest::Result::kUnsure:
@@ -61,7 +61,7 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
     }
     const ParsedManifest parsed = parseManifest(read.manifest, true);
     std::string present;
-    if (!findEntryNames(archive, read.layout, namedEntryPaths(parsed), present)) {
+    if (!findEntryNames(archive, read.layout, namedEntryPaths(parsed), present, stopRequested)) {
         return throughExtraction();
     }
     Outcome done =
