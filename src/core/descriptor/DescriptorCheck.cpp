@@ -9,6 +9,7 @@
 #include "core/files/FileReadWrite.h"
 #include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/PercentEncoding.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -21,19 +22,6 @@ constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
 constexpr std::string_view kCheckedAttributes[] = {
     "MIDlet-Jar-Size", "MIDlet-Jar-URL",      "MIDlet-Name",        "MIDlet-Version",
     "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isMidp1Only(const ParsedManifest& manifest) {
     const std::string* profile = manifest.value("MicroEdition-Profile");
@@ -118,18 +106,7 @@ private:
 
 std::string lastUrlSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
-    const std::string_view segment = lastComponent(url);
-    std::string decoded;
-    for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() && hexValue(segment[i + 1]) >= 0 &&
-            hexValue(segment[i + 2]) >= 0) {
-            decoded += char(hexValue(segment[i + 1]) * 16 + hexValue(segment[i + 2]));
-            i += 2;
-        } else {
-            decoded += segment[i];
-        }
-    }
-    return decoded;
+    return percentDecode(lastComponent(url));
 }
 
 DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
