@@ -14,9 +14,8 @@ namespace tarnex {
 Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
-    const std::string archivePath = joinPath(cells.folder, cells.name);
-    const std::string descriptorPath = joinPath(
-        options.folder.empty() ? cells.folder : options.folder, descriptorNameFor(cells.name));
+    const std::string archivePath = pathInFolder(cells.folder, cells.name);
+    const std::string descriptorPath = descriptorPathFor(cells.name, cells.folder, options);
     if (Reason refusal = ledger.refusal(archivePath, descriptorPath)) {
         // An archive that cannot be opened says so, whatever its descriptor's name.
         std::uint64_t size = 0;
@@ -30,7 +29,7 @@ Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
         inMemory ? convertArchiveDirectly(cells.name, cells.folder, manifestBuffer, site, options)
                  : convertArchive(cells.name, cells.folder, manifestBuffer, site, &stopRequested,
                                   options);
-    if (outcome.status == JobStatus::kDone) {
+    if (outcome.status == JobStatus::kDone && !options.toStandardOutput) {
         ledger.record(archivePath, descriptorPath);
     }
     return outcome;
