@@ -2,6 +2,7 @@
 
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
+#include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/CaseInsensitiveNames.h"
@@ -15,13 +16,20 @@
 namespace tarnex {
 namespace {
 
-// Descriptors are small; one is never read past this, and a larger one is not called consistent.
-constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
-
 // The attributes the check compares or verifies; no other is kept from the descriptor.
 constexpr std::string_view kCheckedAttributes[] = {
     "MIDlet-Jar-Size", "MIDlet-Jar-URL",      "MIDlet-Name",        "MIDlet-Version",
     "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
+
+bool carriesSignature(const ParsedManifest& descriptor) {
+    for (const ManifestAttribute& attribute : descriptor.attributes) {
+        if (attribute.name == "MIDlet-Jar-RSA-SHA1" ||
+            attribute.name.starts_with("MIDlet-Certificate-")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool isMidp1Only(const ParsedManifest& manifest) {
     const std::string* profile = manifest.value("MicroEdition-Profile");
@@ -110,11 +118,11 @@ std::string lastUrlSegment(std::string_view url) {
 }
 
 DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder, const TrustedRoots* roots) {
+                                const DescriptorOptions& options,
+                                const SignatureVerifier& verifier) {
     DescriptorCheck result;
-    const std::string archivePath = joinPath(folder, name);
-    result.descriptorPath =
-        joinPath(descriptorFolder.empty() ? folder : descriptorFolder, descriptorNameFor(name));
+    const std::string archivePath = pathInFolder(folder, name);
+    result.descriptorPath = descriptorPathFor(name, folder, options);
     std::uint64_t archiveSize = 0;
     UniqueFd archiveFile = openArchiveFile(archivePath, archiveSize, result.reason);
     if (!archiveFile) {
@@ -146,7 +154,9 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
     }
     checker.jarAttributes(archiveSize);
     // Through the descriptor that measured the archive, before the reader takes it over.
-    checker.signature(checkSuiteSignature(descriptor, archiveFile.get(), archiveSize, roots));
+    if (verifier && carriesSignature(descriptor)) {
+        checker.signature(verifier(descriptor, archiveFile.get(), archiveSize));
+    }
 
     JarReader reader;
     std::string manifestBytes;
