@@ -115,10 +115,10 @@ bool descriptorCompared(DescriptorCheck::Verdict verdict) {
 
 }  // namespace
 
-JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder,
+JobReport::JobReport(Mode mode, bool json, bool quiet, DescriptorOptions descriptors,
                      std::string signer)
     : m_mode(mode),
-      m_descriptorFolder(std::move(descriptorFolder)),
+      m_descriptors(std::move(descriptors)),
       m_json(json),
       m_quiet(quiet),
       m_signer(std::move(signer)) {
@@ -131,13 +131,8 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFol
     }
 }
 
-std::string JobReport::descriptorPath(const JobPath& cells) const {
-    return joinPath(m_descriptorFolder.empty() ? cells.folder : m_descriptorFolder,
-                    descriptorNameFor(cells.name));
-}
-
-void JobReport::conversion(const JobPath& cells, const Outcome& outcome) {
-    const std::string path = joinPath(cells.folder, cells.name);
+void JobReport::conversion(const RunItem& item, const Outcome& outcome) {
+    const std::string& path = item.path;
     const std::string reason = outcome.reason.message();
     ++m_jobs;
     ++m_statuses[statusKey(outcome.status)];
@@ -147,14 +142,16 @@ void JobReport::conversion(const JobPath& cells, const Outcome& outcome) {
         if (shown) {
             printJson({"conversion", path, statusKey(outcome.status), loadString(outcome.status),
                        reason,
-                       outcome.status == JobStatus::kDone ? descriptorPath(cells) : std::string(),
+                       outcome.status == JobStatus::kDone
+                           ? descriptorPathFor(item.cells.name, item.cells.folder, m_descriptors)
+                           : std::string(),
                        outcome.warnings, nullptr,
                        outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
     }
     const std::string printable = printablePath(path);
-    if (shown) {
+    if (shown && !m_descriptors.toStandardOutput) {
         writeLine(stdout, loadString(outcome.status) + "\t" + printable);
     }
     if (!reason.empty()) {
@@ -165,7 +162,8 @@ void JobReport::conversion(const JobPath& cells, const Outcome& outcome) {
     }
 }
 
-void JobReport::check(const std::string& path, const DescriptorCheck& check) {
+void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
+    const std::string& path = item.path;
     const int verdict = verdictText(check.verdict);
     const std::string reason = check.reason.message();
     ++m_jobs;
