@@ -14,12 +14,13 @@ build_packages=(
     fonts-noto-cjk qt6-translations-l10n
 )
 # The tests: GoogleTest, test keys made with openssl, windows under Xvfb and a window manager,
-# clang for the fuzzers and the naming check, the package's own checks.
+# clang for the fuzzers and the naming check, the package's own checks, make for the README's
+# make rule.
 test_packages=(
     libgtest-dev openssl xvfb xauth locales
     clang libclang-rt-14-dev clang-format-14 clang-tidy-14
     openbox xdotool wmctrl x11-utils
-    desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion
+    desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion make
 )
 
 packages=("${build_packages[@]}")
