@@ -28,7 +28,8 @@ with JSON output (--json).
 In builds it keeps the lines a hand-edited descriptor holds of its own
 (--update), sets the deployment URL (--url-prefix), adds attributes
 (--attribute) and names the descriptor as make and Maven do (--output,
---whole-stem). It needs no graphical toolkit.")
+--whole-stem). tarnex-cli serve puts a folder of suites on a phone's browser,
+to install them over the air. It needs no graphical toolkit.")
 set(CPACK_DEBIAN_GUI_DESCRIPTION
     "write JAD descriptors for Java ME MIDlet suites, in a window
 Tarnex writes a JAD descriptor beside each MIDlet suite archive (JAR): the
@@ -44,11 +45,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Computed from the binaries: libc, minizip, zlib, OpenSSL (the signing module) and
+# libmicrohttpd (tarnex-cli serve) for tarnex-cli, Qt for tarnex, with the versions the build
+# machine's libraries ask for. Building needs their -dev packages, which scripts/setup.sh
+# installs (libmicrohttpd-dev among them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The banner's web engine also needs its helper program, libqt6webenginecore6-bin, which no
-# binary links to: the engine library's own dependency information names it, so the computed
-# dependencies already hold it, and naming it again would list it twice. Whoever installs the
-# window program mostly wants the command line too, as the one package that held both gave it.
+# binary links to. The banner module links only the engine's widgets library, whose dependency
+# information does not name the helper, so it is named here.
+set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
+# Whoever installs the window program mostly wants the command line too, as the one package that
+# held both gave it.
 set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "tarnex-cli, fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Every time in the package is the last commit's, so two builds of one commit give the same bytes.

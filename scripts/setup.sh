@@ -5,22 +5,23 @@
 #                            package check use
 set -euo pipefail
 
-# Building tarnex and tarnex-cli, and what the window program needs at run time (a CJK font,
-# Qt's own translations for its dialogs).
+# Building tarnex and tarnex-cli (libmicrohttpd: the server of tarnex-cli serve), and what the
+# window program needs at run time (a CJK font, Qt's own translations for its dialogs).
 build_packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    libminizip-dev zlib1g-dev libssl-dev
+    libminizip-dev zlib1g-dev libssl-dev libmicrohttpd-dev
     fonts-noto-cjk qt6-translations-l10n
 )
 # The tests: GoogleTest, test keys made with openssl, windows under Xvfb and a window manager,
-# clang for the fuzzers and the naming check, the package's own checks, make for the README's
-# make rule.
+# clang for the fuzzers and the naming check, the package's own checks, curl as the HTTP client
+# of the server's tests, make for the README's make rule.
 test_packages=(
     libgtest-dev openssl xvfb xauth locales
     clang libclang-rt-14-dev clang-format-14 clang-tidy-14
     openbox xdotool wmctrl x11-utils
-    desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion make
+    desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion curl
+    make
 )
 
 packages=("${build_packages[@]}")

@@ -1,11 +1,17 @@
 #include "app/Application.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QUrl>
 #include <cstdio>
+#include <memory>
 
 #include "app/CommandLine.h"
+#include "app/CommandLineRun.h"
 #include "app/SignalClose.h"
 #include "banner/BannerAddress.h"
-#include "banner/BannerView.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
@@ -41,9 +47,32 @@ Application::StartRequest Application::parseCommandLine(int argc, const char* co
     return request;
 }
 
+QWidget* Application::makeBanner(QWidget* parent) {
+    // Beside the program in a build, in the library folder of an installed one.
+    using MakeBanner = QWidget* (*)(QWidget*);
+    static MakeBanner make = [] {
+        const QString folder = QCoreApplication::applicationDirPath();
+        for (const QString& path :
+             {folder + QStringLiteral("/tarnex-banner.so"),
+              folder + QStringLiteral("/../" TARNEX_INSTALL_LIBDIR "/tarnex/tarnex-banner.so")}) {
+            if (QFileInfo::exists(path)) {
+                return reinterpret_cast<MakeBanner>(QLibrary::resolve(path, "tarnexMakeBanner"));
+            }
+        }
+        return MakeBanner(nullptr);
+    }();
+    return make ? make(parent) : nullptr;
+}
+
+void Application::loadBannerPage(QWidget* banner) {
+    if (banner) {
+        QMetaObject::invokeMethod(banner, "load", Q_ARG(QUrl, remotePageUrl()));
+    }
+}
+
 QWidget* Application::createBanner(QWidget* parent) {
-    auto* banner = new BannerView(parent);
-    banner->load(remotePageUrl());
+    QWidget* banner = makeBanner(parent);
+    loadBannerPage(banner);
     return banner;
 }
 
@@ -74,14 +103,34 @@ int Application::endWithoutWindow(const StartRequest& request) {
 int Application::runWindow(const StartRequest& request) {
     dropBoxPosition = loadPosition(positionFilePath());
     m_ranMainWindow = true;
-    MainWindow dialog(dropBoxPosition);
-    dialog.commandLineFiles = request.files;
-    dialog.unattended = unattended;
-    dialog.setBannerFactory(&createBanner);
-    const SignalClose signalClose([&dialog] { dialog.onClose(); });
-    dialog.setUp();
-    dialog.runModal();
-    m_exitStatus = dialog.exitStatus();
+    MainWindow window(dropBoxPosition);
+    const bool commandLineRun = !request.files.empty();
+    // Unseen, the window has no banner: no web engine starts where nobody can look. A
+    // command-line run shows the banner's empty frame: it starts without the shared OpenGL
+    // contexts the web engine needs (see main), so a run that closes by itself costs little
+    // more than showing a window.
+    if (!unattended && !commandLineRun) {
+        window.setBannerFactory(&makeBanner);
+    }
+    window.setUp(!commandLineRun);
+    loadBannerPage(window.banner());
+    bool closed = false;
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::closed, &loop, [&] {
+        closed = true;
+        loop.quit();
+    });
+    const SignalClose signalClose([&window] { window.onClose(); });
+    std::unique_ptr<CommandLineRun> run;
+    if (commandLineRun) {
+        run = std::make_unique<CommandLineRun>(window, request.files, unattended);
+        run->start();
+    }
+    window.show();
+    if (!closed) {
+        loop.exec();
+    }
+    m_exitStatus = run ? run->exitStatus() : 0;
     return -1;
 }
 

@@ -22,7 +22,12 @@ public:
     };
     static StartRequest parseCommandLine(int argc, const char* const* argv);
 
-    // The banner strip, sent to the remote banner page.
+    // The banner strip, from the banner module (loaded the first time); null when the module
+    // cannot be found, and the window shows its empty frame.
+    static QWidget* makeBanner(QWidget* parent);
+    // Sends the banner strip, when there is one, to the remote banner page.
+    static void loadBannerPage(QWidget* banner);
+    // Both at once.
     static QWidget* createBanner(QWidget* parent);
 
     // Ends a run that needs no window (help, version, a usage error, or no display and nothing
@@ -36,7 +41,8 @@ public:
     int shutdown();
 
     DropBoxPosition dropBoxPosition;  // dropBoxX, dropBoxY
-    // No display was reachable and the program runs unseen (see MainWindow::m_unattended).
+    // No display was reachable and the program runs unseen: no banner, and a command-line run
+    // that needs attention reports on standard error (see CommandLineRun).
     bool unattended = false;
 
 private:

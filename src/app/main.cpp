@@ -1,5 +1,6 @@
 // tarnex: the window program.
 #include <QApplication>
+#include <cstdlib>
 
 #include "TarnexConfig.h"
 #include "app/AppIdentity.h"
@@ -25,9 +26,20 @@ int main(int argc, char** argv) {
     }
     if (unattended) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Unseen, the run's own report is all it prints: what Qt says about the platform it was
+        // put on (no window manager, no runtime folder) is for nobody.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+            if (type == QtFatalMsg) {
+                std::abort();
+            }
+        });
     }
-    // The banner's web engine shares OpenGL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The banner's web engine shares OpenGL contexts with the widgets. A command-line run,
+    // which shows the banner only when it stays for the user, starts without them: setting up
+    // OpenGL costs more than the rest of a run that closes by itself.
+    if (request.files.empty()) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     // Qt sees the program's name only: its own options ("-reverse", "-style") are not ours to
     // accept, and our reading has already refused them.
     int qtArgc = 1;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QChildEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,8 +16,11 @@ BannerView::BannerView(QWidget* parent, Engine engine)
     : QFrame(parent), m_engineWanted(engine == Engine::kStart && engineAllowed()) {
     setObjectName(QStringLiteral("banner"));
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // An advertisement is no stop for the keyboard.
+    setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
+    watchDescendants(this);
 }
 
 bool BannerView::engineAllowed() {
@@ -35,6 +40,7 @@ QUrl BannerView::localPageUrl(const QString& executablePath) {
 
 void BannerView::load(const QUrl& url) {
     emit navigating(url);
+    m_lastUrl = url;
     if (m_view) {
         m_view->load(url);
         return;
@@ -63,7 +69,12 @@ void BannerView::startEngineSoon() {
 void BannerView::startEngine() {
     m_view = new QWebEngineView(this);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    // Nothing of the page shows, not even a blank one, until a page that stays has loaded.
+    m_view->hide();
+    watchDescendants(m_view);
     layout()->addWidget(m_view);
+    connect(m_view, &QWebEngineView::loadFinished, this, &BannerView::onLoadFinished);
     connect(m_view, &QWebEngineView::titleChanged, this, &BannerView::handleTitleChanged);
     connect(m_view, &QWebEngineView::loadProgress, this,
             [this](int progress) { handleLoadProgress(progress, 100); });
@@ -72,17 +83,62 @@ void BannerView::startEngine() {
 
 void BannerView::handleTitleChanged(const QString& title) {
     // The marker counts only at the very start of the title, letter case and all.
-    if (!pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
-        pageSettled = true;
+    if (!m_pageSettled && title.toUtf8().startsWith(kTitleMarker)) {
+        m_pageSettled = true;
+        m_settledByMarker = true;
     }
 }
 
+void BannerView::onLoadFinished(bool ok) {
+    // The remote page that named itself, or the local page that replaced it.
+    if (ok && m_pageSettled && (m_settledByMarker || m_view->url() == m_lastUrl)) {
+        m_view->show();
+    }
+}
+
+void BannerView::watchDescendants(QObject* object) {
+    object->installEventFilter(this);
+    if (object != this) {
+        static_cast<QWidget*>(object)->setAcceptDrops(false);
+    }
+    for (QObject* child : object->children()) {
+        if (child->isWidgetType()) {
+            watchDescendants(child);
+        }
+    }
+}
+
+bool BannerView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+            // The engine makes the widgets that draw the page only once it has a page; polished,
+            // a new widget has run its constructor, which may have asked for drops.
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
+                watchDescendants(child);
+            }
+            break;
+        case QEvent::DragEnter:
+            if (watched != this) {
+                // A widget of the engine that asked for drops again: it refuses this one (the
+                // pointer says so) and the next drag goes past it to the window.
+                static_cast<QWidget*>(watched)->setAcceptDrops(false);
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void BannerView::handleLoadProgress(int progress, int maximum) {
-    if (progress != maximum || pageSettled) {
+    if (progress != maximum || m_pageSettled) {
         return;
     }
     // Settled first: the local page's own progress must not send it anywhere again.
-    pageSettled = true;
+    m_pageSettled = true;
     load(localPageUrl(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()));
 }
 

@@ -21,8 +21,9 @@ public:
     explicit BannerView(QWidget* parent, Engine engine = Engine::kStart);
 
     // Loads the page. The engine starts only once the strip has first been painted, so that it
-    // never holds back the window it sits in.
-    void load(const QUrl& url);
+    // never holds back the window it sits in; the strip shows only its frame until a page it
+    // keeps has loaded.
+    Q_INVOKABLE void load(const QUrl& url);
     void handleTitleChanged(const QString& title);
     void handleLoadProgress(int progress, int maximum);
 
@@ -33,11 +34,16 @@ public:
     // runs only when whoever started the program switched the sandbox off.
     static bool engineAllowed();
 
-    bool pageSettled = false;
+    // Whether the strip has settled on a page: the remote page named itself, or the local page
+    // took its place.
+    bool isPageSettled() const { return m_pageSettled; }
     QWebEngineView* view() const { return m_view; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // No widget inside the strip takes dropped files: they go past it to the window it sits in,
+    // as if dragged onto the window itself; the web engine would take them and lose them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Every navigation the banner starts, engine or not.
@@ -46,12 +52,17 @@ signals:
 private:
     void startEngine();
     void startEngineSoon();
+    void watchDescendants(QObject* object);
+    void onLoadFinished(bool ok);
 
     bool m_engineWanted;
     QWebEngineView* m_view = nullptr;
     QUrl m_pendingUrl;
     bool m_painted = false;
     bool m_engineStartQueued = false;
+    bool m_pageSettled = false;
+    QUrl m_lastUrl;  // the page last asked for
+    bool m_settledByMarker = false;
 };
 
 }  // namespace tarnex

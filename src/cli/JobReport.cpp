@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/JsonText.h"
+#include "cli/JsonObject.h"
 #include "cli/StandardOutput.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
@@ -53,18 +53,6 @@ int verdictText(DescriptorCheck::Verdict verdict) {
     return kCheckCannotOpen;
 }
 
-std::string jsonArray(const std::vector<std::string>& items) {
-    std::string out = "[";
-    for (const std::string& item : items) {
-        out += (out.size() > 1 ? "," : "") + jsonBytes(item);
-    }
-    return out + "]";
-}
-
-std::string jsonOrNull(const std::string& text) {
-    return text.empty() ? std::string("null") : jsonBytes(text);
-}
-
 struct JsonFields {
     const char* type;
     std::string path, status, statusText, reason, descriptor;  // descriptor: empty when none
@@ -74,37 +62,35 @@ struct JsonFields {
     const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
 };
 
-const char* jsonBool(bool value) {
-    return value ? "true" : "false";
-}
-
-std::string signerJson(const SignerReport& signer) {
-    return ",\"signer\":" + jsonString(signer.subject) +
-           ",\"notBefore\":" + jsonString(signer.notBefore) +
-           ",\"notAfter\":" + jsonString(signer.notAfter) +
-           ",\"signatureMatches\":" + jsonBool(signer.signatureMatches) +
-           ",\"chainHolds\":" + jsonBool(signer.chainHolds) +
-           ",\"trusted\":" + jsonBool(signer.trusted) +
-           ",\"verified\":" + jsonBool(signer.verified());
+void addSigner(JsonObject& object, const SignerReport& signer) {
+    object.text("signer", signer.subject)
+        .text("notBefore", signer.notBefore)
+        .text("notAfter", signer.notAfter)
+        .boolean("signatureMatches", signer.signatureMatches)
+        .boolean("chainHolds", signer.chainHolds)
+        .boolean("trusted", signer.trusted)
+        .boolean("verified", signer.verified());
 }
 
 void printJson(const JsonFields& fields) {
-    std::string object =
-        std::string("{\"type\":\"") + fields.type + "\",\"path\":" + jsonBytes(fields.path) +
-        ",\"status\":" + jsonString(fields.status) +
-        ",\"statusText\":" + jsonBytes(fields.statusText) +
-        ",\"reason\":" + jsonOrNull(fields.reason) + ",\"warnings\":" + jsonArray(fields.warnings) +
-        ",\"descriptor\":" + jsonOrNull(fields.descriptor);
+    JsonObject object;
+    object.text("type", fields.type)
+        .bytes("path", fields.path)
+        .text("status", fields.status)
+        .bytes("statusText", fields.statusText)
+        .bytesOrNull("reason", fields.reason)
+        .bytesArray("warnings", fields.warnings)
+        .bytesOrNull("descriptor", fields.descriptor);
     if (fields.findings) {
-        object += ",\"findings\":" + jsonArray(*fields.findings);
+        object.bytesArray("findings", *fields.findings);
     }
     if (!fields.signer.empty()) {
-        object += ",\"signer\":" + jsonBytes(fields.signer);
+        object.bytes("signer", fields.signer);
     }
     if (fields.checkedSigner) {
-        object += signerJson(*fields.checkedSigner);
+        addSigner(object, *fields.checkedSigner);
     }
-    writeLine(stdout, object + "}");
+    writeLine(stdout, object.line());
 }
 
 // A check compares a descriptor only when there was one to read beside a readable archive.
@@ -140,13 +126,13 @@ void JobReport::conversion(const RunItem& item, const Outcome& outcome) {
     const bool shown = !m_quiet || outcome.status != JobStatus::kDone;
     if (m_json) {
         if (shown) {
-            printJson({"conversion", path, statusKey(outcome.status), loadString(outcome.status),
-                       reason,
-                       outcome.status == JobStatus::kDone
-                           ? descriptorPathFor(item.cells.name, item.cells.folder, m_descriptors)
-                           : std::string(),
-                       outcome.warnings, nullptr,
-                       outcome.status == JobStatus::kDone ? m_signer : std::string{}});
+            printJson(
+                {"conversion", path, statusKey(outcome.status), loadString(outcome.status), reason,
+                 outcome.status == JobStatus::kDone
+                     ? descriptorPathFor(item.jobPath.name, item.jobPath.folder, m_descriptors)
+                     : std::string(),
+                 outcome.warnings, nullptr,
+                 outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
     }
@@ -188,7 +174,7 @@ void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
     }
     const std::string printable = printablePath(path);
     writeLine(stdout, loadString(verdict) + "\t" + printable);
-    // Who signed is told first: information, neither a finding nor a warning.
+    // Who signed comes first: information, neither a finding nor a warning.
     if (check.signer) {
         writeLine(stdout, "  " + printablePath(formatString(
                                      kFindSigner, {check.signer->subject, check.signer->notBefore,
@@ -207,9 +193,12 @@ void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
 void JobReport::unreadableFolder(const std::string& path, int error) {
     ++m_errors;
     if (m_json) {
-        writeLine(stdout, "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":" +
-                              jsonBytes(path) + ",\"reason\":" + jsonBytes(std::strerror(error)) +
-                              "}");
+        writeLine(stdout, JsonObject()
+                              .text("type", "error")
+                              .text("error", "unreadable-folder")
+                              .bytes("path", path)
+                              .bytes("reason", std::strerror(error))
+                              .line());
         return;
     }
     writeLine(stderr,
@@ -220,18 +209,21 @@ void JobReport::summary(int exitStatus) const {
     if (!m_json) {
         return;
     }
-    std::string statuses;
+    JsonObject statuses;
     for (const auto& [key, count] : m_statuses) {
-        statuses += (statuses.empty() ? "\"" : ",\"") + key + "\":" + std::to_string(count);
+        statuses.number(key, count);
     }
-    writeLine(stdout, std::string("{\"type\":\"summary\",\"mode\":\"") +
-                          (m_mode == Mode::kConvert ? "convert" : "check") +
-                          "\",\"jobs\":" + std::to_string(m_jobs) + ",\"statuses\":{" + statuses +
-                          "},\"warnings\":" + std::to_string(m_warnings) +
-                          (m_mode == Mode::kCheck ? ",\"findings\":" + std::to_string(m_findings)
-                                                  : std::string{}) +
-                          ",\"errors\":" + std::to_string(m_errors) +
-                          ",\"exitStatus\":" + std::to_string(exitStatus) + "}");
+    JsonObject summary;
+    summary.text("type", "summary")
+        .text("mode", m_mode == Mode::kConvert ? "convert" : "check")
+        .number("jobs", m_jobs)
+        .object("statuses", statuses)
+        .number("warnings", m_warnings);
+    if (m_mode == Mode::kCheck) {
+        summary.number("findings", m_findings);
+    }
+    summary.number("errors", m_errors).number("exitStatus", exitStatus);
+    writeLine(stdout, summary.line());
 }
 
 }  // namespace tarnex::cli

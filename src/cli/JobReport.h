@@ -10,7 +10,7 @@
 
 namespace tarnex::cli {
 
-// How tarnex-cli tells of each job: the text line on standard output with reasons and warnings
+// How tarnex-cli reports each job: the text line on standard output with reasons and warnings
 // on standard error, or one JSON record a job on standard output and a closing summary. Quiet,
 // it leaves out the lines of the jobs that went well. Each archive is named as the user gave it
 // (see RunItem::path). When the descriptor itself goes to standard output, the lines are left
@@ -31,7 +31,7 @@ public:
     // With JSON, the closing record: the counts of the run and its exit status.
     void summary(int exitStatus) const;
 
-    // Warnings of converted archives or of checks told so far. A check's findings are not
+    // Warnings of converted archives or of checks reported so far. A check's findings are not
     // counted here: each one already makes its descriptor inconsistent.
     int warnings() const { return m_warnings; }
 

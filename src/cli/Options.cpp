@@ -172,27 +172,37 @@ constexpr OptionRow kOptionRows[] = {
      [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
 };
 
+// The server's options: where it listens, and help.
+constexpr OptionRow kServeOptionRows[] = {
+    {"listen", required_argument, 0, [](Options& o, const char* value) { o.listen = value; }},
+    {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::kHelp; }},
+    {"version", no_argument, 'V',
+     [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
+};
+
+using OptionRows = std::span<const OptionRow>;
+
 // getopt_long's value for a row: its letter, or past every character for a long-only option.
 constexpr int kLongOnlyBase = 256;
 
-int valueOf(std::size_t row) {
-    const char shortName = kOptionRows[row].shortName;
+int valueOf(OptionRows rows, std::size_t row) {
+    const char shortName = rows[row].shortName;
     return shortName != 0 ? shortName : kLongOnlyBase + int(row);
 }
 
-const OptionRow* rowOf(int value) {
-    for (std::size_t row = 0; row < std::size(kOptionRows); ++row) {
-        if (valueOf(row) == value) {
-            return &kOptionRows[row];
+const OptionRow* rowOf(OptionRows rows, int value) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (valueOf(rows, row) == value) {
+            return &rows[row];
         }
     }
     return nullptr;
 }
 
-// ':' first: a missing argument is told apart from an unknown option.
-std::string shortOptionLetters() {
+// ':' first: a missing argument is distinguished from an unknown option.
+std::string shortOptionLetters(OptionRows rows) {
     std::string letters = ":";
-    for (const OptionRow& row : kOptionRows) {
+    for (const OptionRow& row : rows) {
         if (row.shortName != 0) {
             letters += row.shortName;
             letters += row.argument == required_argument ? ":" : "";
@@ -201,11 +211,10 @@ std::string shortOptionLetters() {
     return letters;
 }
 
-std::vector<option> longOptionTable() {
+std::vector<option> longOptionTable(OptionRows rows) {
     std::vector<option> options;
-    for (std::size_t row = 0; row < std::size(kOptionRows); ++row) {
-        options.push_back(
-            {kOptionRows[row].longName, kOptionRows[row].argument, nullptr, valueOf(row)});
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        options.push_back({rows[row].longName, rows[row].argument, nullptr, valueOf(rows, row)});
     }
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
@@ -216,10 +225,10 @@ std::string longAsWritten(std::string_view argument) {
     return std::string(argument.substr(0, argument.find('=')));
 }
 
-bool isAmbiguous(std::string_view written) {
+bool isAmbiguous(OptionRows rows, std::string_view written) {
     const std::string_view name = written.substr(2);
     int matches = 0;
-    for (const OptionRow& row : kOptionRows) {
+    for (const OptionRow& row : rows) {
         if (std::string_view(row.longName) == name) {
             return false;
         }
@@ -230,12 +239,12 @@ bool isAmbiguous(std::string_view written) {
 
 // The message for what getopt_long refused. The argument it was reading is the one before
 // `optind`, except inside a bundle of letters, where only the letter (optopt) counts.
-std::string refusal(int result, std::span<char*> arguments) {
+std::string refusal(OptionRows rows, int result, std::span<char*> arguments) {
     const std::string_view argument = optind > 0 && std::size_t(optind) <= arguments.size()
                                           ? arguments[std::size_t(optind) - 1]
                                           : "";
-    const bool longForm = argument.starts_with("--") &&
-                          (optopt == 0 || optopt >= kLongOnlyBase || rowOf(optopt) != nullptr);
+    const bool longForm = argument.starts_with("--") && (optopt == 0 || optopt >= kLongOnlyBase ||
+                                                         rowOf(rows, optopt) != nullptr);
     const std::string written =
         longForm ? longAsWritten(argument) : std::string("-") + char(optopt);
     // Every spelling that could mean the refused option, with its value missing or ambiguous
@@ -252,18 +261,17 @@ std::string refusal(int result, std::span<char*> arguments) {
     if (optopt != 0 && longForm) {
         return formatString(kTextCliUnwantedArgument, {shown});
     }
-    if (longForm && isAmbiguous(written)) {
+    if (longForm && isAmbiguous(rows, written)) {
         return formatString(kTextCliAmbiguousOption, {shown});
     }
     return formatString(kTextCliUnknownOption, {shown});
 }
 
-}  // namespace
-
-Options parseOptions(int argc, char** argv) {
-    Options options;
-    const std::string shortOptions = shortOptionLetters();
-    const std::vector<option> longOptions = longOptionTable();
+// Reads the options of `rows` from `argv` (whose first one names the program or the command)
+// into `options`, and the rest as paths.
+void parseWith(OptionRows rows, int argc, char** argv, Options& options) {
+    const std::string shortOptions = shortOptionLetters(rows);
+    const std::vector<option> longOptions = longOptionTable(rows);
     opterr = 0;  // the messages are ours, in the user's language
     optind = 0;  // glibc: start afresh, whatever read the arguments before
     while (true) {
@@ -274,15 +282,29 @@ Options parseOptions(int argc, char** argv) {
         }
         if (result == '?' || result == ':') {
             options.action = Options::Action::kUsageError;
-            options.problem = refusal(result, {argv, std::size_t(argc)});
-            return options;
+            options.problem = refusal(rows, result, {argv, std::size_t(argc)});
+            return;
         }
-        rowOf(result)->apply(options, optarg);
+        rowOf(rows, result)->apply(options, optarg);
         if (options.action != Options::Action::kRun) {
-            return options;  // help and version end the reading
+            return;  // help and version end the reading
         }
     }
     options.paths.assign(argv + optind, argv + argc);
+}
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    // Only the very first argument names the command: "tarnex-cli -- serve" and
+    // "tarnex-cli ./serve" still convert a file of that name.
+    if (argc > 1 && std::string_view(argv[1]) == "serve") {
+        options.serve = true;
+        parseWith(kServeOptionRows, argc - 1, argv + 1, options);
+    } else {
+        parseWith(kOptionRows, argc, argv, options);
+    }
     return options;
 }
 

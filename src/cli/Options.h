@@ -9,7 +9,8 @@ namespace tarnex::cli {
 
 // tarnex-cli's command line as read by getopt_long: GNU's habits (options among the paths,
 // --name=value, unambiguous abbreviations of long names, bundled short options, "--" ending
-// the options). Arguments are the system's bytes and are kept as they are.
+// the options). Arguments are the system's bytes and are kept as they are. A first argument
+// "serve" starts the server, whose options are its own.
 struct Options {
     enum class Action { kRun, kHelp, kVersion, kUsageError };
     Action action = Action::kRun;
@@ -36,7 +37,10 @@ struct Options {
     bool wholeStem = false;                 // name descriptors by all of the name but its extension
     std::optional<std::string> outputFile;  // the one archive's descriptor; "-": standard output
     std::vector<std::string> paths;         // every argument that is not an option, in order
-    std::string problem;                    // with UsageError: what is wrong, as a message
+    // "tarnex-cli serve ...": the folders' suites go on a web server instead (see cli/serve).
+    bool serve = false;
+    std::optional<std::string> listen;  // serve: ADDR:PORT; none: 127.0.0.1 and a free port
+    std::string problem;                // with UsageError: what is wrong, as a message
 };
 
 Options parseOptions(int argc, char** argv);

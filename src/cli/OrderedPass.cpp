@@ -23,14 +23,14 @@
 namespace tarnex::cli {
 namespace {
 
-// Items found but not yet told: enough that the workers never wait for the teller, few enough
+// Items found but not yet reported: enough that the workers never wait for the reporter, few enough
 // that a run over a million archives holds a few hundred kilobytes of them. A full window lets
-// the source go on once half of it is told, not after every item.
+// the source go on once half of it is reported, not after every item.
 constexpr std::size_t kWindow = 1024;
 constexpr std::size_t kResumeAt = kWindow / 2;
-// The workers do not wake the teller for every archive, which would cost a switch of threads
+// The workers do not wake the reporter for every archive, which would cost a switch of threads
 // an archive on cores the workers keep busy: only once this many items in a row are ready to
-// be told, or the source has ended.
+// be reported, or the source has ended.
 constexpr std::uint64_t kTellBatch = 64;
 // How long ready items and lines may wait while fewer than a batch are ready.
 constexpr auto kTellAfter = std::chrono::milliseconds(50);
@@ -47,8 +47,8 @@ public:
     WorkerChooser(std::size_t workers, const DescriptorOptions& options)
         : m_workers(workers), m_options(options) {}
 
-    std::size_t workerOf(const JobPath& cells) {
-        const std::string descriptor = descriptorPathFor(cells.name, cells.folder, m_options);
+    std::size_t workerOf(const JobPath& jobPath) {
+        const std::string descriptor = descriptorPathFor(jobPath.name, jobPath.folder, m_options);
         const auto slash = descriptor.rfind('/');
         const std::string folder = slash == std::string::npos ? "."
                                    : slash == 0               ? "/"
@@ -73,15 +73,15 @@ private:
     std::optional<std::string> m_realFolder;  // of m_folder, once resolved
 };
 
-// Where the source, the workers and the teller meet. Items enter in order at the back of the
-// window and leave from its front once told; each archive also waits in the queue of the
+// Where the source, the workers and the reporter meet. Items enter in order at the back of the
+// window and leave from its front once reported; each archive also waits in the queue of the
 // worker its descriptor path belongs to. One mutex guards it all: it is taken a few times per
 // archive, which costs nothing beside a conversion.
 class ItemWindow {
 public:
     explicit ItemWindow(unsigned workers) : m_queues(workers), m_workAdded(workers) {}
 
-    // Source side: waits, once the window is full, until half of it is told. An archive is
+    // Source side: waits, once the window is full, until half of it is reported. An archive is
     // converted by `worker`.
     void add(RunItem item, std::size_t worker) {
         std::unique_lock lock(m_mutex);
@@ -124,7 +124,7 @@ public:
         }
         const std::uint64_t sequence = queue.front();
         queue.pop_front();
-        return std::pair{sequence, slotOf(sequence).item.cells};
+        return std::pair{sequence, slotOf(sequence).item.jobPath};
     }
     void putOutcome(std::uint64_t sequence, Outcome outcome) {
         bool wake = false;
@@ -139,25 +139,25 @@ public:
         }
     }
 
-    // Teller side: tells the items at the front whose turn has come, in order, and gives false
-    // once all are told. Waits for a batch of ready items, or a while; `idle` is called after a
+    // Reporter side: reports the items at the front whose turn has come, in order, and gives false
+    // once all are reported. Waits for a batch of ready items, or a while; `idle` is called after a
     // while without a batch, so that lines are let out in batches yet never held back long. The
-    // ready items leave the window together and are told outside the lock, which the workers
+    // ready items leave the window together and are reported outside the lock, which the workers
     // then never wait for while a line is made.
     bool tellReady(const ItemHandler& finished, const std::function<void()>& idle) {
         std::unique_lock lock(m_mutex);
         const bool full = m_told.wait_for(lock, kTellAfter, [this] { return batchReady(); });
         while (frontReady()) {
-            m_telling.push_back(std::move(m_slots.front()));
+            m_reporting.push_back(std::move(m_slots.front()));
             m_slots.pop_front();
             ++m_firstSequence;
         }
         lock.unlock();
-        for (const Slot& slot : m_telling) {
+        for (const Slot& slot : m_reporting) {
             finished(slot.item, slot.outcome ? &*slot.outcome : nullptr);
         }
         lock.lock();
-        m_telling.clear();
+        m_reporting.clear();
         const bool resume = held() <= kResumeAt;
         const bool more = !(m_ended && m_slots.empty());
         lock.unlock();
@@ -165,7 +165,7 @@ public:
             m_spaceFreed.notify_one();
         }
         if (!full) {
-            idle();  // a while without a batch: let out what was told
+            idle();  // a while without a batch: let out what was reported
         }
         return more;
     }
@@ -179,15 +179,15 @@ private:
         return m_slots[std::size_t(sequence - m_firstSequence)];
     }
     static bool slotReady(const Slot& slot) { return !slot.item.isArchive() || slot.outcome; }
-    // Whether the teller has a batch to tell: enough ready items in a row, or, once the source
+    // Whether the reporter has a batch to report: enough ready items in a row, or, once the source
     // has ended, every item left. (Waking it for each archive of the last window would cost a
     // switch of threads an archive again.)
     bool batchReady() const {
         return m_readyEnd - m_firstSequence >= kTellBatch ||
                (m_ended && m_readyEnd == m_firstSequence + m_slots.size());
     }
-    // Items found and not yet told, those being told included.
-    std::size_t held() const { return m_slots.size() + m_telling.size(); }
+    // Items found and not yet reported, those being reported included.
+    std::size_t held() const { return m_slots.size() + m_reporting.size(); }
     bool frontReady() const { return !m_slots.empty() && slotReady(m_slots.front()); }
     // Moves the end of the ready run at the front past every item now ready.
     void advanceReady() {
@@ -199,11 +199,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_spaceFreed;
     std::condition_variable m_told;
-    std::deque<Slot> m_slots;     // the window, in order; the front is the next to tell
-    std::vector<Slot> m_telling;  // taken from the front, being told; filled and emptied by the
-                                  // teller under the lock
+    std::deque<Slot> m_slots;       // the window, in order; the front is the next to report
+    std::vector<Slot> m_reporting;  // taken from the front, being reported; filled and emptied by
+                                    // the reporter under the lock
     std::uint64_t m_firstSequence = 0;
-    std::uint64_t m_readyEnd = 0;                     // every item before it is ready to be told
+    std::uint64_t m_readyEnd = 0;  // every item before it is ready to be reported
     std::vector<std::deque<std::uint64_t>> m_queues;  // per worker, the archives it converts
     std::vector<std::condition_variable> m_workAdded;
     bool m_ended = false;
@@ -216,8 +216,9 @@ class Converter {
 public:
     explicit Converter(const DescriptorOptions& options) : m_options(options) {}
 
-    Outcome convert(const JobPath& cells) {
-        return convertJob(cells, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options, true);
+    Outcome convert(const JobPath& jobPath) {
+        return convertJob(jobPath, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options,
+                          true);
     }
 
 private:
@@ -235,8 +236,8 @@ void work(ItemWindow& window, std::size_t worker, const DescriptorOptions& optio
     }
 }
 
-// One worker: each archive is converted and told as the source finds it, on the calling thread,
-// with no hand-off at all. Buffered lines are let out every so often, as the workers' teller
+// One worker: each archive is converted and reported as the source finds it, on the calling thread,
+// with no hand-off at all. Buffered lines are let out every so often, as the workers' reporter
 // lets them out when it would wait.
 void convertOneByOne(const ItemSource& source, const DescriptorOptions& options,
                      const ItemHandler& finished, const std::function<void()>& idle) {
@@ -248,7 +249,7 @@ void convertOneByOne(const ItemSource& source, const DescriptorOptions& options,
             if (!item.isArchive()) {
                 finished(item, nullptr);
             } else {
-                const Outcome outcome = converter.convert(item.cells);
+                const Outcome outcome = converter.convert(item.jobPath);
                 finished(item, &outcome);
             }
             if (const auto now = std::chrono::steady_clock::now(); now - lastIdle >= kIdleEvery) {
@@ -257,7 +258,7 @@ void convertOneByOne(const ItemSource& source, const DescriptorOptions& options,
             }
         },
         [&] {
-            // Everything found so far is told: let it out before the source waits.
+            // Everything found so far is reported: let it out before the source waits.
             lastIdle = std::chrono::steady_clock::now();
             idle();
         });
@@ -278,11 +279,11 @@ void convertInOrder(const ItemSource& source, unsigned workers, const Descriptor
     }
     std::jthread finder([&] {
         WorkerChooser chooser(workers, options);
-        // While the source waits, the teller goes on telling on its own: what the workers
+        // While the source waits, the reporter goes on reporting on its own: what the workers
         // finish is let out within a moment.
         source(
             [&](RunItem item) {
-                const std::size_t worker = item.isArchive() ? chooser.workerOf(item.cells) : 0;
+                const std::size_t worker = item.isArchive() ? chooser.workerOf(item.jobPath) : 0;
                 window.add(std::move(item), worker);
             },
             [] {});

@@ -16,15 +16,15 @@ int folderError(const std::string& path) {
 
 namespace {
 
-// The archive's cells: its name, and its folder as the path gives it, up to and with the last
-// "/", so that paths made from them keep the path's own spelling ("./a.jar" gives "./a.jad");
-// "." for a name alone, which then stands alone in those paths too.
+// The archive's job path: its name, and its folder as the path gives it, up to and with the
+// last "/", so that paths made from them keep the path's own spelling ("./a.jar" gives
+// "./a.jad"); "." for a name alone, which then stands alone in those paths too.
 RunItem archiveItem(const std::string& path) {
     const auto slash = path.rfind('/');
-    JobPath cells = slash == std::string::npos
-                        ? JobPath{path, "."}
-                        : JobPath{path.substr(slash + 1), path.substr(0, slash + 1)};
-    return {std::move(cells), path, {}, 0};
+    JobPath jobPath = slash == std::string::npos
+                          ? JobPath{path, "."}
+                          : JobPath{path.substr(slash + 1), path.substr(0, slash + 1)};
+    return {std::move(jobPath), path, {}, 0};
 }
 
 }  // namespace
@@ -38,12 +38,9 @@ void listItems(const PathSource& paths, FolderLinks links, const std::function<v
         }
         // Without the "/" at its end, which the search puts between the folder and each name;
         // the root, "/", is the empty folder.
-        std::string folder = *path;
-        while (folder.ends_with('/')) {
-            folder.pop_back();
-        }
         scanFolder(
-            folder, [&take](const std::string& found) { take(archiveItem(found)); },
+            withoutTrailingSlashes(*path),
+            [&take](const std::string& found) { take(archiveItem(found)); },
             [&take](const std::string& unreadable, int error) {
                 take({{}, {}, unreadable, error});
             },

@@ -14,8 +14,10 @@ namespace tarnex::cli {
 // gave them, a relative one relative to the current folder, as GNU tools name files: the
 // system resolves them, ".." after a link included, when it opens them.
 struct RunItem {
-    JobPath cells;     // the archive, when `unreadableFolder` is empty; a bare name's folder is "."
-    std::string path;  // the archive as given, or as the folder's search found it
+    // The archive, when `unreadableFolder` is empty: its folder as the path spells it, with its
+    // "/" ("dist/", "./"), or "." for a name alone.
+    JobPath jobPath;
+    std::string path;              // the archive as given, or as the folder's search found it
     std::string unreadableFolder;  // a folder that could not be read, and why (an errno)
     int error = 0;
 

@@ -21,6 +21,7 @@
 #include "cli/SigningModule.h"
 #include "cli/SigningSetup.h"
 #include "cli/StandardOutput.h"
+#include "cli/serve/Serve.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/SigningService.h"
 #include "core/files/Paths.h"
@@ -117,9 +118,10 @@ std::string prepareOutputFolder(const std::string& given, std::string& folder) {
         return tarnex::formatString(tarnex::kTextCliOutputFolder,
                                     {tarnex::printablePath(given), std::strerror(error)});
     }
-    folder = given;
-    while (folder.size() > 1 && folder.ends_with('/')) {
-        folder.pop_back();
+    // The root stays "/": an empty folder would mean no -d at all.
+    folder = tarnex::withoutTrailingSlashes(given);
+    if (folder.empty()) {
+        folder = given;
     }
     return {};
 }
@@ -284,8 +286,8 @@ int check(RunPaths& paths, const tarnex::DescriptorOptions& descriptors,
                 allRead = false;
                 return;
             }
-            const tarnex::DescriptorCheck check =
-                tarnex::checkDescriptor(item.cells.name, item.cells.folder, descriptors, verifier);
+            const tarnex::DescriptorCheck check = tarnex::checkDescriptor(
+                item.jobPath.name, item.jobPath.folder, descriptors, verifier);
             allConsistent =
                 allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::kConsistent;
             report.check(item, check);
@@ -294,11 +296,34 @@ int check(RunPaths& paths, const tarnex::DescriptorOptions& descriptors,
     return allConsistent && allRead ? 0 : 1;
 }
 
+// tarnex-cli serve, whose help and usage errors are its own.
+int runServe(const Options& options) {
+    switch (options.action) {
+        case Options::Action::kHelp:
+            tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextServeUsage));
+            return 0;
+        case Options::Action::kVersion:
+            writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));
+            return 0;
+        case Options::Action::kUsageError:
+            writeLine(stderr, options.problem);
+            writeLine(stderr, tarnex::loadString(tarnex::kTextServeTryHelp));
+            return 2;
+        case Options::Action::kRun:
+            break;
+    }
+    return tarnex::cli::serve(options);
+}
+
 int run(int argc, char** argv) {
     const Options options = tarnex::cli::parseOptions(argc, argv);
+    if (options.serve) {
+        return runServe(options);
+    }
     switch (options.action) {
         case Options::Action::kHelp:
             tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextCliUsage));
+            tarnex::cli::writeText(stdout, tarnex::loadString(tarnex::kTextCliServeHelp));
             return 0;
         case Options::Action::kVersion:
             writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));

@@ -1,10 +1,11 @@
 #include "ui/AboutDialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/text/StringTable.h"
-#include "ui/DialogUnits.h"
 #include "ui/Pictures.h"
 #include "ui/UiText.h"
 
@@ -15,26 +16,34 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(text(kTextAboutTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const DialogUnits du(fontMetrics());
-
     auto* icon = new QLabel(this);
     icon->setPixmap(appIcon().pixmap(32, 32));
-    icon->setGeometry(du.rect(11, 17, 20, 20));
+    icon->setAlignment(Qt::AlignTop);
 
     auto* name = new QLabel(text(kTextAboutName), this);
     name->setTextFormat(Qt::PlainText);
-    name->setGeometry(du.rect(40, 10, 119, 8));
 
     auto* rights = new QLabel(text(kTextAboutRights), this);
     rights->setObjectName(QStringLiteral("rightsNotice"));
-    rights->setGeometry(du.rect(40, 25, 136, 8));
 
     auto* ok = new QPushButton(text(kTextOk), this);
     ok->setDefault(true);
-    ok->setGeometry(du.rect(178, 7, 50, 14));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(du.x(235), du.y(55));
+    // The icon, the name over the notice, and OK at the top right.
+    auto* words = new QVBoxLayout;
+    words->addWidget(name);
+    words->addWidget(rights);
+    words->addStretch(1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(2 * fontMetrics().averageCharWidth());
+    layout->addWidget(icon);
+    layout->addLayout(words, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace tarnex

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "core/files/FileAttributes.h"
 #include "core/files/Paths.h"
 #include "ui/FolderEntryModel.h"
 #include "ui/PathDisplay.h"
@@ -28,11 +29,6 @@ namespace {
 // Qt is translated to.
 QString qtText(const char* text) {
     return QCoreApplication::translate("QFileDialog", text);
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isFile(const std::string& path) {
@@ -151,9 +147,7 @@ QStringList ArchiveFileDialog::patterns() const {
 
 void ArchiveFileDialog::goTo(std::string folder) {
     // Folders are held without a trailing "/", the root as "".
-    while (folder.ends_with('/')) {
-        folder.pop_back();
-    }
+    folder = withoutTrailingSlashes(folder);
     m_model->load(folder, patterns(), m_choice == Choice::kFolder);
     m_lookIn->setText(directory());
 }

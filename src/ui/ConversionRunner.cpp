@@ -20,10 +20,10 @@ constexpr int kRepaintMs = 30;
 ConversionRunner::ConversionRunner(JobListModel* model, QObject* parent)
     : QObject(parent),
       m_model(model),
-      // Queued by the worker when it has news and the last such call was taken. The news itself
-      // crosses under the channel's lock, so a queued call is all the UI thread needs.
+      // Queued by the worker when it has updates and the last such call was taken. The updates
+      // themselves crosses under the channel's lock, so a queued call is all the UI thread needs.
       m_channel([this] {
-          QMetaObject::invokeMethod(this, &ConversionRunner::takeNews, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(this, &ConversionRunner::takeUpdates, Qt::QueuedConnection);
       }),
       m_rows(m_channel) {
     m_repaintTimer.setInterval(kRepaintMs);
@@ -37,12 +37,12 @@ ConversionRunner::~ConversionRunner() {
 }
 
 void ConversionRunner::start(JobListModel::PassScope scope) {
-    using Scope = JobListModel::PassScope;
     if (m_stopRequested) {
         return;
     }
     if (isRunning()) {
-        if (!std::exchange(m_startPending, true) || scope == Scope::kAllRows) {
+        // Scopes are ordered from the widest: all rows, those not converted, those chosen.
+        if (!std::exchange(m_startPending, true) || scope < m_pendingScope) {
             m_pendingScope = scope;
         }
         return;
@@ -63,10 +63,10 @@ void ConversionRunner::startPass(JobListModel::PassScope scope, bool continuing)
     m_thread->start();
 }
 
-void ConversionRunner::takeNews() {
-    PassChannel::News news = m_channel.takeNews();
-    m_model->applyRowNews(news.rows);
-    if (news.wantsRows) {
+void ConversionRunner::takeUpdates() {
+    PassChannel::Updates updates = m_channel.takeUpdates();
+    m_model->applyRowUpdates(updates.rows);
+    if (updates.wantsRows) {
         std::vector<PassRow> rows = m_model->rowsAfter(m_lastHandedId, kRowsPerBatch);
         if (!rows.empty()) {
             m_lastHandedId = rows.back().id;
@@ -82,12 +82,14 @@ void ConversionRunner::onThreadFinished() {
     m_thread->wait();
     takeOver(&m_result);
     m_thread.reset();
-    // The worker's last news may still be on its way: show it before the pass counts as ended.
-    takeNews();
+    // The worker's last updates may still be on their way: show them before the pass counts as
+    // ended.
+    takeUpdates();
     m_repaintTimer.stop();
     m_model->flushRowChanges();
     m_model->endPass();
     if (m_stopRequested) {
+        emit passStopped();
         return;
     }
     const bool needsAttention = m_earlierPassNeedsAttention || m_result.needsAttention;

@@ -18,7 +18,7 @@ namespace tarnex {
 // Runs conversion passes over the job list on a worker thread, one at a time. A start request
 // while a pass runs is remembered and served by one more pass when it ends, so that rows added
 // meanwhile are converted too. The worker and this object meet in a PassChannel: rows go to the
-// worker in batches, its news comes back in bulk, and the list repaints at display rate.
+// worker in batches, its updates come back in bulk, and the list repaints at display rate.
 class ConversionRunner : public QObject {
     Q_OBJECT
 public:
@@ -26,11 +26,11 @@ public:
     ~ConversionRunner() override;
 
     // Starts a pass over the rows of `scope`. A request while a pass runs is served by one more
-    // pass, over every row if any of the requests waiting asked for every row.
+    // pass, over the widest scope any of the requests waiting asked for.
     void start(JobListModel::PassScope scope = JobListModel::PassScope::kAllRows);
     bool isRunning() const { return m_thread != nullptr; }
     // Asks a running pass to stop after its current archive and waits until it has ended,
-    // showing the news it left; no further pass starts.
+    // showing the updates it left; no further pass starts.
     void stopAndWait();
 
 signals:
@@ -38,12 +38,14 @@ signals:
     // other because a request came in meanwhile end as one: any of them needing attention is
     // enough.
     void passEnded(bool needsAttention);
+    // StopAndWait stopped a pass before its end.
+    void passStopped();
 
 protected:
 private:
     // `continuing`: the pass serves a request made while the last one ran, and both count as one.
     void startPass(JobListModel::PassScope scope, bool continuing);
-    void takeNews();
+    void takeUpdates();
     void onThreadFinished();
 
     JobListModel* m_model;

@@ -39,6 +39,13 @@ int JobListModel::rowOfPath(const std::string& path) const {
     return found == m_idOfPath.end() ? -1 : rowOfId(found->second);
 }
 
+void JobListModel::chooseRows(const std::vector<int>& rows) {
+    for (const int row : rows) {
+        m_rows[std::size_t(row)].chosen = true;
+        markUnconverted(row);
+    }
+}
+
 void JobListModel::markUnconverted(int row) {
     Row& r = m_rows[std::size_t(row)];
     r.converted = false;
@@ -69,7 +76,10 @@ void JobListModel::beginPass(PassScope scope, bool continuing) {
     int last = -1;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
-        const bool entering = scope == PassScope::kAllRows || !row.converted;
+        const bool entering = scope == PassScope::kAllRows ||
+                              (scope == PassScope::kUnconvertedRows && !row.converted) ||
+                              row.chosen;
+        row.chosen = false;
         if (continuing && !entering) {
             continue;  // what the last pass counted for it stays counted
         }
@@ -98,11 +108,11 @@ void JobListModel::beginPass(PassScope scope, bool continuing) {
 }
 
 QString JobListModel::name(int row) const {
-    return fromNativePath(m_rows[std::size_t(row)].cells.name);
+    return fromNativePath(m_rows[std::size_t(row)].jobPath.name);
 }
 
 QString JobListModel::folder(int row) const {
-    return fromNativePath(m_rows[std::size_t(row)].cells.folder);
+    return fromNativePath(m_rows[std::size_t(row)].jobPath.folder);
 }
 
 QString JobListModel::explanation(int row) const {
@@ -110,8 +120,8 @@ QString JobListModel::explanation(int row) const {
 }
 
 std::string JobListModel::path(int row) const {
-    const JobPath& cells = m_rows[std::size_t(row)].cells;
-    return joinPath(cells.folder, cells.name);
+    const JobPath& jobPath = m_rows[std::size_t(row)].jobPath;
+    return joinPath(jobPath.folder, jobPath.name);
 }
 
 namespace {
@@ -163,7 +173,7 @@ void JobListModel::removeRowSet(std::vector<int> rows) {
 }
 
 void JobListModel::forgetRow(const Row& row) {
-    m_idOfPath.erase(joinPath(row.cells.folder, row.cells.name));
+    m_idOfPath.erase(joinPath(row.jobPath.folder, row.jobPath.name));
     if (row.inPass) {
         --m_progress.total;
         if (row.doneInPass) {
@@ -211,14 +221,14 @@ std::vector<PassRow> JobListModel::rowsAfter(std::uint64_t lastId, std::size_t c
     std::vector<PassRow> rows;
     for (; at != m_rows.end() && rows.size() < count; ++at) {
         if (at->inPass || m_scope == PassScope::kAllRows) {
-            rows.push_back({at->id, at->cells});
+            rows.push_back({at->id, at->jobPath});
         }
     }
     return rows;
 }
 
-void JobListModel::applyRowNews(const std::vector<RowNews>& news) {
-    for (const RowNews& item : news) {
+void JobListModel::applyRowUpdates(const std::vector<RowUpdate>& updates) {
+    for (const RowUpdate& item : updates) {
         const int row = rowOfId(item.id);
         if (row < 0) {
             continue;  // deleted while its archive converted
@@ -284,9 +294,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case kNameColumn:
-                return fromNativePath(row.cells.name);
+                return fromNativePath(row.jobPath.name);
             case kFolderColumn:
-                return fromNativePath(row.cells.folder);
+                return fromNativePath(row.jobPath.folder);
             case kStatusColumn:
                 return text(row.status);
         }

@@ -14,7 +14,7 @@ namespace tarnex {
 // The job list: one row per archive with its file name, folder and status. Rows are never
 // sorted; a new row always goes to the end. The status is kept as a text number and loaded from
 // the string table when shown. Every row has an id that no other row ever gets, growing down the
-// list, by which a conversion pass refers to it: a row deleted meanwhile simply has no news.
+// list, by which a conversion pass refers to it: a row deleted meanwhile simply has no updates.
 class JobListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
     void removeRowSet(std::vector<int> rows);
 
-    // The cells as shown; the path as the file system spells it.
+    // The name and folder as shown; the path as the file system spells it.
     QString name(int row) const;
     QString folder(int row) const;
     std::string path(int row) const;
@@ -42,9 +42,12 @@ public:
     bool isFailed(int row) const;
     bool hasWarnings(int row) const;
 
-    // Which rows a pass converts: every row (the Start button), or those not converted since
-    // they were added (a drop), so that descriptors of other rows are left as they are.
-    enum class PassScope { kAllRows, kUnconvertedRows };
+    // Which rows a pass converts: every row (the Start button), those not converted since
+    // they were added (a drop), so that descriptors of other rows are left as they are, or the
+    // rows chosen for it (the list's Convert selected). From the widest to the narrowest.
+    enum class PassScope { kAllRows, kUnconvertedRows, kChosenRows };
+    // The next pass over chosen rows takes these; a pass over unconverted rows takes them too.
+    void chooseRows(const std::vector<int>& rows);
     // Prepares a pass: every row it will convert shows "ready" again, so that no row shows the
     // outcome of an earlier pass for a descriptor that may no longer be there. A `continuing`
     // pass follows the last one at once, to serve a request made while it ran: its progress
@@ -62,10 +65,10 @@ public:
     // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
     // With PassScope::UnconvertedRows only rows not yet converted are given.
     std::vector<PassRow> rowsAfter(std::uint64_t lastId, std::size_t count) const;
-    // Shows the pass's news in the rows that are still there: a begun row shows "converting",
+    // Shows the pass's updates in the rows that are still there: a begun row shows "converting",
     // a finished one its outcome. The views learn of it at the next FlushRowChanges, so that
     // they repaint at display rate, not once per row.
-    void applyRowNews(const std::vector<RowNews>& news);
+    void applyRowUpdates(const std::vector<RowUpdate>& updates);
     void flushRowChanges();
     // The pass has ended: rows added from now on belong to no pass.
     void endPass();
@@ -89,12 +92,13 @@ private:
     // copied from Chinese Windows machines are often GBK); they are decoded only to be shown.
     struct Row {
         std::uint64_t id;
-        JobPath cells;
+        JobPath jobPath;
         JobStatus status;
         std::string explanation;  // the tooltip: a failure's reason or a manifest's warnings
         bool converted = false;   // a pass has given it an outcome since it was added
         bool inPass = false;      // the running pass takes it
         bool doneInPass = false;  // and has given it its outcome
+        bool chosen = false;      // for the next pass over chosen rows
     };
     // The row holding that id, or -1 when it is gone.
     int rowOfId(std::uint64_t id) const;

@@ -1,29 +1,29 @@
 #include "ui/MainWindow.h"
 
-#include <sys/stat.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
 
-#include <QFileInfo>
-
+#include "core/files/FileAttributes.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
@@ -32,9 +32,7 @@
 #include "ui/ArchiveFileDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DialogAnswers.h"
-#include "ui/DialogUnits.h"
 #include "ui/DropBox.h"
-#include "ui/EndRule.h"
 #include "ui/FolderPicker.h"
 #include "ui/JobListModel.h"
 #include "ui/PathDisplay.h"
@@ -45,13 +43,13 @@
 namespace tarnex {
 namespace {
 
+// The name column takes at most this share of the list's width, however long the names.
+constexpr int kNameSharePercent = 45;
+// Rows the list shows at the window's smallest.
+constexpr int kLeastRowsShown = 3;
+
 bool hasOpenDialog() {
     return QApplication::activeModalWidget() != nullptr;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The window's own settings (size, column widths, the folder last used), in a file of their own
@@ -66,23 +64,56 @@ QSettings windowSettings() {
     return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
-// A row's explanation on one line, for the details line and the standard-error report.
-QString oneLine(QString text) {
+// A row's explanation for the details line: its reasons and warnings one after the other.
+QString joinedLines(QString text) {
     return text.replace(u'\n', QStringLiteral("; "));
+}
+
+// Lengths in the window's font: quarters of an average character across, eighths of a line
+// down. The window keeps the proportions it always had whatever the font.
+struct FontSteps {
+    explicit FontSteps(const QFontMetrics& metrics)
+        : across(metrics.averageCharWidth()), down(metrics.height()) {}
+    int x(int quarters) const { return quarters * across / 4; }
+    int y(int eighths) const { return eighths * down / 8; }
+    int across;
+    int down;
+};
+
+// The widest text the status column shows.
+int widestStatus(const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const JobStatus status : {JobStatus::kReady, JobStatus::kConverting, JobStatus::kDone,
+                                   JobStatus::kInvalidJar, JobStatus::kCannotOpen}) {
+        widest = std::max(widest, metrics.horizontalAdvance(text(status)));
+    }
+    return widest;
+}
+
+// A folder as a file:// URL that keeps the name's own bytes, UTF-8 or not.
+QUrl folderUrl(const std::string& folder) {
+    const QByteArray bytes(folder.empty() ? "/" : folder.c_str());
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/")),
+                QUrl::StrictMode);
 }
 
 }  // namespace
 
 MainWindow::MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent)
-    : QDialog(parent), m_dropBoxPosition(dropBoxPosition), m_icon(appIcon()) {
+    : QWidget(parent, Qt::Window),
+      openFolderUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      m_dropBoxPosition(dropBoxPosition),
+      m_icon(appIcon()) {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(text(kTextMainTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     buildControls();
     m_runner = new ConversionRunner(m_jobModel, this);
     connect(m_runner, &ConversionRunner::passEnded, this, &MainWindow::onPassEnded);
+    connect(m_runner, &ConversionRunner::passStopped, this, &MainWindow::passStopped);
+    restoreSettings();
 }
 
 MainWindow::~MainWindow() {
@@ -90,32 +121,24 @@ MainWindow::~MainWindow() {
     m_runner->stopAndWait();
 }
 
-QPushButton* MainWindow::addButton(ControlId id, const QString& text, QRect geometry) {
+QPushButton* MainWindow::addButton(Button which, const QString& text) {
     auto* button = new QPushButton(text, this);
-    button->setProperty("controlId", int(id));
-    button->setGeometry(geometry);
     // Enter must never press a button of this window.
     button->setAutoDefault(false);
     button->setDefault(false);
+    m_buttons[std::size_t(which)] = button;
     return button;
 }
 
-QPushButton* MainWindow::button(ControlId id) const {
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->property("controlId").toInt() == int(id)) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 void MainWindow::buildControls() {
-    const DialogUnits du(fontMetrics());
+    const FontSteps steps(fontMetrics());
 
     m_bannerFrame = new QFrame(this);
     m_bannerFrame->setObjectName(QStringLiteral("bannerFrame"));
     m_bannerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_bannerFrame->setGeometry(du.rect(7, 7, 291, 40));
+    m_bannerFrame->setFixedHeight(steps.y(40));
+    auto* bannerLayout = new QHBoxLayout(m_bannerFrame);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
 
     m_jobModel = new JobListModel(this);
     m_jobList = new QTreeView(this);
@@ -129,12 +152,30 @@ void MainWindow::buildControls() {
     m_jobList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_jobList->setSortingEnabled(false);
     m_jobList->setIconSize(QSize(16, 16));
-    m_jobList->header()->setSectionsMovable(false);
-    m_jobList->header()->setStretchLastSection(true);
-    m_jobList->setColumnWidth(JobListModel::kNameColumn, 100);
-    m_jobList->setColumnWidth(JobListModel::kFolderColumn, 200);
-    m_jobList->setColumnWidth(JobListModel::kStatusColumn, 100);
-    m_jobList->setGeometry(du.rect(7, 50, 290, 165));
+    QHeaderView* header = m_jobList->header();
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!m_fittingColumns && column >= 0 && column < int(m_sizedByHand.size())) {
+            m_sizedByHand[std::size_t(column)] = true;
+            fitColumnsSoon();
+        }
+    });
+    m_jobList->viewport()->installEventFilter(this);
+    // At its smallest the list shows every column's header and a few rows.
+    int headersWidth = 0;
+    for (int column = 0; column < JobListModel::kColumnCount; ++column) {
+        headersWidth += header->sectionSizeHint(column);
+    }
+    const int rowHeight = std::max(fontMetrics().height(), m_jobList->iconSize().height()) + 6;
+    const int frame = 2 * m_jobList->frameWidth();
+    m_jobList->setMinimumSize(
+        headersWidth + frame + m_jobList->verticalScrollBar()->sizeHint().width(),
+        header->sizeHint().height() + kLeastRowsShown * rowHeight + frame +
+            m_jobList->horizontalScrollBar()->sizeHint().height());
+
     connect(m_jobModel, &JobListModel::passRowStarted, this, &MainWindow::followPass);
     connect(m_jobList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         // Scrolled by the user: follow again only once the converting row is back in sight.
@@ -146,100 +187,198 @@ void MainWindow::buildControls() {
             &MainWindow::updateDetailsLine);
     connect(m_jobModel, &QAbstractItemModel::dataChanged, this, &MainWindow::updateDetailsLine);
     // The count line shows the number of rows however they were added or removed.
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    for (auto signal : {&QAbstractItemModel::rowsRemoved}) {
         connect(m_jobModel, signal, this, &MainWindow::updateFileCount);
     }
+    connect(m_jobModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                updateFileCount();
+                measureNames(first, last);
+            });
+    connect(m_jobModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_longestName = 0;
+        measureNames(0, m_jobModel->rowCount() - 1);
+    });
     connect(m_jobModel, &QAbstractItemModel::layoutChanged, this, &MainWindow::updateFileCount);
     connect(m_jobModel, &JobListModel::passProgressed, this, [this] {
         m_passEverRan = true;
         updateFileCount();
     });
 
-    connect(addButton(kAddFilesButton, text(kTextAddFiles), du.rect(7, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::onAddFiles);
-    connect(addButton(kAddFolderButton, text(kTextAddFolder), du.rect(61, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::onAddFolder);
-    connect(addButton(kDeleteButton, text(kTextDeleteJobs), du.rect(115, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::deleteSelectedJobs);
-    connect(addButton(kStartButton, text(kTextStart), du.rect(247, 221, 50, 16)),
-            &QPushButton::clicked, this, &MainWindow::onStart);
-    addButton(kStopButton, text(kTextStop), du.rect(248, 221, 50, 16))->hide();
+    connect(addButton(kAddFilesButton, text(kTextAddFiles)), &QPushButton::clicked, this,
+            &MainWindow::onAddFiles);
+    connect(addButton(kAddFolderButton, text(kTextAddFolder)), &QPushButton::clicked, this,
+            &MainWindow::onAddFolder);
+    connect(addButton(kDeleteButton, text(kTextDeleteJobs)), &QPushButton::clicked, this,
+            &MainWindow::deleteSelectedJobs);
+    connect(addButton(kStartButton, text(kTextStart)), &QPushButton::clicked, this,
+            &MainWindow::onStart);
+    for (QPushButton* button : m_buttons) {
+        button->setMinimumSize(std::max(steps.x(50), button->sizeHint().width()),
+                               std::max(steps.y(16), button->sizeHint().height()));
+    }
 
     m_fileCountLine = new QLabel(this);
     m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
     m_fileCountLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     updateFileCount();
-    // The lines are as tall as their Chinese text needs: the fonts that draw it are often
-    // taller than the dialog font the units are taken from.
-    const int countHint = m_fileCountLine->sizeHint().height();
-    const int countHeight = std::max(du.y(10), countHint);
-    const int detailsHeight = std::max(du.y(10), countHint - 2 * m_fileCountLine->frameWidth());
-    m_fileCountLine->setGeometry(du.x(7), du.y(243), du.x(291), countHeight);
 
     m_detailsLine = new QLabel(this);
     m_detailsLine->setObjectName(QStringLiteral("detailsLine"));
     m_detailsLine->setTextFormat(Qt::PlainText);
-    m_detailsLine->setGeometry(du.x(7), m_fileCountLine->geometry().bottom() + 1 + du.y(2),
-                               du.x(291), detailsHeight);
+    // Long reasons and several warnings wrap: the line grows, the list gives the room.
+    m_detailsLine->setWordWrap(true);
+    // At least one line of Chinese text, whose font is often taller than the window's.
+    m_detailsLine->setMinimumHeight(m_fileCountLine->sizeHint().height() -
+                                    2 * m_fileCountLine->frameWidth());
+    m_detailsLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        m_basePlaces.insert(control, control->geometry());
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(steps.x(4));
+    buttons->addWidget(button(kAddFilesButton));
+    buttons->addWidget(button(kAddFolderButton));
+    buttons->addWidget(button(kDeleteButton));
+    buttons->addStretch(1);
+    buttons->addWidget(button(kStartButton));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(steps.x(7), steps.y(7), steps.x(7), steps.y(5));
+    layout->setSpacing(0);
+    layout->addWidget(m_bannerFrame);
+    layout->addSpacing(steps.y(3));
+    layout->addWidget(m_jobList, 1);
+    layout->addSpacing(steps.y(6));
+    layout->addLayout(buttons);
+    layout->addSpacing(steps.y(6));
+    layout->addWidget(m_fileCountLine);
+    layout->addSpacing(steps.y(2));
+    layout->addWidget(m_detailsLine);
+}
+
+QSize MainWindow::sizeHint() const {
+    // The size the window has always opened at: 305 quarter-characters across, and the list
+    // as tall as 165 eighth-lines.
+    const FontSteps steps(fontMetrics());
+    const QSize least = layout() ? layout()->minimumSize() : QSize();
+    const int listExtra = std::max(0, steps.y(165) - m_jobList->minimumHeight());
+    return {std::max(steps.x(305), least.width()), least.height() + listExtra};
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_jobList->viewport() && event->type() == QEvent::Resize) {
+        fitColumnsSoon();
     }
-    m_baseSize = QSize(du.x(305), m_detailsLine->geometry().bottom() + 1 + du.y(5));
-    // Small enough for a small screen at any scale, large enough that the buttons never meet.
-    setMinimumSize(du.x(230), du.y(150));
-    resize(m_baseSize);
-    restoreSettings();
+    return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    placeControls();
+void MainWindow::measureNames(int first, int last) {
+    const QFontMetrics metrics = m_jobList->fontMetrics();
+    int longest = m_longestName;
+    for (int row = first; row <= last; ++row) {
+        longest = std::max(longest, metrics.horizontalAdvance(m_jobModel->name(row)));
+    }
+    if (longest != m_longestName) {
+        m_longestName = longest;
+        fitColumnsSoon();
+    }
 }
 
-void MainWindow::placeControls() {
-    if (m_baseSize.isEmpty()) {
+void MainWindow::fitColumnsSoon() {
+    // Thousands of rows added at once, or a run of resize events, fit the columns once.
+    if (!std::exchange(m_fitQueued, true)) {
+        QTimer::singleShot(0, this, [this] {
+            m_fitQueued = false;
+            fitColumns();
+        });
+    }
+}
+
+void MainWindow::fitColumns() {
+    QHeaderView* header = m_jobList->header();
+    const int room = m_jobList->viewport()->width();
+    const int nameLeast = header->sectionSizeHint(JobListModel::kNameColumn);
+    const int folderLeast = header->sectionSizeHint(JobListModel::kFolderColumn);
+    const int statusLeast = header->sectionSizeHint(JobListModel::kStatusColumn);
+    // The icon, the cell's margins and a little air beside the text.
+    const int namePadding =
+        m_jobList->iconSize().width() + 4 * m_jobList->fontMetrics().averageCharWidth();
+    int name = m_sizedByHand[JobListModel::kNameColumn]
+                   ? header->sectionSize(JobListModel::kNameColumn)
+                   : std::min(m_longestName + namePadding, room * kNameSharePercent / 100);
+    int status = m_sizedByHand[JobListModel::kStatusColumn]
+                     ? header->sectionSize(JobListModel::kStatusColumn)
+                     : std::max(statusLeast, widestStatus(m_jobList->fontMetrics()) + namePadding);
+    name = std::max(name, nameLeast);
+    // Too narrow for what the columns want: the name, then the status give way, down to their
+    // headers, so that every header stays in sight.
+    const int over = name + folderLeast + status - room;
+    if (over > 0) {
+        const int fromName = std::min(over, name - nameLeast);
+        name -= fromName;
+        status = std::max(statusLeast, status - (over - fromName));
+    }
+    const int folder = std::max(folderLeast, room - name - status);
+    m_fittingColumns = true;
+    header->resizeSection(JobListModel::kNameColumn, name);
+    header->resizeSection(JobListModel::kFolderColumn, folder);
+    header->resizeSection(JobListModel::kStatusColumn, status);
+    m_fittingColumns = false;
+}
+
+QSize MainWindow::frameAllowance() const {
+    // The window manager's frame is not known before the window is shown: a title bar of two
+    // lines and thin borders is what window managers draw.
+    return {16, 2 * fontMetrics().height() + 16};
+}
+
+void MainWindow::placeOnFirstStart() {
+    // No place was kept: the usual size, in the middle of the screen's free area.
+    resize(sizeHint());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        move(room.center() - QPoint(width() / 2, height() / 2) +
+             QPoint(0, frameAllowance().height() / 2));
+    }
+    keepInsideScreen();
+}
+
+void MainWindow::keepInsideScreen() {
+    if (isMaximized() || isFullScreen()) {
         return;
     }
-    // The list takes the room; the buttons and lines below it keep to the bottom edge, the
-    // Start and Stop buttons to the right edge, the banner and the lines stretch across.
-    const int dw = width() - m_baseSize.width();
-    const int dh = height() - m_baseSize.height();
-    for (auto place = m_basePlaces.cbegin(); place != m_basePlaces.cend(); ++place) {
-        QWidget* control = place.key();
-        QRect rect = place.value();
-        const int id = control->property("controlId").toInt();
-        if (control == m_jobList) {
-            rect.adjust(0, 0, dw, dh);
-        } else if (control == m_bannerFrame || control == m_banner) {
-            rect.adjust(0, 0, dw, 0);
-        } else if (control == m_fileCountLine || control == m_detailsLine) {
-            rect.adjust(0, dh, dw, dh);
-        } else if (id == kStartButton || id == kStopButton) {
-            rect.translate(dw, dh);
-        } else if (id != 0) {
-            rect.translate(0, dh);
-        }
-        control->setGeometry(rect);
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    screen = screen ? screen : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
     }
+    // Whole inside the free area, frame and all, however large it was kept or the fonts ask.
+    const QRect room = screen->availableGeometry();
+    const QSize frame = frameAllowance();
+    resize(size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
+    const int left = std::clamp(x(), room.left(),
+                                std::max(room.left(), room.right() + 1 - frame.width() - width()));
+    const int top = std::clamp(y(), room.top(),
+                               std::max(room.top(), room.bottom() + 1 - frame.height() - height()));
+    move(left, top);
 }
 
 void MainWindow::restoreSettings() {
     const QSettings settings = windowSettings();
-    QSize size = settings.value(QStringLiteral("window/size"), m_baseSize).toSize();
-    // Never larger than the screen's free area, whatever was kept or the fonts ask for.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize room =
-            screen->availableGeometry().size() - (frameGeometry().size() - this->size());
-        size = size.boundedTo(room);
+    const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        placeOnFirstStart();
+    } else {
+        keepInsideScreen();
     }
-    resize(size.expandedTo(minimumSize()));
-    const QList<QVariant> widths = settings.value(QStringLiteral("list/columns")).toList();
-    for (int column = 0; column < widths.size() && column < JobListModel::kColumnCount - 1;
-         ++column) {
-        if (const int width = widths[column].toInt(); width >= 16) {
-            m_jobList->setColumnWidth(column, width);
-        }
+    if (const QByteArray columns = settings.value(QStringLiteral("list/header")).toByteArray();
+        !columns.isEmpty()) {
+        m_fittingColumns = true;
+        m_jobList->header()->restoreState(columns);
+        m_fittingColumns = false;
+    }
+    const QList<QVariant> byHand = settings.value(QStringLiteral("list/sizedByHand")).toList();
+    for (std::size_t column = 0; column < m_sizedByHand.size(); ++column) {
+        m_sizedByHand[column] = int(column) < byHand.size() && byHand[int(column)].toBool();
     }
     m_lastFolder = settings.value(QStringLiteral("dialogs/lastFolder")).toString();
 }
@@ -249,22 +388,25 @@ void MainWindow::saveSettings() const {
         return;  // QSettings would make the missing home to hold its file
     }
     QSettings settings = windowSettings();
-    settings.setValue(QStringLiteral("window/size"), size());
-    QList<QVariant> widths;
-    for (int column = 0; column < JobListModel::kColumnCount - 1; ++column) {
-        widths.append(m_jobList->columnWidth(column));
+    // Hidden while minimized, the window keeps the place it had before.
+    settings.setValue(
+        QStringLiteral("window/geometry"),
+        isHidden() && !m_placeBeforeMinimize.isEmpty() ? m_placeBeforeMinimize : saveGeometry());
+    settings.setValue(QStringLiteral("list/header"), m_jobList->header()->saveState());
+    QList<QVariant> byHand;
+    for (const bool sized : m_sizedByHand) {
+        byHand.append(sized);
     }
-    settings.setValue(QStringLiteral("list/columns"), widths);
+    settings.setValue(QStringLiteral("list/sizedByHand"), byHand);
     settings.setValue(QStringLiteral("dialogs/lastFolder"), m_lastFolder);
 }
 
 void MainWindow::updateDetailsLine() {
     const QModelIndex current = m_jobList->currentIndex();
     const QString details =
-        current.isValid() ? oneLine(m_jobModel->explanation(current.row())) : QString();
+        current.isValid() ? joinedLines(m_jobModel->explanation(current.row())) : QString();
     if (m_detailsLine->text() != details) {
         m_detailsLine->setText(details);
-        m_detailsLine->setToolTip(details);
     }
 }
 
@@ -282,7 +424,7 @@ void MainWindow::followPass(int row) {
     }
 }
 
-void MainWindow::setUp() {
+void MainWindow::setUp(bool showDropBox) {
     setWindowIcon(m_icon);
     // A window of its own, not one that this window's dialogs block: whatever is open, the drop
     // box can bring the main window back.
@@ -291,29 +433,22 @@ void MainWindow::setUp() {
     connect(m_dropBox.get(), &DropBox::filesDropped, this, &MainWindow::onDropBoxFiles);
     connect(m_dropBox.get(), &DropBox::restoreRequested, this, &MainWindow::bringForward);
     connect(m_dropBox.get(), &DropBox::quitRequested, this, &MainWindow::onClose);
-    if (commandLineFiles.empty()) {
+    if (showDropBox) {
         m_dropBox->show();
-    } else {
-        addPaths(commandLineFiles);
-        onStart();
     }
-    if (m_bannerFactory) {
-        m_banner = m_bannerFactory(this);
-        m_banner->setGeometry(m_bannerFrame->geometry());
-        m_basePlaces.insert(m_banner, m_basePlaces.value(m_bannerFrame));
-        m_banner->show();
-    }
+    addBanner();
 }
 
-int MainWindow::runModal() {
-    show();
-    if (m_closing) {
-        return result();
+void MainWindow::addBanner() {
+    if (m_banner || !m_bannerFactory) {
+        return;
     }
-    QEventLoop loop;
-    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result();
+    m_banner = m_bannerFactory(m_bannerFrame);
+    if (m_banner) {
+        // The banner draws the strip's frame itself.
+        m_bannerFrame->setFrameStyle(QFrame::NoFrame);
+        m_bannerFrame->layout()->addWidget(m_banner);
+    }
 }
 
 void MainWindow::addJob(const std::string& path) {
@@ -340,10 +475,7 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
     std::vector<int> listed;
     for (std::string path : paths) {
         if (isFolder(path)) {
-            while (path.size() > 1 && path.ends_with('/')) {
-                path.pop_back();
-            }
-            scanFolder(path == "/" ? std::string() : path);
+            scanFolder(withoutTrailingSlashes(path));
         } else if (!m_jobModel->addJob(path)) {
             const int row = m_jobModel->rowOfPath(path);
             listed.push_back(row);
@@ -358,10 +490,10 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
 }
 
 void MainWindow::updateFileCount() {
-    QString line =
-        text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(m_jobModel->rowCount()));
-    const JobListModel::PassProgress progress = m_jobModel->progress();
     const auto number = [](int value) { return std::to_string(value); };
+    QString line =
+        QString::fromStdString(formatString(kTextFileCount, {number(m_jobModel->rowCount())}));
+    const JobListModel::PassProgress progress = m_jobModel->progress();
     if (m_jobModel->passRunning()) {
         line += QStringLiteral("  ") +
                 QString::fromStdString(formatString(
@@ -391,6 +523,33 @@ void MainWindow::startConversionPass() {
 void MainWindow::startPassOverNewRows() {
     m_followPass = true;
     m_runner->start(JobListModel::PassScope::kUnconvertedRows);
+}
+
+void MainWindow::convertSelectedRows() {
+    const std::vector<int> rows = selectedRows(*m_jobList->selectionModel());
+    if (rows.empty()) {
+        return;
+    }
+    m_jobModel->chooseRows(rows);
+    m_followPass = true;
+    m_runner->start(JobListModel::PassScope::kChosenRows);
+}
+
+void MainWindow::openContainingFolder() {
+    const QModelIndex current = m_jobList->currentIndex();
+    if (current.isValid()) {
+        openFolderUrl(folderUrl(splitJobPath(m_jobModel->path(current.row())).folder));
+    }
+}
+
+void MainWindow::copySelectedPaths() {
+    QStringList paths;
+    for (const int row : selectedRows(*m_jobList->selectionModel())) {
+        paths.append(fromNativePath(m_jobModel->path(row)));
+    }
+    if (!paths.isEmpty()) {
+        QGuiApplication::clipboard()->setText(paths.join(u'\n'));
+    }
 }
 
 void MainWindow::onDropFiles(const std::vector<std::string>& paths) {
@@ -435,10 +594,7 @@ void MainWindow::onAddFolder() {
     if (!picker.browse(this)) {
         return;
     }
-    std::string folder = picker.chosenFolder;
-    while (folder.ends_with('/')) {
-        folder.pop_back();
-    }
+    const std::string folder = withoutTrailingSlashes(picker.chosenFolder);
     m_lastFolder = folder.empty() ? QStringLiteral("/") : fromNativePath(folder);
     saveSettings();
     scanFolder(folder);
@@ -456,49 +612,19 @@ void MainWindow::onDropBoxFiles(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::onPassEnded(bool needsAttention) {
-    const bool commandLineRun = !commandLineFiles.empty();
-    if (commandLineRun && m_exitStatus != 0 && !needsAttention) {
-        // An earlier pass of this run needed attention and the window stayed for it: a drop
-        // converted cleanly since neither closes the window nor forgets that.
-        return;
+    // A pass that needs attention brings the window forward, wherever the user left it.
+    if (needsAttention) {
+        bringForward();
     }
-    if (commandLineRun && needsAttention) {
-        // Closing the window later still tells the caller the run did not go cleanly.
-        m_exitStatus = 1;
-    }
-    switch (endRule(commandLineRun, needsAttention)) {
-        case EndAction::kCloseProgram:
-            onClose();
-            break;
-        case EndAction::kBringForward:
-            if (commandLineRun && unattended) {
-                reportRowsAndEnd();
-            } else {
-                bringForward();
-            }
-            break;
-        case EndAction::kNothing:
-            break;
-    }
-}
-
-void MainWindow::reportRowsAndEnd() {
-    // The status and path of each row, then the reason or warnings when it has any.
-    for (int row = 0; row < m_jobModel->rowCount(); ++row) {
-        const QString explanation = oneLine(m_jobModel->explanation(row));
-        const std::string reason =
-            explanation.isEmpty() ? std::string() : "\t" + explanation.toStdString();
-        std::fprintf(stderr, "%s\t%s%s\n", loadString(m_jobModel->rowStatus(row)).c_str(),
-                     printablePath(m_jobModel->path(row)).c_str(), reason.c_str());
-    }
-    m_exitStatus = 1;
-    onClose();
+    emit passEnded(needsAttention);
 }
 
 void MainWindow::bringForward() {
     const bool wasHidden = isHidden();
     show();
-    showNormal();
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     // Shown again after a minimize, the window manager would pick a place of its own.
     if (wasHidden && !m_placeBeforeMinimize.isEmpty()) {
         restoreGeometry(m_placeBeforeMinimize);
@@ -524,7 +650,11 @@ void MainWindow::onClose() {
     }
     m_runner->stopAndWait();
     saveSettings();
-    done(QDialog::Rejected);
+    hide();
+    if (m_dropBox) {
+        m_dropBox->hide();
+    }
+    emit closed();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -532,15 +662,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     onClose();
 }
 
-void MainWindow::reject() {
-    // Escape does nothing; only closing the window ends the run.
-}
-
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+            // Neither confirms nor closes anything in this window.
             event->accept();
             return;
         case Qt::Key_Delete:
@@ -548,13 +675,33 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         default:
-            QDialog::keyPressEvent(event);
+            QWidget::keyPressEvent(event);
     }
 }
 
+bool MainWindow::focusNextPrevChild(bool next) {
+    // Tab goes round the list and the buttons; the banner strip is never a stop.
+    const QWidget* start = focusWidget();
+    for (int tries = 0; tries < 64; ++tries) {
+        if (!QWidget::focusNextPrevChild(next)) {
+            return false;
+        }
+        const QWidget* now = focusWidget();
+        if (!m_banner || !now || !m_banner->isAncestorOf(now)) {
+            return true;
+        }
+        if (now == start) {
+            break;
+        }
+    }
+    m_jobList->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void MainWindow::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+        m_dropBox) {
         // Minimized, the window leaves the screen and the task bar; the drop box stands in. The
         // hiding waits for the state change to finish, which may show the window once more.
         // While one of its dialogs is open the window stays in the task bar: the dialog goes
@@ -573,19 +720,45 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
-    const QString aboutText = text(kTextAboutItem);
-    if (aboutText.isEmpty()) {
-        return;
-    }
     QMenu menu(this);
-    menu.addSeparator();
-    menu.addAction(aboutText, this, &MainWindow::showAboutBox)
-        ->setObjectName(QStringLiteral("aboutAction"));
-    menu.exec(event->globalPos());
+    // Over a row of the list: what can be done with the rows, the row under the pointer
+    // selected first when it is not.
+    const QPoint inList = m_jobList->viewport()->mapFromGlobal(event->globalPos());
+    if (m_jobList->viewport()->rect().contains(inList)) {
+        const QModelIndex under = m_jobList->indexAt(inList);
+        if (under.isValid() && !m_jobList->selectionModel()->isRowSelected(under.row())) {
+            selectRows({under.row()});
+        }
+        if (under.isValid() || m_jobList->selectionModel()->hasSelection()) {
+            menu.addAction(text(kTextDeleteJobs), this, &MainWindow::deleteSelectedJobs)
+                ->setObjectName(QStringLiteral("deleteAction"));
+            menu.addAction(text(kTextConvertSelected), this, &MainWindow::convertSelectedRows)
+                ->setObjectName(QStringLiteral("convertAction"));
+            menu.addAction(text(kTextOpenFolder), this, &MainWindow::openContainingFolder)
+                ->setObjectName(QStringLiteral("openFolderAction"));
+            menu.addAction(text(kTextCopyPath), this, &MainWindow::copySelectedPaths)
+                ->setObjectName(QStringLiteral("copyPathAction"));
+        }
+    }
+    if (const QString aboutText = text(kTextAboutItem); !aboutText.isEmpty()) {
+        menu.addSeparator();
+        menu.addAction(aboutText, this, &MainWindow::showAboutBox)
+            ->setObjectName(QStringLiteral("aboutAction"));
+    }
+    if (!menu.isEmpty()) {
+        menu.exec(event->globalPos());
+    }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     acceptFileDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    // Moves over the banner strip reach the window through the strip (see BannerView).
+    if (!droppedPaths(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QDialog>
-#include <QHash>
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,35 +24,30 @@ class DropBox;
 class ConversionRunner;
 class JobListModel;
 
-// The main window: the job list with its buttons and file-count line, the banner strip, and the
-// drop box it owns. It runs as the program's one modal run; closing it ends the program.
-class MainWindow : public QDialog {
+// The main window: the banner strip over the job list, a row of buttons, the file-count line and
+// the details line, laid out by Qt's layouts, and the drop box it owns. Enter and Escape do
+// nothing here; closing the window ends the program.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Control identifiers of the window's layout.
-    enum ControlId {
-        kAddFilesButton = 1001,
-        kAddFolderButton = 1002,
-        kDeleteButton = 1003,
-        kStartButton = 1004,
-        kStopButton = 1005,
-    };
+    // The buttons under the list, in their order.
+    enum Button { kAddFilesButton, kAddFolderButton, kDeleteButton, kStartButton, kButtonCount };
 
-    MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent = nullptr);
+    explicit MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent = nullptr);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Makes the banner strip over the banner frame; the window program gives one, which keeps
+    // Makes the banner strip inside the banner frame; the window program gives one, which keeps
     // the web engine out of this library.
     using BannerFactory = std::function<QWidget*(QWidget* parent)>;
     void setBannerFactory(BannerFactory factory) { m_bannerFactory = std::move(factory); }
 
-    // Builds the drop box, then either shows it or, for a command-line file, adds that file and
-    // starts a pass; last the banner strip.
-    void setUp();
-    // Shows the window and runs until it is closed or a command-line run ends by itself.
-    int runModal();
+    // Builds the drop box, shown with `showDropBox` (a command-line run keeps it hidden), then
+    // the banner strip.
+    void setUp(bool showDropBox = true);
+    // Makes the banner strip from the factory, unless it is there already.
+    void addBanner();
 
     // Paths are the file system's bytes. A path that is already a row adds nothing: that row is
     // selected instead.
@@ -65,6 +62,12 @@ public:
     void startConversionPass();
     // A pass over the rows not converted since they were added, as a drop starts.
     void startPassOverNewRows();
+    // A pass over the selected rows only.
+    void convertSelectedRows();
+    // Opens the folder that holds the current row in the desktop's file manager.
+    void openContainingFolder();
+    // Puts the selected rows' paths on the clipboard, one a line.
+    void copySelectedPaths();
     void onDropFiles(const std::vector<std::string>& paths);
     void onAddFiles();
     void onAddFolder();
@@ -75,41 +78,58 @@ public:
     // open.
     void bringForward();
 
-    std::vector<std::string>
-        commandLineFiles;  // the archives named on the command line; empty when none
-    // Nobody can see the window (no display was reachable): a command-line run that needs
-    // attention reports its rows on standard error and ends with exitStatus() 1.
-    bool unattended = false;
-    int exitStatus() const { return m_exitStatus; }
+    // How a folder is shown to the user; the desktop's file manager unless a test says
+    // otherwise.
+    std::function<bool(const QUrl&)> openFolderUrl;
 
     JobListModel* jobModel() const { return m_jobModel; }
     QTreeView* jobList() const { return m_jobList; }
     DropBox* box() const { return m_dropBox.get(); }
     QLabel* fileCountLine() const { return m_fileCountLine; }
-    // The selected row's reason or warnings, readable without hovering.
+    // The selected row's reason or warnings, wrapped to be read whole without hovering.
     QLabel* detailsLine() const { return m_detailsLine; }
-    QPushButton* button(ControlId id) const;
+    QPushButton* button(Button which) const { return m_buttons[std::size_t(which)]; }
     QFrame* bannerFrame() const { return m_bannerFrame; }
     QWidget* banner() const { return m_banner; }
     ConversionRunner* runner() const { return m_runner; }
 
-    // The window's close command: stops a pass and ends the run.
+    // The window's close command: stops a pass, keeps the window's state and closes it; then
+    // closed() follows. Only this ends the program.
     void onClose();
 
+    QSize sizeHint() const override;
+
+signals:
+    // The close command has closed the window.
+    void closed();
+    // A pass ran to its end (see ConversionRunner::passEnded).
+    void passEnded(bool needsAttention);
+    // The close command stopped a pass before its end.
+    void passStopped();
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void reject() override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
-    QPushButton* addButton(ControlId id, const QString& text, QRect geometry);
-    void placeControls();
+    QPushButton* addButton(Button which, const QString& text);
+    // Gives the folder column the room the others leave, the name column its longest name up
+    // to a share of the width, and every column at least its header.
+    void fitColumns();
+    void fitColumnsSoon();
+    void measureNames(int first, int last);
+    void placeOnFirstStart();
+    // Room for the window manager's frame around the window.
+    QSize frameAllowance() const;
+    void keepInsideScreen();
     void restoreSettings();
     void saveSettings() const;
     void updateDetailsLine();
@@ -118,7 +138,6 @@ private:
     void selectRows(const std::vector<int>& rows);
     void onPassEnded(bool needsAttention);
     void onDropBoxFiles(const std::vector<std::string>& paths);
-    void reportRowsAndEnd();
     // The window's own dialogs leave the drop box usable, so a user can always get back.
     template <typename Dialog>
     int runDialog(Dialog& dialog);
@@ -131,20 +150,23 @@ private:
     JobListModel* m_jobModel = nullptr;
     QLabel* m_fileCountLine = nullptr;
     QLabel* m_detailsLine = nullptr;
-    // Each control's place at the window's first size; resizing moves and stretches them.
-    QSize m_baseSize;
-    QHash<QWidget*, QRect> m_basePlaces;
+    std::array<QPushButton*, kButtonCount> m_buttons{};
+    // The widest name shown so far, in pixels, and which columns the user has sized by hand
+    // (those keep their width; the folder column always takes the room left).
+    int m_longestName = 0;
+    std::array<bool, 3> m_sizedByHand{};
+    bool m_fittingColumns = false;
+    bool m_fitQueued = false;
     // The list follows the pass until the user scrolls the converting row out of sight.
     bool m_followPass = true;
     bool m_scrollingToPass = false;
     int m_passRow = -1;
     bool m_passEverRan = false;
     QString m_lastFolder;  // where the Add files and Add folder dialogs start
-    // A top-level window of its own (no parent, see SetUp), so owned here.
+    // A top-level window of its own (no parent, see setUp), so owned here.
     std::unique_ptr<DropBox> m_dropBox;
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;
-    int m_exitStatus = 0;
     QByteArray m_placeBeforeMinimize;
     BannerFactory m_bannerFactory;
 };

@@ -11,7 +11,7 @@ std::optional<JobPath> ModelJobRows::beginNextRow() {
     }
     m_currentId = row->id;
     m_channel.reportBegun(m_currentId);
-    return std::move(row->cells);
+    return std::move(row->jobPath);
 }
 
 void ModelJobRows::finishRow(const Outcome& outcome) {

@@ -29,13 +29,13 @@ std::optional<PassRow> PassChannel::takeRow() {
 
 void PassChannel::reportBegun(std::uint64_t id) {
     const std::lock_guard lock(m_mutex);
-    m_news.push_back({id, JobStatus::kConverting, {}});
+    m_updates.push_back({id, JobStatus::kConverting, {}});
     wakeUiLocked();
 }
 
 void PassChannel::reportFinished(std::uint64_t id, JobStatus status, std::string explanation) {
     const std::lock_guard lock(m_mutex);
-    m_news.push_back({id, status, std::move(explanation)});
+    m_updates.push_back({id, status, std::move(explanation)});
     wakeUiLocked();
 }
 
@@ -46,12 +46,12 @@ void PassChannel::wakeUiLocked() {
     }
 }
 
-PassChannel::News PassChannel::takeNews() {
+PassChannel::Updates PassChannel::takeUpdates() {
     const std::lock_guard lock(m_mutex);
     m_uiWoken = false;
-    News news{std::move(m_news), std::exchange(m_wantsRows, false)};
-    m_news.clear();
-    return news;
+    Updates updates{std::move(m_updates), std::exchange(m_wantsRows, false)};
+    m_updates.clear();
+    return updates;
 }
 
 void PassChannel::handRows(std::vector<PassRow> rows) {

@@ -13,15 +13,15 @@
 
 namespace tarnex {
 
-// A row of the job list as the pass knows it: an id that no other row ever has, and its cells.
+// A row of the job list as the pass knows it: an id that no other row ever has, and its path.
 struct PassRow {
     std::uint64_t id = 0;
-    JobPath cells;
+    JobPath jobPath;
 };
 
-// What the worker tells the UI: a row was begun (kConverting) or has its outcome, with the
+// What the worker reports to the UI: a row was begun (kConverting) or has its outcome, with the
 // reason for a failure and the warnings for a success, as lines of text.
-struct RowNews {
+struct RowUpdate {
     std::uint64_t id = 0;
     JobStatus status = JobStatus::kConverting;
     std::string explanation;
@@ -30,7 +30,7 @@ struct RowNews {
 // Where the conversion worker and the UI thread meet, without either waiting for the other once
 // per row. The UI hands the worker rows a batch at a time; the worker reports each row's begin
 // and outcome and wakes the UI only when no earlier wake-up is still pending, so the UI takes
-// the news of many rows at once. Every member is guarded by one mutex.
+// the updates of many rows at once. Every member is guarded by one mutex.
 class PassChannel {
 public:
     // `wakeUi` is called from the worker thread; it must make the UI thread call TakeNews soon.
@@ -45,11 +45,11 @@ public:
     void reportFinished(std::uint64_t id, JobStatus status, std::string explanation);
 
     // UI side.
-    struct News {
-        std::vector<RowNews> rows;
+    struct Updates {
+        std::vector<RowUpdate> rows;
         bool wantsRows = false;
     };
-    News takeNews();
+    Updates takeUpdates();
     // More rows for the worker; an empty batch says the list has ended.
     void handRows(std::vector<PassRow> rows);
     // Rows deleted from the list are never converted, even when already handed over.
@@ -64,7 +64,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_rowsArrived;
     std::deque<PassRow> m_rows;
-    std::vector<RowNews> m_news;
+    std::vector<RowUpdate> m_updates;
     bool m_wantsRows = false;
     bool m_listEnded = false;
     bool m_stopped = false;

@@ -2,7 +2,7 @@
 
 // Where work passes between the UI thread and the conversion worker. Qt's own libraries are not
 // built with ThreadSanitizer, so it cannot see that a queued call or a thread's end orders memory
-// between the two threads; these calls tell it. Elsewhere they compile to nothing.
+// between the two threads; these calls inform it. Elsewhere they compile to nothing.
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);

@@ -63,6 +63,9 @@ TEST(CliCompletionTest, optionsAndTheirArguments) {
         {"tarnex-cli --attribute MIDlet-I", "MIDlet-Info-URL= MIDlet-Install-Notify= "},
         {"tarnex-cli --passphrase-env TARNEX_COMPLETION_S", "TARNEX_COMPLETION_SECRET "},
         {"tarnex-cli -j ", ""},
+        {"tarnex-cli se", "serve "},
+        {"tarnex-cli serve ", "out "},
+        {"tarnex-cli serve --l", "--listen "},
         {"tarnex-cli --files-from ",
          "B.JAR a.jar bundle.p12 chain.crt dist.jad notes.txt out "
          "signer.PEM signer.key "},

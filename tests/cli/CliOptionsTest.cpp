@@ -59,7 +59,7 @@ TEST(CliOptionsTest, refusedOptions_oneLineAndWhereHelpIs) {
 
 TEST(CliOptionsTest, helpAndVersion_shortLongAndAbbreviated) {
     TempHome home;
-    const std::string help = loadString(kTextCliUsage);
+    const std::string help = loadString(kTextCliUsage) + loadString(kTextCliServeHelp);
     const std::string version = loadString(kTextCliVersion) + "\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"-h", help},    {"--help", help},    {"--he", help},         {"x.jar -h", help},

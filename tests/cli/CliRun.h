@@ -18,7 +18,7 @@ inline constexpr const char* kCompleteManifest =
 using CliRun = ProgramRun;
 
 // The tests compare the program's output with the catalogue's English, the language of a
-// build machine's C locale, in which RunCli starts it unless told otherwise.
+// build machine's C locale, in which RunCli starts it unless asked otherwise.
 inline const std::string kCLocale = "LANGUAGE= LC_ALL=C";
 
 // Each run inherits this process's environment, and so the home a TempHome has set up.

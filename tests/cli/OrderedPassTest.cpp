@@ -1,5 +1,5 @@
 // tarnex-cli's pass over the items of a run, driven in this process: conversions start while the
-// search goes on, and are told in the order of the items, on any number of workers.
+// search goes on, and are reported in the order of the items, on any number of workers.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +20,8 @@ namespace {
 
 using testing::TempHome;
 
-// What the pass told, in order.
-class Told {
+// What the pass reported, in order.
+class Reported {
 public:
     void add(std::string line) {
         const std::lock_guard lock(m_mutex);
@@ -60,7 +60,7 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
     for (const unsigned workers : {1u, 2u, 3u}) {
         std::filesystem::remove(jars + "/a.jad");
         std::filesystem::remove(jars + "/b.jad");
-        Told told;
+        Reported reported;
         std::vector<bool> convertedAtOnce;
         std::size_t handed = 0;
         std::size_t mostHeld = 0;
@@ -75,13 +75,14 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
                 }
             }
             for (std::size_t i = 0; i < kFolders; ++i) {
-                mostHeld = std::max(mostHeld, ++handed - told.count());
+                mostHeld = std::max(mostHeld, ++handed - reported.count());
                 take({{}, {}, "/folder", 13});
             }
         };
         const ItemHandler finished = [&](const RunItem& item, const Outcome* outcome) {
-            told.add(item.isArchive() ? item.cells.name + " " + std::to_string(int(outcome->status))
-                                      : "folder " + std::to_string(item.error));
+            reported.add(item.isArchive()
+                             ? item.jobPath.name + " " + std::to_string(int(outcome->status))
+                             : "folder " + std::to_string(item.error));
         };
         convertInOrder(source, workers, {}, finished, [] {});
 
@@ -89,7 +90,7 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
         std::vector<std::string> expected = {"a.jar 202", "missing.jar 301", "b.jar 202",
                                              "a.v2.jar 203"};  // a.jad is a.jar's in this run
         expected.resize(4 + kFolders, "folder 13");
-        EXPECT_EQ(told.lines(), expected) << workers;
+        EXPECT_EQ(reported.lines(), expected) << workers;
         EXPECT_LE(mostHeld, 2048u) << workers;
     }
 }
@@ -111,7 +112,7 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
         for (int i = 0; i < kPairs; ++i) {
             std::filesystem::remove(jars + "/p" + std::to_string(i) + ".jad");
         }
-        Told told;
+        Reported reported;
         const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (int i = 0; i < kPairs; ++i) {
                 const std::string name = "p" + std::to_string(i);
@@ -122,7 +123,7 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
         convertInOrder(
             source, workers, {},
             [&](const RunItem& item, const Outcome* outcome) {
-                told.add(item.cells.name + " " + std::to_string(int(outcome->status)));
+                reported.add(item.jobPath.name + " " + std::to_string(int(outcome->status)));
             },
             [] {});
         std::vector<std::string> expected;
@@ -130,7 +131,7 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
             expected.push_back("p" + std::to_string(i) + ".v1.jar 202");
             expected.push_back("p" + std::to_string(i) + ".v2.jar 203");
         }
-        EXPECT_EQ(told.lines(), expected) << workers;
+        EXPECT_EQ(reported.lines(), expected) << workers;
     }
 }
 

@@ -99,7 +99,7 @@ TEST(SigningTest, pemKeyAndChain_verifiedByOpenSslAndChecked) {
     EXPECT_EQ(descriptor.find("\r\n\r\n"), std::string::npos);
     EXPECT_TRUE(openSslVerifies(s.work, "game.jar", descriptor, "pki/signer-public.pem"));
 
-    // Who signed is told, and is no finding: a strict check of a trusted signer passes.
+    // Who signed is shown, and is no finding: a strict check of a trusted signer passes.
     const CliRun check = runCli(s.work, "--check --strict --trust pki/root.pem game.jar");
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("\n  signer: " + std::string(kSignerSubject) + ", valid from "),
@@ -125,7 +125,7 @@ TEST(SigningTest, everyKindOfKey_signsTheSameWay) {
         std::string subject;
         int certificates;
         std::string publicKey;
-        std::string root;  // what the check is told to trust
+        std::string root;  // what the check is asked to trust
     };
     const std::vector<Case> cases = {
         {"--sign pki/bundle.p12 --passphrase-file pki/passphrase.txt", kSignerSubject, 2,
@@ -321,7 +321,7 @@ TEST(SigningTest, check_malformedOrBrokenSignatures_areFindings) {
     }
 }
 
-// A signature is judged three ways, each told apart: whether it matches the archive under the
+// A signature is judged three ways, each reported apart: whether it matches the archive under the
 // signer's key, whether each certificate is signed by the next, and whether the chain ends at a
 // trusted root. Only all three make a suite verified; an untrusted signer is a warning.
 TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {

@@ -128,5 +128,16 @@ TEST(CatalogueTest, loadString_followsTheProcessLanguage) {
     setLanguage(before);
 }
 
+// Every place of a text is filled in order, a number's "%d" as well as a text's "%s".
+TEST(CatalogueTest, formatString_fillsNumberAndTextPlacesInOrder) {
+    const Language before = currentLanguage();
+    setLanguage(Language::kSimplifiedChinese);
+    EXPECT_EQ(formatString(kTextFileCount, {"5000"}), "文件数：5000 .");
+    EXPECT_EQ(formatString(kTextPassProgress, {"3", "%d"}), "正在转换 3 / %d");
+    setLanguage(Language::kEnglish);
+    EXPECT_EQ(formatString(kTextFileCount, {"7"}), "Files: 7 .");
+    setLanguage(before);
+}
+
 }  // namespace
 }  // namespace tarnex

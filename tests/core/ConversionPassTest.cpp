@@ -18,7 +18,7 @@ namespace {
 class JobTable : public JobRows {
 public:
     struct Row {
-        JobPath cells;
+        JobPath jobPath;
         JobStatus status = JobStatus::kReady;
         Reason reason;
         std::vector<std::string> warnings;
@@ -44,7 +44,7 @@ public:
         m_current = int(m_next);
         Row& row = m_rows[m_next++];
         row.status = JobStatus::kConverting;
-        return row.cells;
+        return row.jobPath;
     }
     void finishRow(const Outcome& outcome) override {
         if (m_current >= 0) {
@@ -143,11 +143,11 @@ TEST_F(ConversionPassTest, descriptorsReplacedByOthers_knownByWhereTheyAre) {
         ASSERT_EQ(std::rename((m_home / from).c_str(), (m_home / to).c_str()), 0);
     };
     JobTable table([&](const JobTable::Row& row) {
-        if (row.cells.name == "a.v1.jar") {
+        if (row.jobPath.name == "a.v1.jar") {
             // An editor's save: a copy renamed over the descriptor.
             testing::writeFile(m_home / "edited.tmp", testing::readFile(m_home / "a.jad"));
             replaceByRename("edited.tmp", "a.jad");
-        } else if (row.cells.name == "b.jar") {
+        } else if (row.jobPath.name == "b.jar") {
             // The inode of b.jad passes to c.jad, as a rename by another run would hand it on.
             replaceByRename("b.jad", "c.jad");
         }
@@ -172,11 +172,11 @@ class ChangingTable : public JobTable {
 public:
     std::function<void(ChangingTable&)> duringFirstConversion;
     std::optional<JobPath> beginNextRow() override {
-        std::optional<JobPath> cells = JobTable::beginNextRow();
+        std::optional<JobPath> jobPath = JobTable::beginNextRow();
         if (auto change = std::exchange(duringFirstConversion, nullptr)) {
             change(*this);
         }
-        return cells;
+        return jobPath;
     }
 };
 
@@ -188,7 +188,7 @@ TEST_F(ConversionPassTest, rowsAddedDuringPass_eachRowConvertedOnce) {
     table.duringFirstConversion = [&](ChangingTable& rows) { rows.addJob(archive("d.jar")); };
     runConversionPass(table, m_stop);
     ASSERT_EQ(table.rows().size(), 4u);
-    EXPECT_EQ(table.rows()[3].cells.name, "d.jar");
+    EXPECT_EQ(table.rows()[3].jobPath.name, "d.jar");
     EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kDone,
                                                        JobStatus::kDone, JobStatus::kDone}));
 }

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "ConversionFixture.h"
+#include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
+#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/ManifestInMemory.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"
 
@@ -55,7 +59,7 @@ std::string deflated(const std::string& bytes) {
     return testing::rawDeflate(bytes);
 }
 
-struct Case {
+struct OddArchive {
     const char* what;
     std::function<bool(const std::string&)> build;
     bool direct;  // read without the extraction folder
@@ -76,7 +80,7 @@ bool suite(const std::string& path, std::vector<ZipEntrySpec> entries) {
     return buildZip(path, entries);
 }
 
-std::vector<Case> oddArchives() {
+std::vector<OddArchive> oddArchives() {
     const std::uint32_t crc = testing::crcOf(kManifest);
     const std::uint64_t size = kManifest.size();
     const std::string big(1024 * 1024 + 1, 'b');
@@ -257,7 +261,7 @@ std::vector<Case> oddArchives() {
 TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
     TempHome fixtures;
     const std::string archive = fixtures / "fixture.jar";
-    for (const Case& c : oddArchives()) {
+    for (const OddArchive& c : oddArchives()) {
         ASSERT_TRUE(c.build(archive)) << c.what;
         const Conversion expected = convertCopy(archive, false);
         const Conversion got = convertCopy(archive, true);
@@ -268,6 +272,39 @@ TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
         EXPECT_EQ(got.warnings, expected.warnings) << c.what;
         EXPECT_EQ(got.descriptor, expected.descriptor) << c.what;
         EXPECT_EQ(got.extractionFolderUsed, !c.direct) << c.what;
+    }
+}
+
+// The manifest read into memory, as the server makes descriptors on request, is the one a
+// conversion puts into the descriptor; where the conversion fails, it fails with the same
+// reason. Only the archives that a conversion reads through the extraction folder touch it.
+TEST(DirectConversionTest, oddArchives_manifestInMemoryAsConverted) {
+    TempHome fixtures;
+    const std::string archive = fixtures / "fixture.jar";
+    for (const OddArchive& c : oddArchives()) {
+        ASSERT_TRUE(c.build(archive)) << c.what;
+        const Conversion expected = convertCopy(archive, false);
+        ConversionFolder place;
+        std::uint64_t size = 0;
+        Reason why;
+        UniqueFd file = openArchiveFile(archive, size, why);
+        if (!file) {
+            EXPECT_NE(expected.outcome.status, JobStatus::kDone) << c.what;
+            continue;
+        }
+        const ManifestInMemory read =
+            readManifestInMemory(archive, std::move(file), size, place.site);
+        if (expected.outcome.status == JobStatus::kDone) {
+            EXPECT_EQ(read.result, ManifestInMemory::Result::kRead) << c.what;
+            EXPECT_EQ(
+                descriptorHead("fixture.jar", size) + read.manifest,
+                std::regex_replace(expected.descriptor, std::regex("game\\.jar"), "fixture.jar"))
+                << c.what;
+        } else {
+            EXPECT_NE(read.result, ManifestInMemory::Result::kRead) << c.what;
+            EXPECT_EQ(read.why.text, expected.outcome.reason.text) << c.what;
+        }
+        EXPECT_EQ(fs::exists(extractionFolder()), !c.direct) << c.what;
     }
 }
 

@@ -106,7 +106,7 @@ TEST(FolderScanTest, linksToFolders_walkedOnlyWhenFollowed_linksToFilesAlwaysTak
     for (const Case& c : cases) {
         EXPECT_EQ(scan(c.folder, c.links), c.found) << c.folder << " " << int(c.links);
     }
-    EXPECT_EQ(scan(top), cases.back().found) << "a scan follows links unless told otherwise";
+    EXPECT_EQ(scan(top), cases.back().found) << "a scan follows links unless asked otherwise";
 }
 
 // A folder that becomes a link between the listing of its parent and its own walk (another

@@ -13,6 +13,7 @@
 #include "ZipBuilder.h"
 #include "core/archive/JarReader.h"
 #include "core/archive/ManifestExtraction.h"
+#include "core/descriptor/DescriptorCheck.h"
 #include "core/files/FolderTree.h"
 
 namespace tarnex {
@@ -294,8 +295,8 @@ TEST_F(JarReaderTest, relativePath_resolvedAgainstCurrentFolder) {
     EXPECT_FALSE(reader.close());
 }
 
-// The archive reader the checks use reads the manifest without writing it, and refuses what the
-// extraction refuses, with the same reason: a manifest entry that is a link (whose target's name
+// The descriptor check reads the manifest as a conversion does, and refuses what the extraction
+// refuses, with the same reason: a manifest entry that is a link (whose target's name
 // would otherwise be read as the manifest) or a folder, and an archive cut short.
 TEST_F(JarReaderTest, linksFoldersAndCutArchives_refusedByBothReaders) {
     const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
@@ -337,12 +338,10 @@ TEST_F(JarReaderTest, linksFoldersAndCutArchives_refusedByBothReaders) {
         EXPECT_EQ(report.why.text, c.reason) << c.what << ": " << report.why.message();
         EXPECT_FALSE(fs::exists(m_target + "/MANIFEST.MF")) << c.what;
 
-        JarReader reader;
-        Reason why;
-        std::string manifest;
-        EXPECT_FALSE(reader.open(m_archive.c_str(), &why) && reader.readManifest(manifest, &why))
-            << c.what;
-        EXPECT_EQ(why.text, c.reason) << c.what << ": " << why.message();
+        ASSERT_TRUE(testing::writeFile(m_home / "game.jad", "MIDlet-Jar-Size: 1\r\n"));
+        const DescriptorCheck check = checkDescriptor("game.jar", m_home.path(), {}, nullptr);
+        EXPECT_EQ(check.verdict, DescriptorCheck::Verdict::kCannotOpen) << c.what;
+        EXPECT_EQ(check.reason.text, c.reason) << c.what << ": " << check.reason.message();
     }
 }
 

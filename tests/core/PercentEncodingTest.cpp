@@ -1,39 +1,48 @@
-// URLs made from archive names: what is encoded, and that decoding gives the bytes back.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/descriptor/DescriptorCheck.h"
 #include "core/text/PercentEncoding.h"
 
 namespace tarnex {
 namespace {
 
-TEST(PercentEncodingTest, encodesWhatAUrlPathCannotHold) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
+TEST(PercentEncodingTest, percentEncode_cases) {
+    struct Case {
+        std::string bytes, encoded;
+    };
+    const std::vector<Case> cases = {
         {"game.jar", "game.jar"},
-        {"a b#c%d?e.jar", "a%20b%23c%25d%3Fe.jar"},
-        {"!$&'()*+,;=:@~-_./", "!$&'()*+,;=:@~-_./"},  // printable ASCII stays
-        {std::string("\0\x1F\x7F", 3), "%00%1F%7F"},
-        {"\xD3\xCE\xCF\xB7", "%D3%CE%CF%B7"},  // GBK
-        {"游", "%E6%B8%B8"},                   // UTF-8
+        {"my game.jar", "my%20game.jar"},
+        {"a#b?c%d.jar", "a%23b%3Fc%25d.jar"},
+        {"a+b&c=d;e,f@g!$'()*~-_.jar", "a+b&c=d;e,f@g!$'()*~-_.jar"},
+        {"\xE6\xB8\xB8\xE6\x88\x8F.jar", "%E6%B8%B8%E6%88%8F.jar"},  // UTF-8
+        {"\xD3\xCE\xCF\xB7.jar", "%D3%CE%CF%B7.jar"},                // GBK
+        {std::string("a\0b\tc\r\nd\x7F.jar", 13), "a%00b%09c%0D%0Ad%7F.jar"},
         {"", ""},
     };
-    for (const auto& [bytes, encoded] : cases) {
-        EXPECT_EQ(percentEncode(bytes), encoded) << encoded;
-        EXPECT_EQ(percentDecode(encoded), bytes) << encoded;
+    for (const Case& c : cases) {
+        EXPECT_EQ(percentEncode(c.bytes), c.encoded) << c.bytes;
     }
 }
 
-TEST(PercentEncodingTest, everyByteComesBack) {
+// Every byte comes back as it was from the URL's last segment, as a descriptor check (or a
+// phone) reads it, and none the encoding keeps can end or split the segment.
+TEST(PercentEncodingTest, percentEncode_everyByteRoundTrips) {
     std::string all;
-    for (int byte = 0; byte < 256; ++byte) {
-        all += char(byte);
+    for (int value = 0; value < 256; ++value) {
+        if (value != '/') {
+            all += char(value);
+        }
     }
-    EXPECT_EQ(percentDecode(percentEncode(all)), all);
+    const std::string encoded = percentEncode(all);
+    EXPECT_EQ(encoded.find_first_of(" #?\r\n"), std::string::npos) << encoded;
+    EXPECT_EQ(lastUrlSegment("http://host:8080/s/1/" + encoded), all);
 }
 
-TEST(PercentEncodingTest, decode_lowerCaseHexAndStrayPercentSigns) {
+TEST(PercentEncodingTest, percentDecode_lowerCaseHexAndStrayPercentSigns) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"%d3%Ce", "\xD3\xCE"}, {"100%", "100%"}, {"%4", "%4"},
         {"%zz", "%zz"},         {"%%41", "%A"},   {"a%2Fb", "a/b"},

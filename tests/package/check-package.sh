@@ -83,6 +83,9 @@ hardening-check --nocfprotection --nofortify "$work"/root/usr/lib/*/tarnex/tarne
 # The engine's helper program once in Depends, however the dependencies were put together.
 [ "$(dpkg-deb -f "$gui_deb" Depends | grep -o 'libqt6webenginecore6-bin' | wc -l)" -eq 1 ] ||
     fail "libqt6webenginecore6-bin is not named exactly once in Depends"
+# tarnex-cli serve's HTTP library, from the binary's own needs.
+grep -q 'libmicrohttpd12' <<<"$(dpkg-deb -f "$cli_deb" Depends)" ||
+    fail "libmicrohttpd12 is not in the Depends of tarnex-cli"
 for package in tarnex tarnex-cli; do
     grep -q '^License: Expat$' "$work/root/usr/share/doc/$package/copyright" ||
         fail "no Expat licence in $package"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 extern char** environ;
@@ -46,14 +47,31 @@ void closeBoth(int ends[2]) {
     ::close(ends[1]);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline` (none: -1, for ever), never below 0.
+int millisecondsLeft(std::optional<Clock::time_point> deadline) {
+    if (!deadline) {
+        return -1;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
 // Reads both descriptors to their end, whichever has something, so that neither pipe fills
-// while the other is read.
-void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
+// while the other is read; false when the deadline came first.
+bool readBoth(int outFd, int errFd, std::string& out, std::string& err,
+              std::optional<Clock::time_point> deadline = std::nullopt) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* into[2] = {&out, &err};
     int open = 2;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, millisecondsLeft(deadline));
+        if (ready == 0) {
+            return false;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -73,6 +91,7 @@ void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
             }
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -132,12 +151,51 @@ bool StartedProgram::signal(int signal) const {
     return started() && ::kill(m_pid, signal) == 0;
 }
 
-ProgramRun StartedProgram::wait() {
+std::optional<std::string> StartedProgram::readLine(int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (started()) {
+        if (const auto end = m_outRead.find('\n'); end != std::string::npos) {
+            std::string line = m_outRead.substr(0, end);
+            m_outRead.erase(0, end + 1);
+            return line;
+        }
+        pollfd fd = {m_out, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, millisecondsLeft(deadline));
+        if (ready == 0) {
+            break;
+        }
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        char block[4096];
+        const ssize_t count = ::read(m_out, block, sizeof block);
+        if (count > 0) {
+            m_outRead.append(block, std::size_t(count));
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+ProgramRun StartedProgram::wait(int timeoutMs) {
     ProgramRun run;
     if (!started()) {
         return run;
     }
-    readBoth(m_out, m_err, run.out, run.err);
+    run.out = std::move(m_outRead);
+    m_outRead.clear();
+    std::optional<Clock::time_point> deadline;
+    if (timeoutMs >= 0) {
+        deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
+    if (!readBoth(m_out, m_err, run.out, run.err, deadline)) {
+        signal(SIGKILL);  // it did not end in time: it ends now, and says so by its status
+        readBoth(m_out, m_err, run.out, run.err);
+    }
     ::close(m_out);
     ::close(m_err);
     int status = 0;

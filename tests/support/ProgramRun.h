@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,13 +53,19 @@ public:
     bool started() const { return m_pid > 0; }
     // Sends `signal` to the program; false when it could not be sent.
     bool signal(int signal) const;
-    // Reads both outputs to their end and waits for the program to end.
-    ProgramRun wait();
+    // The next line the program writes on its standard output, without its line break, waited
+    // for at most `timeoutMs` milliseconds; nothing when none came by then or the output ended.
+    // What it wrote after that line is kept for Wait.
+    std::optional<std::string> readLine(int timeoutMs);
+    // Reads both outputs to their end and waits for the program to end. With `timeoutMs` not
+    // negative, a program still running after that many milliseconds is killed (status -1).
+    ProgramRun wait(int timeoutMs = -1);
 
 private:
     pid_t m_pid = -1;
     int m_out = -1;
     int m_err = -1;
+    std::string m_outRead;  // read by ReadLine and not yet handed out
 };
 
 // Starts the program and waits for it to end.

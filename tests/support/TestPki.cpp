@@ -7,6 +7,8 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -114,9 +116,28 @@ bool writeText(const std::string& path, const char* text) {
     return writeWith(path, [&](FILE* file) { return std::fputs(text, file) >= 0; });
 }
 
+// The files the test run made once (see MakeTestPki.cpp), copied into `folder`; false when the
+// run made none, or they cannot be copied.
+bool copyPreparedPki(const std::string& folder) {
+    const char* prepared = std::getenv("TARNEX_TEST_PKI");
+    std::error_code error;
+    if (!prepared || !*prepared || !std::filesystem::is_directory(prepared, error)) {
+        return false;
+    }
+    std::filesystem::copy(prepared, folder,
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive,
+                          error);
+    return !error;
+}
+
 }  // namespace
 
 bool makeTestPki(const std::string& folder) {
+    return copyPreparedPki(folder) || writeNewTestPki(folder);
+}
+
+bool writeNewTestPki(const std::string& folder) {
     const Keys& keys = theKeys();
     const auto at = [&](const char* name) { return folder + "/" + name; };
     const Certificate root = makeCertificate("Test Root", keys.root.get(), nullptr, nullptr, true);

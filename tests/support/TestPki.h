@@ -21,7 +21,12 @@ namespace tarnex::testing {
 //   future.pem           the signer's key in a certificate valid only from a year on
 //   short.key, short.pem a self-signed signer with a 1024-bit RSA key
 //   signer-public.pem    the signer's public key
-// The keys are made once per process; false when anything could not be written.
+// The keys take a while to make: the test run makes them once, into the folder named by the
+// environment variable TARNEX_TEST_PKI (a ctest fixture), and they are copied from there; without
+// it they are made once per process. False when anything could not be written.
 bool makeTestPki(const std::string& folder);
+
+// Makes new keys and certificates into `folder` (once per process for the keys).
+bool writeNewTestPki(const std::string& folder);
 
 }  // namespace tarnex::testing

@@ -295,11 +295,11 @@ private slots:
             QVERIFY(list && name);
             QVERIFY(!folders->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->isVisible());
             const auto entries = [list] {
-                QStringList shown;
+                QStringList names;
                 for (int row = 0; row < list->model()->rowCount(); ++row) {
-                    shown.append(list->model()->index(row, 0).data().toString());
+                    names.append(list->model()->index(row, 0).data().toString());
                 }
-                return shown;
+                return names;
             };
             listed = entries();
             // Into 中文, then 中文 itself chosen with its name field empty.

@@ -70,6 +70,29 @@ TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
     EXPECT_EQ(err, loadString(kTextAppNothingToShow) + "\n");
 }
 
+// Unseen, a run prints its own report and nothing else: no web engine starts, even where its
+// sandbox switch would let it start as root, and what Qt says about the stand-in platform is
+// not the user's business.
+TEST(AppProcessTest, withoutAnyDisplay_printsOnlyItsOwnReport) {
+    TempHome home;
+    ASSERT_TRUE(testing::buildMidletSuite(home / "a.jar", "Manifest-Version: 1.0\r\n"));
+    std::string out;
+    std::string err;
+    EXPECT_EQ(runApp(home.path(), "a.jar b.jar", &out,
+                     kNoDisplay + "QTWEBENGINE_DISABLE_SANDBOX=1 ", &err),
+              1);
+    EXPECT_EQ(out, "");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(err.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_TRUE(lines[0].starts_with(loadString(JobStatus::kDone) + "\t" + home / "a.jar")) << err;
+    EXPECT_TRUE(lines[1].starts_with(loadString(JobStatus::kCannotOpen) + "\t" + home / "b.jar"))
+        << err;
+    EXPECT_EQ(err.back(), '\n');
+}
+
 // The window program and tarnex-cli on one folder at once: both replace the same descriptors,
 // and neither takes the other's work for its own.
 TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
@@ -88,7 +111,7 @@ TEST(AppProcessTest, besideTarnexCliOnOneFolder_bothCleanEveryDescriptorRight) {
     }
 }
 
-// Whether a temporary descriptor or a private extraction folder belongs to a live run is told
+// Whether a temporary descriptor or a private extraction folder belongs to a live run is shown
 // by the lock its owner holds, never by the process id in a name: a run in a container (a PID
 // namespace of its own) has ids that mean nothing here. The owner here is a second process
 // holding the locks as a run would; once it has ended, the next run clears what it left.

@@ -57,12 +57,16 @@ private slots:
     void markedPageStays() {
         PageServer server;
         BannerView banner(nullptr);
+        QSignalSpy navigations(&banner, &BannerView::navigating);
         showAndNavigate(banner, server.url("/marked"));
         QTRY_VERIFY_WITH_TIMEOUT(
             banner.view() && banner.view()->title().startsWith(QStringLiteral("HALVERTON_AD_HTML")),
             20000);
-        QTest::qWait(500);
-        QVERIFY(banner.pageSettled);
+        // The page shows once it has loaded, when its last progress has been seen: a
+        // navigation to the local page would have been asked for by then.
+        QTRY_VERIFY_WITH_TIMEOUT(banner.view()->isVisible(), 20000);
+        QCOMPARE(navigations.count(), 1);
+        QVERIFY(banner.isPageSettled());
         QCOMPARE(banner.view()->url(), server.url("/marked"));
     }
 
@@ -71,7 +75,10 @@ private slots:
         BannerView banner(nullptr);
         showAndNavigate(banner, server.url("/plain"));
         const QUrl local = BannerView::localPageUrl(QApplication::applicationFilePath());
-        QTRY_COMPARE_WITH_TIMEOUT(banner.view() ? banner.view()->url() : QUrl(), local, 20000);
+        // Nothing of a page shows before the page that stays has loaded: the strip is its
+        // frame alone until then.
+        QTRY_VERIFY_WITH_TIMEOUT(banner.view() && banner.view()->isVisible(), 20000);
+        QCOMPARE(banner.view()->url(), local);
         QTRY_COMPARE_WITH_TIMEOUT(banner.view()->title(), QStringLiteral("Tarnex"), 20000);
     }
 };

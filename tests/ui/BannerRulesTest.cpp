@@ -57,7 +57,7 @@ private slots:
             }
         }
         QCOMPARE(navigations.count(), localNavigations);
-        QCOMPARE(banner.pageSettled, settled);
+        QCOMPARE(banner.isPageSettled(), settled);
         for (const auto& navigation : navigations) {
             QVERIFY(navigation.front().toUrl().toString().endsWith(QStringLiteral("/ad.htm")));
             QVERIFY(navigation.front().toUrl().isLocalFile());
@@ -91,8 +91,13 @@ private slots:
         dialog.setUp();
         QVERIFY(dropBoxThere);
         QVERIFY(qobject_cast<BannerView*>(dialog.banner()));
-        QCOMPARE(dialog.banner()->geometry(), dialog.bannerFrame()->geometry());
-        QCOMPARE(dialog.banner()->parentWidget(), &dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The banner fills the strip, and stretches with the window.
+        QCOMPARE(dialog.banner()->parentWidget(), dialog.bannerFrame());
+        QCOMPARE(dialog.banner()->geometry(), dialog.bannerFrame()->rect());
+        dialog.resize(dialog.size() + QSize(120, 0));
+        QTRY_COMPARE(dialog.banner()->geometry(), dialog.bannerFrame()->rect());
     }
 
     void asRootWithoutSandboxSwitchNoEngineStarts() {
@@ -103,7 +108,11 @@ private slots:
         QVERIFY(!BannerView::engineAllowed());
         BannerView banner(nullptr);
         banner.load(QUrl(QStringLiteral("http://127.0.0.1:9/")));
-        QTest::qWait(50);
+        // The engine would start right after the strip's first paint.
+        banner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&banner));
+        banner.repaint();
+        QCoreApplication::processEvents();
         QVERIFY(!banner.view());
         QCOMPARE(banner.frameShape(), QFrame::Box);
     }

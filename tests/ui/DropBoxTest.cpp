@@ -217,7 +217,7 @@ private slots:
         QVERIFY(!dialog.box()->toolTip().isEmpty());
         dialog.showMinimized();
         QTRY_VERIFY(!dialog.isVisible());
-        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy finished(&dialog, &MainWindow::closed);
         for (const char* item : {"showAction", "quitAction"}) {
             QStringList texts;
             QTimer::singleShot(0, [&] {

@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -19,11 +23,11 @@
 #include "TempHome.h"
 #include "WindowTestSupport.h"
 #include "ZipBuilder.h"
+#include "banner/BannerView.h"
 #include "core/text/StringTable.h"
 #include "ui/AboutDialog.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DropBox.h"
-#include "ui/EndRule.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 #include "ui/PathDisplay.h"
@@ -98,13 +102,6 @@ private slots:
     }
     void cleanup() { m_home.reset(); }
 
-    void endRuleDecidesFromCommandLineAndAttention() {
-        QCOMPARE(endRule(true, false), EndAction::kCloseProgram);
-        QCOMPARE(endRule(true, true), EndAction::kBringForward);
-        QCOMPARE(endRule(false, true), EndAction::kBringForward);
-        QCOMPARE(endRule(false, false), EndAction::kNothing);
-    }
-
     void layoutColumnsButtonsAndEmptyCountLine() {
         MainWindow dialog(m_position);
         dialog.setUp();
@@ -114,9 +111,10 @@ private slots:
                  text(kTextColumnName));
         QCOMPARE(dialog.jobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
                  text(kTextColumnStatus));
-        QCOMPARE(header->sectionSize(0), 100);
-        QCOMPARE(header->sectionSize(1), 200);
-        QVERIFY(header->stretchLastSection());
+        // Every column can be sized by hand.
+        for (int column = 0; column < JobListModel::kColumnCount; ++column) {
+            QCOMPARE(header->sectionResizeMode(column), QHeaderView::Interactive);
+        }
         QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
         // The lines hold their Chinese text whole, one below the other, inside the window.
         const QRect count = dialog.fileCountLine()->geometry();
@@ -128,7 +126,15 @@ private slots:
         QVERIFY(details.top() > count.bottom());
         QVERIFY(details.bottom() < dialog.height());
         QVERIFY(dialog.button(MainWindow::kStartButton)->isVisible());
-        QVERIFY(!dialog.button(MainWindow::kStopButton)->isVisible());
+        // Three buttons on the left in their order, Start alone on the right.
+        for (int button = MainWindow::kAddFilesButton; button < MainWindow::kStartButton;
+             ++button) {
+            QVERIFY(dialog.button(MainWindow::Button(button))->geometry().right() <
+                    dialog.button(MainWindow::Button(button + 1))->geometry().left());
+        }
+        QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry().right(),
+                 dialog.jobList()->geometry().right());
+        QCOMPARE(dialog.findChildren<QPushButton*>().size(), int(MainWindow::kButtonCount));
         QCOMPARE(dialog.windowTitle(), text(kTextMainTitle));
         QVERIFY(dialog.box()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
@@ -179,9 +185,9 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(3));
         QCOMPARE(model.rowsAfter(rows.back().id, 10).size(), std::size_t(1));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.applyRowNews({{rows[0].id, JobStatus::kConverting, {}},
-                            {rows[0].id, JobStatus::kDone, {}},
-                            {rows[1].id, JobStatus::kConverting, {}}});
+        model.applyRowUpdates({{rows[0].id, JobStatus::kConverting, {}},
+                               {rows[0].id, JobStatus::kDone, {}},
+                               {rows[1].id, JobStatus::kConverting, {}}});
         QCOMPARE(changed.count(), 0);  // the views hear of it at the next flush only
         QCOMPARE(model.rowStatus(0), JobStatus::kDone);
         QCOMPARE(model.rowStatus(1), JobStatus::kConverting);
@@ -189,7 +195,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // A row deleted while its archive converts gets no status, and no other row does.
         model.removeRowSet({1});
-        model.applyRowNews({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
+        model.applyRowUpdates({{rows[1].id, JobStatus::kCannotOpen, "gone"}});
         model.flushRowChanges();
         QCOMPARE(model.rowStatus(0), JobStatus::kDone);
         QCOMPARE(model.rowStatus(1), JobStatus::kReady);
@@ -390,8 +396,8 @@ private slots:
             QVERIFY(dialog.detailsLine()->geometry().bottom() < dialog.height());
             // The last column stretches to the list's edge.
             const auto* header = dialog.jobList()->header();
-            QCOMPARE(header->sectionPosition(2) + header->sectionSize(2),
-                     dialog.jobList()->viewport()->width());
+            QTRY_COMPARE(header->sectionPosition(2) + header->sectionSize(2),
+                         dialog.jobList()->viewport()->width());
             dialog.jobList()->setColumnWidth(0, 170);
             nameWidth = 170;
             // And it shrinks, to far less than it started at.
@@ -407,6 +413,199 @@ private slots:
         // The position file keeps its own form; the window's settings live beside it.
         QVERIFY(!std::filesystem::exists(*m_home / "config/tarnex/tarnex.dat"));
         QVERIFY(std::filesystem::exists(*m_home / "config/tarnex/window.conf"));
+    }
+
+    // Names like app00001.jar read whole; a wider window gives its room to the folder column.
+    void columnsNameFitsFolderStretchesStatusKeepsItsWidth() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        for (int i = 1; i <= 40; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/srv/midlets/app%05d.jar", i);
+            dialog.addJob(name);
+        }
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QHeaderView* header = dialog.jobList()->header();
+        const int nameText =
+            dialog.jobList()->fontMetrics().horizontalAdvance(QStringLiteral("app00001.jar"));
+        QTRY_VERIFY(header->sectionSize(JobListModel::kNameColumn) >=
+                    nameText + dialog.jobList()->iconSize().width());
+        const int status = header->sectionSize(JobListModel::kStatusColumn);
+        const int folder = header->sectionSize(JobListModel::kFolderColumn);
+        dialog.resize(dialog.size() + QSize(300, 0));
+        QTRY_COMPARE(header->sectionSize(JobListModel::kFolderColumn), folder + 300);
+        QCOMPARE(header->sectionSize(JobListModel::kStatusColumn), status);
+    }
+
+    // At its smallest the window still shows three rows of the list and every column's header.
+    void smallestSizeShowsThreeRowsAndEveryHeader() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        for (int i = 0; i < 10; ++i) {
+            dialog.addJob("/j/a-rather-long-archive-name-" + std::to_string(i) + ".jar");
+        }
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(dialog.minimumSize());
+        QTreeView* list = dialog.jobList();
+        QTRY_COMPARE(list->viewport()->width(), list->header()->length());
+        QVERIFY(list->viewport()->height() >= 3 * list->sizeHintForRow(0));
+        for (int column = 0; column < JobListModel::kColumnCount; ++column) {
+            const int right = list->header()->sectionViewportPosition(column) +
+                              list->header()->sectionSize(column);
+            QVERIFY2(right <= list->viewport()->width(), qPrintable(QString::number(column)));
+            QVERIFY(list->header()->sectionSize(column) >= list->header()->sectionSizeHint(column));
+        }
+    }
+
+    void closedMaximizedOpensMaximized() {
+        {
+            MainWindow dialog(m_position);
+            dialog.setUp();
+            dialog.showMaximized();
+            QTRY_VERIFY(dialog.isMaximized());
+            dialog.onClose();
+        }
+        MainWindow again(m_position);
+        again.setUp();
+        again.show();
+        QTRY_VERIFY(again.isMaximized());
+    }
+
+    // A row's several warnings wrap in the details line and are read whole.
+    void detailsLineWrapsSoEveryWarningIsRead() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        QVERIFY(tarnex::testing::buildZip(
+            *m_home / "j2me_reversi.jar",
+            {{"META-INF/MANIFEST.MF",
+              "Manifest-Version: 1.0\r\nMIDlet-Name: Reversi\r\nMIDlet-Version: 1.0\r\n"
+              "MIDlet-Vendor: Us\r\nMicroEdition-Profile: MIDP-2.0\r\n"
+              "MicroEdition-Configuration: CLDC-1.1\r\n"
+              "MIDlet-1: Reversi, /images/reversi.png, games.reversi.ReversiMIDlet\r\n"
+              "MIDlet-2: Reversi Two, /images/reversi2.png, games.reversi.ReversiMIDlet2\r\n"}}));
+        dialog.addJob(*m_home / "j2me_reversi.jar");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
+        QTRY_COMPARE(ended.count(), 1);
+        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
+        QLabel* details = dialog.detailsLine();
+        QVERIFY2(details->text().count(u';') >= 2, qPrintable(details->text()));
+        // Wider than the line: it wraps, and the line is as tall as its text.
+        QVERIFY(details->fontMetrics().horizontalAdvance(details->text()) > details->width());
+        QTRY_VERIFY(details->height() >= details->heightForWidth(details->width()));
+        QVERIFY(details->geometry().bottom() < dialog.height());
+    }
+
+    // Files dragged onto the banner strip are added as if dragged onto the list, whatever
+    // widget inside the strip (the web engine's) would take them.
+    void dropOnBannerAddsFilesLikeADropOnTheList() {
+        MainWindow dialog(m_position);
+        QWidget* page = nullptr;
+        dialog.setBannerFactory([&](QWidget* parent) {
+            auto* banner = new BannerView(parent, BannerView::Engine::kNone);
+            page = new QWidget(banner);
+            page->setAcceptDrops(true);
+            banner->layout()->addWidget(page);
+            return banner;
+        });
+        dialog.setUp();
+        dialog.show();
+        const std::string archive = makeArchive(*m_home, "dropped.jar");
+        // Qt gives a drag over a widget to the first widget upwards from it that takes drops.
+        QWidget* target = page;
+        while (!target->acceptDrops() && !target->isWindow()) {
+            target = target->parentWidget();
+        }
+        QVERIFY(tarnex::testing::dropUrls(target,
+                                          {QUrl::fromLocalFile(QString::fromStdString(archive))}));
+        QCOMPARE(dialog.jobModel()->rowCount(), 1);
+        QCOMPARE(dialog.jobModel()->path(0), archive);
+    }
+
+    // Tab goes round the list and the buttons, never into the banner strip.
+    void tabNeverStopsOnTheBanner() {
+        MainWindow dialog(m_position);
+        QWidget* field = nullptr;
+        dialog.setBannerFactory([&](QWidget* parent) {
+            auto* banner = new BannerView(parent, BannerView::Engine::kNone);
+            field = new QLineEdit(banner);
+            banner->layout()->addWidget(field);
+            return banner;
+        });
+        dialog.setUp();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        dialog.jobList()->setFocus();
+        QSet<QWidget*> stops;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(!dialog.banner()->isAncestorOf(focused) && focused != dialog.banner(),
+                     qPrintable(focused->metaObject()->className()));
+            stops.insert(focused);
+        }
+        QVERIFY(stops.contains(dialog.jobList()));
+        QVERIFY(stops.contains(dialog.button(MainWindow::kStartButton)));
+    }
+
+    // Right-click on rows: delete, convert just the selected rows, open the folder, copy paths;
+    // the About item closes the menu as always.
+    void rowMenuActsOnTheSelectedRows() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
+            dialog.addJob(makeArchive(*m_home, name));
+        }
+        QUrl opened;
+        dialog.openFolderUrl = [&](const QUrl& url) {
+            opened = url;
+            return true;
+        };
+        QTreeView* list = dialog.jobList();
+        const auto menuOver = [&](int row, const char* action) {
+            QStringList items;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (const QAction* item : menu->actions()) {
+                    items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+                }
+                menu->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+                menu->close();
+            });
+            const QPoint at = list->visualRect(dialog.jobModel()->index(row, 0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+            return items;
+        };
+        QCOMPARE(
+            menuOver(1, "convertAction"),
+            (QStringList{text(kTextDeleteJobs), text(kTextConvertSelected), text(kTextOpenFolder),
+                         text(kTextCopyPath), QStringLiteral("-"), text(kTextAboutItem)}));
+        // The row under the pointer was selected, and only it is converted.
+        QTRY_COMPARE(dialog.jobModel()->rowStatus(1), JobStatus::kDone);
+        QTRY_VERIFY(!dialog.runner()->isRunning());
+        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kReady);
+        QCOMPARE(dialog.jobModel()->rowStatus(2), JobStatus::kReady);
+        QVERIFY(std::filesystem::exists(*m_home / "b.jad"));
+        QVERIFY(!std::filesystem::exists(*m_home / "a.jad"));
+
+        menuOver(2, "copyPathAction");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(*m_home / "c.jar"));
+        menuOver(2, "openFolderAction");
+        QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString(m_home->path())));
+        menuOver(0, "deleteAction");
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("b.jar"));
     }
 
     void startSizeNeverLargerThanTheScreensFreeArea() {
@@ -463,42 +662,6 @@ private slots:
         QVERIFY(!fromNativePath(bytes.toStdString()).contains(QChar::ReplacementCharacter));
     }
 
-    void commandLineRunClosesUnlessAttentionIsNeeded_data() {
-        QTest::addColumn<QString>("archive");
-        QTest::addColumn<bool>("closes");
-        QTest::addColumn<QString>("status");
-        QTest::newRow("converts") << QStringLiteral("good.jar") << true << text(JobStatus::kDone);
-        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
-                                 << text(JobStatus::kCannotOpen);
-        QTest::newRow("not an archive")
-            << QStringLiteral("text.jar") << false << text(JobStatus::kInvalidJar);
-        QTest::newRow("descriptor read-only")
-            << QStringLiteral("locked.jar") << true << text(JobStatus::kInvalidJar);
-    }
-    void commandLineRunClosesUnlessAttentionIsNeeded() {
-        QFETCH(QString, archive);
-        QFETCH(bool, closes);
-        QFETCH(QString, status);
-        makeArchive(*m_home, "good.jar");
-        makeArchive(*m_home, "locked.jar");
-        tarnex::testing::writeFile(*m_home / "locked.jad", "keep");
-        chmod((*m_home / "locked.jad").c_str(), 0444);
-        tarnex::testing::writeFile(*m_home / "text.jar", "plain text");
-
-        MainWindow dialog(m_position);
-        dialog.commandLineFiles = {*m_home / archive.toStdString()};
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.setUp();
-        QVERIFY(!dialog.box()->isVisible());
-        dialog.show();
-        QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(rowStatus(dialog, 0), status);
-        QCOMPARE(finished.count(), closes ? 1 : 0);
-        QCOMPARE(dialog.isVisible(), !closes);
-        QCOMPARE(dialog.exitStatus(), status == text(JobStatus::kDone) || closes ? 0 : 1);
-    }
-
     void startWhileRunningIsServedByOneMorePass() {
         MainWindow dialog(m_position);
         dialog.setUp();
@@ -509,34 +672,12 @@ private slots:
         dialog.onStart();
         dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QTest::qWait(50);
+        // One more pass would begin at once, queued behind the first one's end.
+        QVERIFY(!dialog.runner()->isRunning());
+        QCoreApplication::processEvents();
+        QVERIFY(!dialog.runner()->isRunning());
         QCOMPARE(ended.count(), 1);
         expectEveryRowDone(dialog);
-    }
-
-    // A drop on the drop box while a command-line run converts joins its pass and asks for one
-    // more; the run still needs attention for the archive that failed, and the summary counts
-    // the rows of both passes.
-    void commandLineRunJoinedByDropAttentionAndSummaryCoverBothPasses() {
-        MainWindow dialog(m_position);
-        for (int i = 0; i < 30; ++i) {
-            dialog.commandLineFiles.push_back(
-                makeArchive(*m_home, "c" + std::to_string(i) + ".jar"));
-        }
-        dialog.commandLineFiles.push_back(*m_home / "missing.jar");
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.setUp();
-        dialog.show();
-        QVERIFY(dialog.runner()->isRunning());
-        emit dialog.box()->filesDropped({makeArchive(*m_home, "dropped.jar")});
-        QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(ended.at(0).at(0).toBool(), true);
-        QCOMPARE(finished.count(), 0);
-        QCOMPARE(dialog.exitStatus(), 1);
-        QVERIFY2(dialog.fileCountLine()->text().contains(
-                     QString::fromStdString(formatString(kTextPassSummary, {"31", "1"}))),
-                 qPrintable(dialog.fileCountLine()->text()));
     }
 
     void deleteDuringPassRemainingRowsAllConverted() {
@@ -559,7 +700,7 @@ private slots:
         dialog.setUp();
         addArchives(dialog, *m_home, "c", 1000);
         dialog.show();
-        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy finished(&dialog, &MainWindow::closed);
         dialog.onStart();
         QTRY_VERIFY(rowStatus(dialog, 1) != text(JobStatus::kReady));
         dialog.close();
@@ -572,13 +713,14 @@ private slots:
         MainWindow dialog(m_position);
         dialog.setUp();
         dialog.show();
-        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy finished(&dialog, &MainWindow::closed);
         QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
         dialog.button(MainWindow::kStartButton)->setFocus();
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(&dialog, Qt::Key(key));
         }
-        QTest::qWait(20);
+        // A press would have started a pass at once, and the close command closes at once.
+        QVERIFY(!dialog.runner()->isRunning());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(ended.count(), 0);
         QVERIFY(dialog.isVisible());

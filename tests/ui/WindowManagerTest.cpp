@@ -70,6 +70,20 @@ QString desktopEntryValue(const QString& key) {
     return {};
 }
 
+// Counts the close requests a window receives.
+class CloseRequests : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);
 }
@@ -106,7 +120,8 @@ private slots:
             if (about && QTest::qWaitForWindowExposed(about)) {
                 minimized = minimizeByWindowManager(dialog.get()) &&
                             waitFor([&] { return dialog->isMinimized(); });
-                QTest::qWait(200);  // the window's own reaction to being minimized
+                // The window's own reaction to being minimized is a queued call.
+                QCoreApplication::processEvents();
                 broughtBack =
                     doubleClickOnScreen(dialog->box()) && waitFor([&] {
                         return dialog->isVisible() && !dialog->isMinimized() && about->isVisible();
@@ -142,9 +157,12 @@ private slots:
     void closeByWindowManagerDropBoxStays() {
         const auto dialog = showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(dialog->box()));
+        CloseRequests requests;
+        dialog->box()->installEventFilter(&requests);
         QVERIFY(run(QStringLiteral("wmctrl"),
                     {QStringLiteral("-i"), QStringLiteral("-c"), windowId(dialog->box())}));
-        QTest::qWait(300);
+        QVERIFY(waitFor([&] { return requests.count > 0; }));
+        QCoreApplication::processEvents();
         QVERIFY(dialog->box()->isVisible());
     }
 
@@ -155,7 +173,17 @@ private slots:
         QVERIFY(
             run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(dialog.get()),
                                             QStringLiteral("230"), QStringLiteral("170")}));
-        QVERIFY(waitFor([&] { return dialog->geometry().topLeft() == QPoint(230, 170); }));
+        // xdotool places the window's frame or its client area there, as the window manager
+        // decides: either way, the move has arrived.
+        const QPoint movedTo(230, 170);
+        QVERIFY2(waitFor([&] {
+                     return dialog->pos() == movedTo || dialog->geometry().topLeft() == movedTo;
+                 }),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(dialog->x())
+                                .arg(dialog->y())
+                                .arg(dialog->width())
+                                .arg(dialog->height())));
         const QRect placed = dialog->frameGeometry();
         QVERIFY(minimizeByWindowManager(dialog.get()));
         QVERIFY(waitFor([&] { return !dialog->isVisible(); }));

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <string>
 
 #include "core/text/StringTable.h"
 #include "ui/UiText.h"
@@ -18,7 +19,7 @@ namespace tarnex::testing {
 
 // The file-count line for `count` rows.
 inline QString fileCountText(int count) {
-    return text(kTextFileCount).replace(QStringLiteral("%d"), QString::number(count));
+    return QString::fromStdString(formatString(kTextFileCount, {std::to_string(count)}));
 }
 
 // Drops `urls` on `target` at `at` as a file manager's drag does: the drag enters and, when the

@@ -227,30 +227,22 @@ UniqueFd JarReader::createOutput(const std::string& folder, const std::string& n
     return openEmptied(outputPath, error);
 }
 
-bool JarReader::readManifest(std::string& manifest, Reason* why) {
+bool JarReader::readEntry(std::string_view name, std::uint64_t limit, std::string& data,
+                          Reason* why) {
     if (!goToFirstListedEntry(why)) {
         return false;
     }
-    bool found = false;
     do {
         JarEntryInfo info;
-        if (!getEntryInfo(info) || !isExtractedEntry(info.name) ||
-            !isReadBackName(flattenedName(info.name))) {
+        if (!getEntryInfo(info) || info.name != name) {
             continue;
         }
-        if (const ReasonText refused = refusedEntry(info.name, kindOf(info));
-            refused != ReasonText::kNone) {
-            return fail(why, refused, info.name);
-        }
-        if (info.uncompressedSize > kMaxManifestBytes) {
-            return fail(why, ReasonText::kOverLimits);
-        }
-        if (!readEntryData(m_archive.get(), info, manifest, why)) {
+        if (kindOf(info) != EntryKind::kFile || info.uncompressedSize > limit) {
             return false;
         }
-        found = true;
+        return readEntryData(m_archive.get(), info, data, why);
     } while (goToNextEntry());
-    return found;
+    return false;
 }
 
 bool JarReader::extractAllEntries(const char* targetFolder, Reason* why) {

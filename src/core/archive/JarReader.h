@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/files/UniqueFd.h"
@@ -63,10 +64,12 @@ public:
     bool extractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
     // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
     bool extractAllEntries(const char* targetFolder, Reason* why = nullptr);
-    // Reads, without writing anything anywhere, the manifest that a flattening extraction would
-    // leave as "MANIFEST.MF": the last entry of that file name, ASCII case ignored. False when
-    // there is none (`why` stays empty) or it cannot be read or is refused (`why` says why).
-    bool readManifest(std::string& manifest, Reason* why = nullptr);
+    // Reads, without writing anything anywhere, the plain file entry of that name ("\" in stored
+    // names taken as "/"; the first such entry), after the same checks of its data as an
+    // extraction's. False when there is none, or it is over `limit` bytes (`why` stays empty), or
+    // its data cannot be read (`why` says why).
+    bool readEntry(std::string_view name, std::uint64_t limit, std::string& data,
+                   Reason* why = nullptr);
 
 private:
     struct ArchiveCloser {

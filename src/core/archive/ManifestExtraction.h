@@ -11,7 +11,7 @@ namespace tarnex {
 
 // Writes every manifest entry of the archive into `targetFolder`, under its bare file name. True
 // also when the archive holds no manifest entry; false when it is no readable ZIP archive, holds no
-// entries, or a manifest entry cannot be written. What an extraction tells besides its result.
+// entries, or a manifest entry cannot be written. What an extraction reports besides its result.
 struct ExtractionReport {
     Reason why;              // after false
     std::string entryNames;  // every entry's name, in order, each ended by a NUL byte

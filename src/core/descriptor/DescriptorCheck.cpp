@@ -1,13 +1,15 @@
 #include "core/descriptor/DescriptorCheck.h"
 
 #include "core/archive/ArchiveFile.h"
-#include "core/archive/JarReader.h"
 #include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/Manifest.h"
+#include "core/descriptor/ManifestInMemory.h"
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/CaseInsensitiveNames.h"
+#include "core/files/ExtractionLock.h"
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
+#include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
 #include "core/text/PercentEncoding.h"
@@ -158,24 +160,21 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
         checker.signature(verifier(descriptor, archiveFile.get(), archiveSize));
     }
 
-    JarReader reader;
-    std::string manifestBytes;
-    Reason why;
-    if (!reader.open(archivePath.c_str(), std::move(archiveFile), &why)) {
-        result.verdict = DescriptorCheck::Verdict::kCannotOpen;
-        result.reason = std::move(why);
-        return result;
-    }
-    if (!reader.readManifest(manifestBytes, &why)) {
-        if (why) {
-            result.verdict = DescriptorCheck::Verdict::kCannotOpen;
-            result.reason = std::move(why);
-        } else {
+    // Read as a conversion reads it, so that the two never disagree on an archive's manifest;
+    // the extraction folder serves only the archives that only extraction can judge.
+    ExtractionSite site(extractionFolder());
+    ManifestInMemory manifest =
+        readManifestInMemory(archivePath, std::move(archiveFile), archiveSize, site);
+    if (manifest.result != ManifestInMemory::Result::kRead) {
+        if (manifest.why.text == ReasonText::kNoManifest) {
             checker.find(kFindNoManifest, {});
+        } else {
+            result.verdict = DescriptorCheck::Verdict::kCannotOpen;
+            result.reason = std::move(manifest.why);
         }
         return result;
     }
-    checker.suiteAttributes(parseManifest(manifestBytes, true));
+    checker.suiteAttributes(parseManifest(manifest.manifest, true));
     return result;
 }
 

@@ -99,6 +99,23 @@ std::string descriptorPathFor(const std::string& name, const std::string& folder
                         descriptorNameFor(name, options.stem));
 }
 
+Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
+                        std::span<char> manifestBuffer, ExtractionSite& site,
+                        const std::atomic<bool>* stopRequested, std::size_t& manifestLength,
+                        ExtractionReport& report) {
+    // The lock also empties the folder: this archive's manifest or none at all.
+    const ExtractionLock lock(site);
+    const std::string& extractionFolder = lock.folder();
+    if (!lock) {
+        return failed(JobStatus::kInvalidJar, true, ReasonText::kFolderRefused, extractionFolder);
+    }
+    if (!extractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
+                            &report)) {
+        return {JobStatus::kInvalidJar, true, std::move(report.why), {}};
+    }
+    return readManifest(extractionFolder, manifestBuffer, manifestLength);
+}
+
 Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
                        const std::atomic<bool>* stopRequested, const DescriptorOptions& options) {
@@ -123,22 +140,10 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
     }
     std::size_t manifestLength = 0;
     ExtractionReport report;
-    {
-        // The lock also empties the folder: this archive's manifest or none at all.
-        const ExtractionLock lock(site);
-        const std::string& extractionFolder = lock.folder();
-        if (!lock) {
-            return failed(JobStatus::kInvalidJar, true, ReasonText::kFolderRefused,
-                          extractionFolder);
-        }
-        if (!extractJarManifest(archivePath, extractionFolder, {stopRequested, true, &archiveFile},
-                                &report)) {
-            return {JobStatus::kInvalidJar, true, std::move(report.why), {}};
-        }
-        if (Outcome read = readManifest(extractionFolder, manifestBuffer, manifestLength);
-            read != doneOutcome()) {
-            return read;
-        }
+    if (Outcome read = extractManifest(archivePath, std::move(archiveFile), manifestBuffer, site,
+                                       stopRequested, manifestLength, report);
+        read != doneOutcome()) {
+        return read;
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
     if (signatureLines) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/Outcome.h"
 #include "core/files/Paths.h"
+#include "core/files/UniqueFd.h"
 
 namespace tarnex {
 
@@ -57,6 +59,14 @@ struct DescriptorOptions {
 // it goes to standard output.
 std::string descriptorPathFor(const std::string& name, const std::string& folder,
                               const DescriptorOptions& options);
+
+// Extracts the manifest of the archive `archivePath`, open as `archiveFile`, into the site's
+// folder, under its lock, and reads it back into `manifestBuffer` (`manifestLength` bytes): done,
+// or the status and reason a conversion fails with. `report` tells what the extraction saw.
+Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
+                        std::span<char> manifestBuffer, ExtractionSite& site,
+                        const std::atomic<bool>* stopRequested, std::size_t& manifestLength,
+                        ExtractionReport& report);
 
 // Writes the descriptor of the archive `folder`/`name` beside it: "<stem>.jad", where the stem is
 // the name up to its first ".". It holds the size line, the URL line and the archive's manifest,

@@ -5,9 +5,7 @@
 #include "core/text/Utf8.h"
 
 namespace tarnex {
-namespace {
 
-// The next line of `bytes` from `at` on, without its line end; `at` moves past the line end.
 std::string_view nextLine(std::string_view bytes, std::size_t& at) {
     const std::size_t start = at;
     const std::size_t end = bytes.find_first_of("\r\n", start);
@@ -18,8 +16,6 @@ std::string_view nextLine(std::string_view bytes, std::size_t& at) {
     at = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
     return bytes.substr(start, end - start);
 }
-
-}  // namespace
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {

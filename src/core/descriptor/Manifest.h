@@ -34,6 +34,10 @@ struct ParsedManifest {
 ParsedManifest parseManifest(std::string_view bytes, bool mainSectionOnly,
                              std::span<const std::string_view> onlyNames = {});
 
+// The next line of `bytes` from `at` on, without its line end (CR LF, LF or CR, as MIDP readers
+// take them); `at` moves past the line end, so the end is what lies between the two.
+std::string_view nextLine(std::string_view bytes, std::size_t& at);
+
 // The text without the blanks and tabs around it.
 std::string_view trimBlanks(std::string_view text);
 

@@ -15,8 +15,8 @@ class TrustedRoots;
 // archive, each certificate of chain 1 against the one after it, and whether the chain ends at
 // one of `roots` (null: the system's). A descriptor without signature attributes gives nothing.
 // A signature that does not match, a broken chain and malformed values are findings; a signer
-// that is not trusted or out of its dates is a warning. Who signed is told by `signer`, not as a
-// finding.
+// that is not trusted or out of its dates is a warning. Who signed is reported in `signer`, not as
+// a finding.
 SignatureCheck checkSuiteSignature(const ParsedManifest& descriptor, int archiveFd,
                                    std::uint64_t size, const TrustedRoots* roots);
 

@@ -167,7 +167,7 @@ SignatureCheck checkSuiteSignature(const ParsedManifest& descriptor, int archive
     }
     const bool chainHolds = checker.checkChain() && chainRead && checker.hasSigner();
     const bool signatureMatches = checker.checkSignature(archiveFd, size);
-    // Trust is asked only of a chain that holds: of a broken one, the findings tell already.
+    // Trust is asked only of a chain that holds: a broken one is already a finding.
     const bool trusted = chainHolds && checker.checkTrust(roots ? *roots : TrustedRoots::system());
     if (result.signer) {
         result.signer->signatureMatches = signatureMatches;

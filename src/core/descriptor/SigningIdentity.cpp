@@ -72,7 +72,7 @@ public:
         takeLine();
         return true;
     }
-    // The value of the environment variable, whole. Its name is not told when it is missing:
+    // The value of the environment variable, whole. Its name is not shown when it is missing:
     // a passphrase given there by mistake would be shown.
     bool takeVariable(const std::string& name, Reason& why) {
         const char* value = std::getenv(name.c_str());

@@ -7,8 +7,8 @@
 
 namespace tarnex {
 
-// Names in the extraction folder match without regard to ASCII case, as on the file system the
-// program was designed for: an archive's "meta-inf/manifest.mf" is the manifest all the same.
+// Names in the extraction folder match without regard to ASCII case, so that the manifest is found
+// whatever case the archive spells it in: "meta-inf/manifest.mf" is the manifest all the same.
 
 // The path of the entry in `folder` whose name equals `name` ignoring ASCII case, the exact
 // spelling preferred; empty when there is none.

@@ -9,6 +9,11 @@ bool isReadOnly(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void applyDosAttributes(int fd, std::uint32_t attributes) {
     constexpr std::uint32_t kDosReadOnly = 0x01;
     struct stat info {};

@@ -14,9 +14,9 @@ namespace tarnex {
 // error when it fails.
 UniqueFd openEmptied(const std::string& path, int& error);
 
-// What reading a small file gave: its bytes, or why there are none. A missing file is told
-// apart from one that is there and cannot be read, so that nobody is told "missing" for a file
-// they can see.
+// What reading a small file gave: its bytes, or why there are none. A missing file is
+// distinguished from one that is there and cannot be read, so that nobody is shown "missing" for a
+// file they can see.
 struct PlainFileRead {
     enum class Failure { kNone, kMissing, kNotPlainFile, kUnreadable };
     std::string bytes;

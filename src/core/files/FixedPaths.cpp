@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "core/files/Paths.h"
+
 namespace tarnex {
 namespace {
 
@@ -31,10 +33,7 @@ std::string homeFolder() {
 }
 
 bool liesInMissingHome(const std::string& path) {
-    std::string home = homeFolder();
-    while (home.ends_with('/')) {
-        home.pop_back();
-    }
+    const std::string home = withoutTrailingSlashes(homeFolder());
     if (home.empty() || !path.starts_with(home + '/')) {
         return false;
     }

@@ -15,10 +15,10 @@ public:
     // Lists the folder open as `folderFd`, which stays the caller's to close.
     static FolderListing ofOpenFolder(int folderFd);
 
-    // False when the folder could not be opened (Error tells why).
+    // False when the folder could not be opened (Error says why).
     explicit operator bool() const { return m_dir != nullptr; }
     // The next entry, "." and ".." included; null at the end or when the listing broke off
-    // (Error tells which).
+    // (Error says which).
     const dirent* next();
     // The system's error of the open or of the read that broke the listing off; 0 for none.
     int error() const { return m_error; }

@@ -31,6 +31,13 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return joined;
 }
 
+std::string withoutTrailingSlashes(std::string_view folder) {
+    while (folder.ends_with('/')) {
+        folder.remove_suffix(1);
+    }
+    return std::string(folder);
+}
+
 namespace {
 
 // The components of a path, "." and empty ones left out: they never change which file a path

@@ -19,6 +19,9 @@ JobPath splitJobPath(std::string_view path);
 // given as "/"): the inverse of SplitJobPath for every split path.
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// The folder as a job's path holds it: without trailing "/", so the root is "".
+std::string withoutTrailingSlashes(std::string_view folder);
+
 // The path made absolute against the current folder, naming the file the system opens for it:
 // "." components and repeated "/" are folded away, and a ".." is resolved as the system resolves
 // it, through the links before it (the folder part up to the last ".." becomes its real path; a

@@ -13,7 +13,7 @@ ssize_t readRetrying(int fd, void* into, std::size_t count);
 
 // Reads up to `count` bytes at `offset` without moving the file position, going on after short
 // reads until `count` bytes or the end of the file; `got` says how many came. False on an error
-// (errno tells which), with the bytes read before it counted in `got`.
+// (errno says which), with the bytes read before it counted in `got`.
 bool readFullyAt(int fd, char* into, std::size_t count, std::uint64_t offset, std::size_t& got);
 
 }  // namespace tarnex

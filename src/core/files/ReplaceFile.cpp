@@ -23,7 +23,7 @@ constexpr std::string_view kSiblingPrefix = ".tarnex-";
 constexpr std::string_view kSiblingSuffix = ".tmp";
 
 // Whether a name is one of the temporary siblings (".tarnex-PID-N.tmp"). The id in it only keeps
-// names of running copies apart; whether one is abandoned is told by its lock (see OwnerLock.h).
+// names of running copies apart; whether one is abandoned is shown by its lock (see OwnerLock.h).
 bool isSiblingName(std::string_view name) {
     if (!name.starts_with(kSiblingPrefix) || !name.ends_with(kSiblingSuffix)) {
         return false;

@@ -25,7 +25,7 @@ public:
     int get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
 
-    // Closes now and tells whether the close went through (a late write error shows up here).
+    // Closes now and says whether the close went through (a late write error shows up here).
     bool close() {
         const int fd = std::exchange(m_fd, -1);
         return fd < 0 || ::close(fd) == 0;

@@ -11,11 +11,11 @@
 
 namespace tarnex {
 
-Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
+Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
-    const std::string archivePath = pathInFolder(cells.folder, cells.name);
-    const std::string descriptorPath = descriptorPathFor(cells.name, cells.folder, options);
+    const std::string archivePath = pathInFolder(jobPath.folder, jobPath.name);
+    const std::string descriptorPath = descriptorPathFor(jobPath.name, jobPath.folder, options);
     if (Reason refusal = ledger.refusal(archivePath, descriptorPath)) {
         // An archive that cannot be opened says so, whatever its descriptor's name.
         std::uint64_t size = 0;
@@ -25,10 +25,10 @@ Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
         }
         return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
     }
-    Outcome outcome =
-        inMemory ? convertArchiveDirectly(cells.name, cells.folder, manifestBuffer, site, options)
-                 : convertArchive(cells.name, cells.folder, manifestBuffer, site, &stopRequested,
-                                  options);
+    Outcome outcome = inMemory ? convertArchiveDirectly(jobPath.name, jobPath.folder,
+                                                        manifestBuffer, site, options)
+                               : convertArchive(jobPath.name, jobPath.folder, manifestBuffer, site,
+                                                &stopRequested, options);
     if (outcome.status == JobStatus::kDone && !options.toStandardOutput) {
         ledger.record(archivePath, descriptorPath);
     }
@@ -46,12 +46,12 @@ PassResult runConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
     PassResult result;
     rows.startPass();
     while (!(result.stopped = stopRequested.load())) {
-        const std::optional<JobPath> cells = rows.beginNextRow();
-        if (!cells) {
+        const std::optional<JobPath> jobPath = rows.beginNextRow();
+        if (!jobPath) {
             break;
         }
         const Outcome outcome =
-            convertJob(*cells, manifestBuffer, stopRequested, site, ledger, options);
+            convertJob(*jobPath, manifestBuffer, stopRequested, site, ledger, options);
         result.needsAttention = result.needsAttention || outcome.needsAttention;
         rows.finishRow(outcome);
     }

@@ -11,7 +11,7 @@
 namespace tarnex {
 
 // The job list as a conversion pass sees it. The window program implements it over a channel
-// to its list model: rows reach the worker in batches and each outcome goes back as news, so
+// to its list model: rows reach the worker in batches and each outcome goes back as an update, so
 // the pass seldom waits for the UI thread. Rows may be added or deleted between two calls, so
 // the list, not the pass, keeps the pass's place.
 class JobRows {
@@ -20,7 +20,7 @@ public:
     // Puts the pass's place before the first row.
     virtual void startPass() = 0;
     // Makes the next row current, shows "converting" in it, scrolls it into view and gives its
-    // cells; nothing when the pass has reached the end of the list as it stands now.
+    // path; nothing when the pass has reached the end of the list as it stands now.
     virtual std::optional<JobPath> beginNextRow() = 0;
     // Shows the outcome in the current row, unless that row was deleted meanwhile.
     virtual void finishRow(const Outcome& outcome) = 0;
@@ -37,7 +37,7 @@ class DescriptorLedger;
 // another archive (`ledger`), which then fails with attention and names that archive. In memory,
 // the manifest is read straight from the archive where that gives the same result (see
 // ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
-Outcome convertJob(const JobPath& cells, std::span<char> manifestBuffer,
+Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options,
                    bool inMemory = false);

@@ -3,8 +3,6 @@
 namespace tarnex {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -18,23 +16,21 @@ int hexValue(char c) {
     return -1;
 }
 
-bool staysAsItIs(unsigned char byte) {
-    return byte >= 0x21 && byte <= 0x7E && byte != '#' && byte != '%' && byte != '?';
-}
-
 }  // namespace
 
 std::string percentEncode(std::string_view bytes) {
+    constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (staysAsItIs(byte)) {
-            encoded += c;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        const bool kept = value > 0x20 && value < 0x7F && byte != '#' && byte != '%' && byte != '?';
+        if (kept) {
+            encoded += byte;
         } else {
             encoded += '%';
-            encoded += kHexDigits[byte >> 4];
-            encoded += kHexDigits[byte & 0xF];
+            encoded += kHex[value >> 4];
+            encoded += kHex[value & 0xF];
         }
     }
     return encoded;

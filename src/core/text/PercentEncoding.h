@@ -5,10 +5,9 @@
 
 namespace tarnex {
 
-// The bytes as they may stand in a URL's path (RFC 3986): every byte outside printable ASCII
-// (0x21 to 0x7E), and the space, "#", "%" and "?" within it, written as "%XX" with upper-case
-// hex digits; every other byte as it is. A name in any encoding, GBK as much as UTF-8, keeps
-// its bytes: decoding gives them back.
+// The bytes as one segment of a URL's path (RFC 3986): a space, "#", "%", "?" and every byte
+// outside printable ASCII become "%XX" (upper-case hexadecimal); every other byte stays as it
+// is. A name of any encoding (UTF-8, GBK, ...) so reaches the server as its own bytes.
 std::string percentEncode(std::string_view bytes);
 
 // The inverse: every "%XX" (hex digits in either case) becomes its byte. A "%" that two hex

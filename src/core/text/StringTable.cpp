@@ -63,7 +63,8 @@ std::string formatString(int id, std::initializer_list<std::string_view> values)
     std::string text = loadString(id);
     std::size_t from = 0;
     for (const std::string_view value : values) {
-        const auto at = text.find("%s", from);
+        // "%d" is a number's place (the file-count line); the caller hands the number as text.
+        const auto at = std::min(text.find("%s", from), text.find("%d", from));
         if (at == std::string::npos) {
             break;
         }

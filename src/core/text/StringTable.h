@@ -30,7 +30,8 @@ inline std::string loadString(ReasonText text) {
     return loadString(int(text));
 }
 
-// The text of that number with each "%s" replaced by the next of `values`, in order.
+// The text of that number with each "%s" or "%d" replaced by the next of `values`, in order
+// (a number is given as its decimal text).
 std::string formatString(int id, std::initializer_list<std::string_view> values);
 inline std::string formatString(ReasonText text, std::initializer_list<std::string_view> values) {
     return formatString(int(text), values);

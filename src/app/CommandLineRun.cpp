@@ -1,0 +1,55 @@
+#include "app/CommandLineRun.h"
+
+#include <cstdio>
+
+#include "core/files/Paths.h"
+#include "core/text/StringTable.h"
+#include "ui/JobListModel.h"
+#include "ui/MainWindow.h"
+
+namespace tarnex {
+
+CommandLineRun::CommandLineRun(MainWindow& window, std::vector<std::string> files, bool unattended)
+    : m_window(window), m_files(std::move(files)), m_unattended(unattended) {
+    connect(&window, &MainWindow::passEnded, this, &CommandLineRun::onPassEnded);
+    // Closed before its pass ended, the run did not convert all it was asked to.
+    connect(&window, &MainWindow::passStopped, this, [this] { m_needsAttention = true; });
+}
+
+void CommandLineRun::start() {
+    m_window.addPaths(m_files);
+    m_window.startConversionPass();
+}
+
+void CommandLineRun::onPassEnded(bool needsAttention) {
+    m_needsAttention = m_needsAttention || needsAttention;
+    if (!m_needsAttention) {
+        m_window.onClose();
+        return;
+    }
+    if (m_unattended) {
+        // Nobody can look at the window: the rows say what went wrong, and the run ends.
+        std::fputs(report(*m_window.jobModel()).c_str(), stderr);
+        m_window.onClose();
+        return;
+    }
+    // A pass that needed no attention after one that did leaves the window as it is.
+    if (!std::exchange(m_stays, true)) {
+        emit windowStays();
+    }
+}
+
+std::string CommandLineRun::report(const JobListModel& rows) {
+    std::string report;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        report += loadString(rows.rowStatus(row)) + "\t" + printablePath(rows.path(row));
+        QString explanation = rows.explanation(row);
+        if (!explanation.isEmpty()) {
+            report += "\t" + explanation.replace(u'\n', QStringLiteral("; ")).toStdString();
+        }
+        report += "\n";
+    }
+    return report;
+}
+
+}  // namespace tarnex

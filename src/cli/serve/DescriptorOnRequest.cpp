@@ -1,0 +1,158 @@
+#include "cli/serve/DescriptorOnRequest.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "cli/serve/SuiteReading.h"
+#include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/Manifest.h"
+#include "core/files/ReadLoop.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex::cli {
+namespace {
+
+constexpr std::string_view kJarUrl = "MIDlet-Jar-URL";
+constexpr std::string_view kInstallNotify = "MIDlet-Install-Notify";
+
+// A descriptor beside an archive is its manifest and a few lines: one larger than a manifest
+// may be, with room for signature lines, is not taken.
+constexpr std::size_t kMaxDescriptorBytes = kManifestBufferSize + 64 * 1024;
+
+// The name of the attribute a descriptor line sets; empty for a line that sets none.
+std::string_view attributeOf(std::string_view line) {
+    const auto colon = line.find(':');
+    return colon == std::string_view::npos ? std::string_view{} : trimBlanks(line.substr(0, colon));
+}
+
+// The whole file open as `fd`, when it holds at most `limit` bytes.
+std::optional<std::string> readWhole(int fd, std::size_t limit) {
+    std::string bytes(limit + 1, '\0');
+    std::size_t length = 0;
+    while (length < bytes.size()) {
+        const ssize_t count = readRetrying(fd, bytes.data() + length, bytes.size() - length);
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        length += std::size_t(count);
+    }
+    if (length > limit) {
+        return std::nullopt;
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+// The descriptor beside the archive, when there is one that names this archive.
+std::optional<std::string> descriptorBeside(const ServedSuites& suites, const JobPath& jobPath) {
+    std::uint64_t size = 0;
+    Reason why;
+    const UniqueFd file =
+        suites.openInside(joinPath(jobPath.folder, descriptorNameFor(jobPath.name)), size, why);
+    if (!file || size > kMaxDescriptorBytes) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = readWhole(file.get(), kMaxDescriptorBytes);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    constexpr std::string_view kNames[] = {kJarUrl};
+    const ParsedManifest parsed = parseManifest(*bytes, false, kNames);
+    const std::string* url = parsed.value(kJarUrl);
+    // Archives that share a descriptor's name (a.v1.jar, a.v2.jar) each take only their own.
+    if (!url || (*url != jobPath.name && lastUrlSegment(*url) != jobPath.name)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// What the size line of a descriptor beside the archive gets wrong, if anything: a phone
+// refuses an archive of another size.
+std::string sizeWarning(std::string_view descriptor, std::uint64_t archiveSize) {
+    constexpr std::string_view kNames[] = {"MIDlet-Jar-Size"};
+    const ParsedManifest parsed = parseManifest(descriptor, false, kNames);
+    const std::string* size = parsed.value("MIDlet-Jar-Size");
+    const std::string actual = std::to_string(archiveSize);
+    if (!size) {
+        return formatString(kFindAttributeMissing, {"MIDlet-Jar-Size"});
+    }
+    return *size == actual ? std::string{} : formatString(kFindSize, {*size, actual});
+}
+
+}  // namespace
+
+std::string withServerLines(std::string_view descriptor, std::string_view jarUrl,
+                            std::string_view notifyUrl) {
+    std::string served;
+    served.reserve(descriptor.size() + jarUrl.size() + notifyUrl.size() + 64);
+    bool urlWritten = false;
+    const auto serverLines = [&](std::string_view lineEnd) {
+        served.append(kJarUrl).append(": ").append(jarUrl).append(lineEnd);
+        served.append(kInstallNotify).append(": ").append(notifyUrl).append(lineEnd);
+        urlWritten = true;
+    };
+    std::size_t at = 0;
+    while (at < descriptor.size()) {
+        const std::size_t start = at;
+        const std::string_view line = nextLine(descriptor, at);
+        const std::string_view lineEnd =
+            descriptor.substr(start + line.size(), at - start - line.size());
+        // The lines that continue this one belong to it.
+        while (at < descriptor.size() && descriptor[at] == ' ') {
+            nextLine(descriptor, at);
+        }
+        const std::string_view attribute = attributeOf(line);
+        if (attribute == kJarUrl) {
+            if (!urlWritten) {
+                serverLines(lineEnd.empty() ? "\r\n" : lineEnd);
+            }
+            continue;
+        }
+        if (attribute == kInstallNotify) {
+            continue;
+        }
+        served.append(descriptor.substr(start, at - start));
+    }
+    if (!urlWritten) {
+        std::string rest = std::move(served);
+        served.clear();
+        serverLines("\r\n");
+        served += rest;
+    }
+    return served;
+}
+
+ServedDescriptor descriptorOnRequest(const ServedSuites& suites, std::size_t suite,
+                                     std::string_view jarUrl, std::string_view notifyUrl) {
+    const JobPath& jobPath = suites[suite];
+    ServedDescriptor served;
+    if (const std::optional<std::string> beside = descriptorBeside(suites, jobPath)) {
+        std::uint64_t archiveSize = 0;
+        const UniqueFd archive =
+            suites.openInside(joinPath(jobPath.folder, jobPath.name), archiveSize, served.why);
+        if (!archive) {
+            return served;
+        }
+        served.warning = sizeWarning(*beside, archiveSize);
+        served.bytes = withServerLines(*beside, jarUrl, notifyUrl);
+        return served;
+    }
+    std::uint64_t archiveSize = 0;
+    ManifestInMemory read = readSuiteManifest(suites, suite, archiveSize);
+    if (read.result != ManifestInMemory::Result::kRead) {
+        served.why = std::move(read.why);
+        return served;
+    }
+    // The URL line names the archive by its URL here, which holds no line break whatever the
+    // name holds.
+    served.bytes = withServerLines(descriptorHead(std::string(jarUrl), archiveSize) + read.manifest,
+                                   jarUrl, notifyUrl);
+    return served;
+}
+
+}  // namespace tarnex::cli

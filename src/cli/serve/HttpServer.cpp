@@ -1,0 +1,412 @@
+#include "cli/serve/HttpServer.h"
+
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "cli/serve/ByteRange.h"
+#include "cli/serve/DescriptorOnRequest.h"
+#include "cli/serve/IndexPage.h"
+#include "cli/serve/InstallNotify.h"
+#include "cli/serve/Routes.h"
+#include "cli/serve/SuiteReading.h"
+#include "core/files/UniqueFd.h"
+
+namespace tarnex::cli {
+
+struct HttpServer::Context {
+    const ServedSuites& suites;
+    ServerOutput output;
+    std::mutex outputLock;  // the output's calls come one at a time
+};
+
+namespace {
+
+using Context = HttpServer::Context;
+
+// Bounds on what clients may hold: connections at once (shared among the threads), seconds a
+// connection may go without progress, threads at most.
+constexpr unsigned kConnectionLimit = 512;
+constexpr unsigned kConnectionTimeoutSeconds = 30;
+constexpr unsigned kMaxThreads = 8;
+constexpr int kListenBacklog = 128;
+
+constexpr const char* kDescriptorType = "text/vnd.sun.j2me.app-descriptor";
+constexpr const char* kArchiveType = "application/java-archive";
+
+// An install report being received: its body so far.
+struct Upload {
+    std::string body;
+    bool tooLarge = false;
+};
+
+// What a request other than an install report holds between libmicrohttpd's calls: only that
+// its headers have been seen.
+char kRequestSeen = 0;
+
+MHD_Result queue(MHD_Connection* connection, unsigned status, MHD_Response* response) {
+    if (!response) {
+        return MHD_NO;
+    }
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+MHD_Response* bufferResponse(std::string_view body, const char* type) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (response && type) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+    }
+    return response;
+}
+
+MHD_Result sendText(MHD_Connection* connection, unsigned status, std::string_view text) {
+    return queue(connection, status, bufferResponse(text, "text/plain; charset=utf-8"));
+}
+
+MHD_Result notAllowed(MHD_Connection* connection, const char* allowed) {
+    MHD_Response* response = bufferResponse("Method Not Allowed\n", "text/plain; charset=utf-8");
+    if (response) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, allowed);
+    }
+    return queue(connection, MHD_HTTP_METHOD_NOT_ALLOWED, response);
+}
+
+const char* header(MHD_Connection* connection, const char* name) {
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+}
+
+// A Host header fit to stand in a URL: a name or address and a port, nothing else.
+bool isPlainHost(std::string_view host) {
+    return !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+}
+
+// The start of this server's URLs as the client reached it: the Host it asked for (a phone
+// behind a forwarded port names the outside), else the address its connection came in on.
+std::string baseUrl(MHD_Connection* connection) {
+    if (const char* host = header(connection, MHD_HTTP_HEADER_HOST); host && isPlainHost(host)) {
+        return std::string("http://") + host;
+    }
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (info &&
+        ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+        const std::uint16_t port =
+            ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        return "http://" + hostOf(reinterpret_cast<sockaddr*>(&local), port);
+    }
+    return "http://127.0.0.1";
+}
+
+std::string suitePath(const Context& context, std::size_t suite) {
+    const JobPath& jobPath = context.suites[suite];
+    return joinPath(jobPath.folder, jobPath.name);
+}
+
+// XHTML Mobile Profile as WAP browsers ask for it; a desktop browser that does not ask gets
+// the same page as HTML.
+const char* pageType(MHD_Connection* connection) {
+    const char* accept = header(connection, MHD_HTTP_HEADER_ACCEPT);
+    const std::string_view accepted = accept ? accept : "";
+    if (accepted.find("application/vnd.wap.xhtml+xml") != std::string_view::npos) {
+        return "application/vnd.wap.xhtml+xml; charset=utf-8";
+    }
+    if (accepted.find("application/xhtml+xml") != std::string_view::npos) {
+        return "application/xhtml+xml; charset=utf-8";
+    }
+    return "text/html; charset=utf-8";
+}
+
+MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
+    std::size_t page = 1;
+    if (const char* asked =
+            MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "page")) {
+        const std::string_view text = asked;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+        if (error != std::errc{} || end != text.data() + text.size()) {
+            page = 0;
+        }
+    }
+    const std::optional<std::string> html = indexPage(context.suites, page);
+    if (!html) {
+        return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
+    }
+    MHD_Response* response = bufferResponse(*html, pageType(connection));
+    if (response) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_VARY, "Accept");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+    }
+    return queue(connection, MHD_HTTP_OK, response);
+}
+
+MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::size_t suite) {
+    const std::string base = baseUrl(connection);
+    const ServedDescriptor descriptor =
+        descriptorOnRequest(context.suites, suite, base + archivePath(suite, context.suites[suite]),
+                            base + notifyPath(suite));
+    if (!descriptor.warning.empty() || descriptor.bytes.empty()) {
+        const std::lock_guard lock(context.outputLock);
+        if (!descriptor.warning.empty()) {
+            context.output.warning(suitePath(context, suite), descriptor.warning);
+        }
+        if (descriptor.bytes.empty()) {
+            context.output.failed(suitePath(context, suite), descriptor.why.message());
+        }
+    }
+    if (descriptor.bytes.empty()) {
+        return sendText(connection, MHD_HTTP_NOT_FOUND, descriptor.why.message() + "\n");
+    }
+    return queue(connection, MHD_HTTP_OK, bufferResponse(descriptor.bytes, kDescriptorType));
+}
+
+MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::size_t suite) {
+    std::uint64_t size = 0;
+    Reason why;
+    UniqueFd file = context.suites.openInside(suitePath(context, suite), size, why);
+    if (!file) {
+        return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
+    }
+    // A range is sent only for the file as it stands: a conditional range (If-Range) that we
+    // cannot check gets the whole file.
+    const char* ifRange = header(connection, MHD_HTTP_HEADER_IF_RANGE);
+    const ByteRange range =
+        byteRangeOf(ifRange ? nullptr : header(connection, MHD_HTTP_HEADER_RANGE), size);
+    if (range.kind == ByteRange::Kind::kUnsatisfiable) {
+        MHD_Response* response = bufferResponse("", nullptr);
+        if (response) {
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_RANGE,
+                                    ("bytes */" + std::to_string(size)).c_str());
+        }
+        return queue(connection, MHD_HTTP_RANGE_NOT_SATISFIABLE, response);
+    }
+    // The response owns the file from here on and closes it when it is done.
+    MHD_Response* response =
+        MHD_create_response_from_fd_at_offset64(range.length, file.get(), range.first);
+    if (!response) {
+        return MHD_NO;
+    }
+    file.release();
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kArchiveType);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    if (range.kind == ByteRange::Kind::kPart) {
+        const std::string contentRange = "bytes " + std::to_string(range.first) + "-" +
+                                         std::to_string(range.first + range.length - 1) + "/" +
+                                         std::to_string(size);
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_RANGE, contentRange.c_str());
+        return queue(connection, MHD_HTTP_PARTIAL_CONTENT, response);
+    }
+    return queue(connection, MHD_HTTP_OK, response);
+}
+
+MHD_Result sendIcon(MHD_Connection* connection, const Context& context, std::size_t suite) {
+    const std::optional<std::string> icon = readSuiteIcon(context.suites, suite);
+    if (!icon) {
+        return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
+    }
+    return queue(connection, MHD_HTTP_OK, bufferResponse(*icon, "image/png"));
+}
+
+// An install report, once its whole body has come: printed, and answered as MIDP asks.
+MHD_Result finishNotify(MHD_Connection* connection, Context& context, std::size_t suite,
+                        const Upload& upload) {
+    if (upload.tooLarge) {
+        return sendText(connection, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large\n");
+    }
+    const std::optional<std::string> status = installStatus(upload.body);
+    if (!status) {
+        return sendText(connection, MHD_HTTP_BAD_REQUEST, "Bad Request\n");
+    }
+    const char* agent = header(connection, MHD_HTTP_HEADER_USER_AGENT);
+    {
+        const std::lock_guard lock(context.outputLock);
+        context.output.notified(notifyLine(*status, suitePath(context, suite), agent ? agent : ""));
+    }
+    return queue(connection, MHD_HTTP_OK, bufferResponse("", nullptr));
+}
+
+// A POST to an install report's address: the body is gathered, up to its bound, over the
+// calls libmicrohttpd makes while it comes in.
+MHD_Result receiveNotify(MHD_Connection* connection, Context& context, std::size_t suite,
+                         const char* data, std::size_t* size, void** state) {
+    if (!*state) {
+        // A body announced as too large is refused before it is read.
+        const char* length = header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        std::uint64_t announced = 0;
+        if (length) {
+            const std::string_view text = length;
+            std::from_chars(text.data(), text.data() + text.size(), announced);
+        }
+        if (announced > kMaxNotifyBytes) {
+            return sendText(connection, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large\n");
+        }
+        *state = new Upload;
+        return MHD_YES;
+    }
+    auto* upload = static_cast<Upload*>(*state);
+    if (*size > 0) {
+        if (upload->body.size() + *size > kMaxNotifyBytes) {
+            upload->tooLarge = true;
+        } else {
+            upload->body.append(data, *size);
+        }
+        *size = 0;
+        return MHD_YES;
+    }
+    return finishNotify(connection, context, suite, *upload);
+}
+
+MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* url,
+                         const char* method, const char* /*version*/, const char* data,
+                         std::size_t* size, void** state) {
+    auto& context = *static_cast<Context*>(closure);
+    const std::string_view verb = method;
+    const Route route = routeOf(url, context.suites);
+    const bool reading = verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD;
+    if (route.kind == Route::Kind::kNotify) {
+        return verb == MHD_HTTP_METHOD_POST
+                   ? receiveNotify(connection, context, route.suite, data, size, state)
+                   : notAllowed(connection, MHD_HTTP_METHOD_POST);
+    }
+    if (!reading) {
+        return notAllowed(connection, "GET, HEAD");
+    }
+    // Answered once the whole request has come: a connection answered before that cannot be
+    // kept open for the client's next request.
+    if (!*state) {
+        *state = &kRequestSeen;
+        return MHD_YES;
+    }
+    switch (route.kind) {
+        case Route::Kind::kIndex:
+            return sendIndex(connection, context);
+        case Route::Kind::kDescriptor:
+            return sendDescriptor(connection, context, route.suite);
+        case Route::Kind::kArchive:
+            return sendArchive(connection, context, route.suite);
+        case Route::Kind::kIcon:
+            return sendIcon(connection, context, route.suite);
+        case Route::Kind::kNotify:
+        case Route::Kind::kNothing:
+            break;
+    }
+    return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
+}
+
+void requestEnded(void* /*closure*/, MHD_Connection* /*connection*/, void** state,
+                  MHD_RequestTerminationCode /*why*/) {
+    if (*state != &kRequestSeen) {
+        delete static_cast<Upload*>(*state);
+    }
+    *state = nullptr;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Decodes a request's path (and its arguments) in place: every "%XX" but "%00", which stays as
+// it is written. A NUL would end the path where the handler reads it, and "/s/0/game.jar%00.txt"
+// would reach the archive under a name that is not its own.
+std::size_t unescape(void* /*closure*/, MHD_Connection* /*connection*/, char* text) {
+    char* out = text;
+    for (const char* in = text; *in; ++out) {
+        const int high = in[0] == '%' ? hexValue(in[1]) : -1;
+        const int low = high >= 0 ? hexValue(in[2]) : -1;
+        if (low >= 0 && (high | low) != 0) {
+            *out = char(high * 16 + low);
+            in += 3;
+        } else {
+            *out = *in++;
+        }
+    }
+    *out = '\0';
+    return std::size_t(out - text);
+}
+
+// A listening socket at the address; the system's error number when there is none.
+UniqueFd listenAt(ListenAddress& address, int& error) {
+    UniqueFd socket(
+        ::socket(address.socket.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const int on = 1;
+    if (!socket || ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address.socket), address.length) !=
+            0 ||
+        ::listen(socket.get(), kListenBacklog) != 0) {
+        error = errno;
+        return UniqueFd{};
+    }
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+        address.socket = bound;
+        address.length = length;
+    }
+    return socket;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const ServedSuites& suites, ServerOutput output)
+    : m_context(new Context{suites, std::move(output), {}}) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+bool HttpServer::start(ListenAddress& address, std::string& why) {
+    int error = 0;
+    UniqueFd socket = listenAt(address, error);
+    if (!socket) {
+        why = std::strerror(error);
+        return false;
+    }
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
+    const unsigned flags =
+        MHD_USE_AUTO_INTERNAL_THREAD | (address.isIpv6() ? unsigned(MHD_USE_IPv6) : 0u);
+    m_daemon = MHD_start_daemon(
+        flags, address.port(), nullptr, nullptr, &handleRequest, m_context.get(),
+        MHD_OPTION_LISTEN_SOCKET, socket.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+        kConnectionTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, nullptr,
+        MHD_OPTION_UNESCAPE_CALLBACK, &unescape, nullptr, MHD_OPTION_END);
+    if (!m_daemon) {
+        why = std::strerror(errno != 0 ? errno : EINVAL);
+        return false;
+    }
+    socket.release();  // the server closes it when it stops
+    return true;
+}
+
+void HttpServer::stop() {
+    if (m_daemon) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+    }
+}
+
+}  // namespace tarnex::cli

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cli/serve/ListenAddress.h"
+#include "cli/serve/ServedSuites.h"
+
+struct MHD_Daemon;
+
+namespace tarnex::cli {
+
+// What the server tells while it runs, from any of its threads, one call at a time.
+struct ServerOutput {
+    // An install report: the line to print (see NotifyLine).
+    std::function<void(const std::string& line)> notified;
+    // A warning about a suite (its path, the text), a descriptor beside it that a phone would
+    // refuse, say.
+    std::function<void(const std::string& path, const std::string& text)> warning;
+    // A suite whose descriptor could not be made (its path, why).
+    std::function<void(const std::string& path, const std::string& why)> failed;
+};
+
+// The served suites over HTTP, on libmicrohttpd's threads: a pool of a few threads, each
+// polling its share of a bounded number of connections, each connection closed after a while
+// without progress. Only GET and HEAD reach pages, descriptors, archives and icons, and only a
+// small POST reaches an install report's address; a request for anything else gets a 4xx.
+class HttpServer {
+public:
+    HttpServer(const ServedSuites& suites, ServerOutput output);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Listens at `address` and starts serving; false, with the system's reason, when it
+    // cannot. `address` gets the port the system chose when it asked for any.
+    bool start(ListenAddress& address, std::string& why);
+    // Ends every connection and the server's threads.
+    void stop();
+
+    // What the request handler reaches: the suites and the output.
+    struct Context;
+
+private:
+    std::unique_ptr<Context> m_context;
+    MHD_Daemon* m_daemon = nullptr;
+};
+
+}  // namespace tarnex::cli

@@ -1,0 +1,27 @@
+#include "cli/serve/InstallNotify.h"
+
+#include "core/descriptor/Manifest.h"
+#include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
+
+namespace tarnex::cli {
+
+std::optional<std::string> installStatus(std::string_view body) {
+    while (!body.empty() && isAsciiSpace(body.front())) {
+        body.remove_prefix(1);
+    }
+    std::size_t at = 0;
+    const std::string_view line = trimBlanks(nextLine(body, at));
+    const auto digit = [&](std::size_t k) { return line[k] >= '0' && line[k] <= '9'; };
+    const bool coded = line.size() >= 3 && digit(0) && digit(1) && digit(2) &&
+                       (line.size() == 3 || line[3] == ' ');
+    return coded ? std::optional(std::string(line)) : std::nullopt;
+}
+
+std::string notifyLine(std::string_view status, std::string_view archivePath,
+                       std::string_view userAgent) {
+    return printablePath(status) + "\t" + printablePath(archivePath) + "\t" +
+           printablePath(userAgent);
+}
+
+}  // namespace tarnex::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnex::cli {
+
+// The most a phone's install report may hold: a status code and its text, a line or two.
+inline constexpr std::size_t kMaxNotifyBytes = 1024;
+
+// The status of an install report's body, as MIDP's over-the-air installation sends it to
+// MIDlet-Install-Notify: its first line ("900 Success", "904 JAR Size Mismatch", ...), blanks
+// around it removed. Nothing when the body does not start with a three-digit status code.
+std::optional<std::string> installStatus(std::string_view body);
+
+// The line printed for a report: the status, a tab, the archive's path, a tab, the phone's
+// User-Agent; each as one line that hides nothing (see PrintablePath).
+std::string notifyLine(std::string_view status, std::string_view archivePath,
+                       std::string_view userAgent);
+
+}  // namespace tarnex::cli

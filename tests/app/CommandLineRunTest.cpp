@@ -1,0 +1,199 @@
+// A run started with archives on the command line, driven on the offscreen platform: when the
+// window closes by itself, the exit status over all of the run's passes, when the banner's page
+// may load, and the report of a run nobody can see.
+#include <sys/stat.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QLabel>
+#include "TempHome.h"
+#include "ZipBuilder.h"
+#include "app/CommandLineRun.h"
+#include "core/text/StringTable.h"
+#include "ui/ConversionRunner.h"
+#include "ui/DropBox.h"
+#include "ui/JobListModel.h"
+#include "ui/MainWindow.h"
+#include "ui/UiText.h"
+
+using namespace tarnex;
+using tarnex::testing::TempHome;
+
+namespace {
+
+std::string makeArchive(const TempHome& home, const std::string& name) {
+    const std::string path = home / name;
+    tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
+    return path;
+}
+
+}  // namespace
+
+class CommandLineRunTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempHome> m_home;
+    DropBoxPosition m_position;
+
+private slots:
+    void init() {
+        m_home = std::make_unique<TempHome>();
+        m_position = {};
+    }
+    void cleanup() { m_home.reset(); }
+
+    void closesUnlessAttentionIsNeeded_data() {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("converts") << QStringLiteral("good.jar") << true << text(JobStatus::kDone);
+        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
+                                 << text(JobStatus::kCannotOpen);
+        QTest::newRow("not an archive")
+            << QStringLiteral("text.jar") << false << text(JobStatus::kInvalidJar);
+        QTest::newRow("descriptor read-only")
+            << QStringLiteral("locked.jar") << true << text(JobStatus::kInvalidJar);
+    }
+    void closesUnlessAttentionIsNeeded() {
+        QFETCH(QString, archive);
+        QFETCH(bool, closes);
+        QFETCH(QString, status);
+        makeArchive(*m_home, "good.jar");
+        makeArchive(*m_home, "locked.jar");
+        tarnex::testing::writeFile(*m_home / "locked.jad", "keep");
+        chmod((*m_home / "locked.jad").c_str(), 0444);
+        tarnex::testing::writeFile(*m_home / "text.jar", "plain text");
+
+        MainWindow window(m_position);
+        window.setUp(false);
+        QVERIFY(!window.box()->isVisible());
+        CommandLineRun run(window, {*m_home / archive.toStdString()}, false);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        QSignalSpy ended(&window, &MainWindow::passEnded);
+        QSignalSpy stays(&run, &CommandLineRun::windowStays);
+        run.start();
+        window.show();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(window.jobModel()->rowCount(), 1);
+        QCOMPARE(text(window.jobModel()->rowStatus(0)), status);
+        QCOMPARE(closed.count(), closes ? 1 : 0);
+        QCOMPARE(window.isVisible(), !closes);
+        // The banner's page loads only for a window that stays.
+        QCOMPARE(stays.count(), closes ? 0 : 1);
+        QCOMPARE(run.exitStatus(), closes ? 0 : 1);
+    }
+
+    // A drop on the drop box while the run converts joins its pass and asks for one more; the
+    // run still needs attention for the archive that failed, and the summary counts the rows of
+    // both passes.
+    void joinedByDropAttentionAndSummaryCoverBothPasses() {
+        MainWindow window(m_position);
+        window.setUp(false);
+        std::vector<std::string> files;
+        for (int i = 0; i < 30; ++i) {
+            files.push_back(makeArchive(*m_home, "c" + std::to_string(i) + ".jar"));
+        }
+        files.push_back(*m_home / "missing.jar");
+        CommandLineRun run(window, files, false);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        QSignalSpy ended(&window, &MainWindow::passEnded);
+        run.start();
+        window.show();
+        QVERIFY(window.runner()->isRunning());
+        emit window.box()->filesDropped({makeArchive(*m_home, "dropped.jar")});
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(run.exitStatus(), 1);
+        QVERIFY2(window.fileCountLine()->text().contains(
+                     QString::fromStdString(formatString(kTextPassSummary, {"31", "1"}))),
+                 qPrintable(window.fileCountLine()->text()));
+    }
+
+    // Attention is the OR over every pass of the run: once the window stayed for a failure, a
+    // clean pass afterwards neither closes it nor makes the run a success.
+    void cleanPassAfterOneThatNeededAttentionKeepsWindowAndStatus() {
+        MainWindow window(m_position);
+        window.setUp(false);
+        const std::string late = *m_home / "late.jar";
+        CommandLineRun run(window, {late}, false);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        QSignalSpy ended(&window, &MainWindow::passEnded);
+        QSignalSpy stays(&run, &CommandLineRun::windowStays);
+        run.start();
+        window.show();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        // The user mends the archive and converts again.
+        makeArchive(*m_home, "late.jar");
+        window.onStart();
+        QTRY_COMPARE(ended.count(), 2);
+        QCOMPARE(ended.at(1).at(0).toBool(), false);
+        QCOMPARE(window.jobModel()->rowStatus(0), JobStatus::kDone);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(stays.count(), 1);
+        window.onClose();
+        QCOMPARE(run.exitStatus(), 1);
+    }
+
+    // Closed before its pass ended (the close box, or a termination signal), the run did not
+    // convert what it was asked to: it does not end as a success.
+    void closedDuringItsPassEndsWithStatusOne() {
+        MainWindow window(m_position);
+        window.setUp(false);
+        std::vector<std::string> files;
+        for (int i = 0; i < 1000; ++i) {
+            files.push_back(makeArchive(*m_home, "c" + std::to_string(i) + ".jar"));
+        }
+        CommandLineRun run(window, files, false);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        run.start();
+        window.show();
+        QTRY_VERIFY(window.jobModel()->rowStatus(1) != JobStatus::kReady);
+        window.onClose();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(window.jobModel()->rowStatus(999), JobStatus::kReady);
+        QCOMPARE(run.exitStatus(), 1);
+    }
+
+    // Nobody can see the window: the run reports its rows and ends as one that needs attention.
+    void unattendedRunThatNeedsAttentionReportsAndCloses() {
+        MainWindow window(m_position);
+        window.setUp(false);
+        CommandLineRun run(window, {makeArchive(*m_home, "a.jar"), *m_home / "missing.jar"}, true);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        QSignalSpy stays(&run, &CommandLineRun::windowStays);
+        run.start();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(stays.count(), 0);
+        QCOMPARE(run.exitStatus(), 1);
+        const std::string report = CommandLineRun::report(*window.jobModel());
+        const std::string first = loadString(JobStatus::kDone) + "\t" + *m_home / "a.jar" + "\t" +
+                                  QString(window.jobModel()->explanation(0))
+                                      .replace(u'\n', QStringLiteral("; "))
+                                      .toStdString() +
+                                  "\n";
+        const std::string second = loadString(JobStatus::kCannotOpen) + "\t" +
+                                   *m_home / "missing.jar" + "\t" +
+                                   window.jobModel()->explanation(1).toStdString() + "\n";
+        QCOMPARE(report, first + second);
+    }
+
+    // A folder named on the command line is scanned as the Add folder button scans one.
+    void folderIsScannedForArchives() {
+        const std::string folder = m_home->makeFolder("games");
+        makeArchive(*m_home, "games/a.jar");
+        makeArchive(*m_home, "games/b.jar");
+        MainWindow window(m_position);
+        window.setUp(false);
+        CommandLineRun run(window, {folder}, false);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        run.start();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(window.jobModel()->rowCount(), 2);
+        QCOMPARE(run.exitStatus(), 0);
+    }
+};
+
+QTEST_MAIN(CommandLineRunTest)
+#include "CommandLineRunTest.moc"

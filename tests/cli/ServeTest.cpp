@@ -1,0 +1,637 @@
+// tarnex-cli serve as a phone meets it: the real program on 127.0.0.1, driven by curl and by a
+// raw client for what curl will not send (malformed requests, a handset's HTTP/1.0). Every wait
+// is bounded, and every server is killed when its test ends, whatever happened.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "HttpExchange.h"
+#include "ProgramRun.h"
+#include "TempHome.h"
+#include "ZipBuilder.h"
+#include "core/text/StringTable.h"
+
+namespace tarnex {
+namespace {
+
+using testing::HttpResponse;
+using testing::ProgramRun;
+using testing::readFile;
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 10000;
+const std::vector<std::string> kEnglish = {"LANGUAGE=", "LC_ALL=C", "LANG="};
+
+const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "a small picture";
+const std::string kGameManifest =
+    "Manifest-Version: 1.0\r\nMIDlet-Name: Snake\r\nMIDlet-Vendor: Tarnex Tests\r\n"
+    "MIDlet-Version: 1.2\r\nMIDlet-1: Snake, /icons/s.png, snake.Main\r\n"
+    "MicroEdition-Profile: MIDP-2.0\r\nMicroEdition-Configuration: CLDC-1.1\r\n";
+// A name from a Chinese Windows machine: 贪吃蛇 in GBK.
+const std::string kGbkManifest =
+    "MIDlet-Name: \xCC\xB0\xB3\xD4\xC9\xDF\r\nMIDlet-Vendor: Us\r\nMIDlet-Version: 2.0\r\n";
+
+// Bytes that do not compress, so that a download takes many writes.
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
+bool buildGame(const std::string& path) {
+    testing::ZipEntrySpec data{"data/level.bin", noise(300 * 1024)};
+    data.deflate = false;
+    return testing::buildZip(path, {{"META-INF/MANIFEST.MF", kGameManifest},
+                                    {"snake/Main.class", "\xCA\xFE\xBA\xBE code"},
+                                    {"icons/s.png", kPng},
+                                    data});
+}
+
+// tarnex-cli serve, started with `arguments` after "serve", in the C locale; the first line it
+// prints is the address to open.
+class Server {
+public:
+    explicit Server(const std::vector<std::string>& arguments)
+        : m_program(command(arguments), environment()) {
+        m_url = m_program.readLine(kWaitMs).value_or("");
+    }
+
+    const std::string& url() const { return m_url; }
+    int port() const {
+        const auto colon = m_url.rfind(':');
+        return colon == std::string::npos ? 0 : std::atoi(m_url.c_str() + colon + 1);
+    }
+    // Ends it with `signal` and gives what it printed.
+    ProgramRun stop(int signal = SIGTERM) {
+        m_program.signal(signal);
+        return m_program.wait(kWaitMs);
+    }
+
+private:
+    static std::vector<std::string> command(const std::vector<std::string>& arguments) {
+        std::vector<std::string> words = {TARNEX_CLI_PATH, "serve"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
+    }
+    static testing::ProgramOptions environment() {
+        testing::ProgramOptions options;
+        options.environment = kEnglish;
+        return options;
+    }
+
+    testing::StartedProgram m_program;
+    std::string m_url;
+};
+
+// curl with the arguments; the response as it printed it (-i).
+HttpResponse curl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"curl", "-s", "-i", "--max-time", "10"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return testing::parseHttpResponse(testing::runProgram(words).out);
+}
+
+// The path of the link to the descriptor whose name is `descriptor` on the page.
+std::string linkTo(const std::string& page, const std::string& descriptor) {
+    std::smatch match;
+    const std::regex link("href=\"(/s/[0-9]+/" + descriptor + ")\"");
+    return std::regex_search(page, match, link) ? match[1].str() : std::string{};
+}
+
+std::string lineOf(const std::string& descriptor, const std::string& attribute) {
+    std::smatch match;
+    const std::regex line("(^|\n)" + attribute + ": ([^\r\n]*)\r?\n");
+    return std::regex_search(descriptor, match, line) ? match[2].str() : std::string{};
+}
+
+// A folder of suites as a collector's looks: names of any encoding, one that is no archive,
+// other files, a sub-folder, and a link that leads out of the folder.
+struct SuiteFolder {
+    TempHome home;
+    std::string folder = home.makeFolder("suites");
+    std::string outside = home.makeFolder("private");
+    std::string game = folder + "/game.jar";
+    std::string hashName = folder + "/\xE4\xB8\xAD\xE6\x96\x87 game#1.jar";  // "中文 game#1.jar"
+    std::string gbkName = folder + "/\xD3\xCE\xCF\xB7.jar";                  // 游戏.jar in GBK
+
+    SuiteFolder() {
+        home.makeFolder("suites/sub");
+        EXPECT_TRUE(buildGame(game));
+        EXPECT_TRUE(testing::buildMidletSuite(hashName, kGbkManifest));
+        EXPECT_TRUE(testing::buildMidletSuite(gbkName, "MIDlet-Version: 3.0\r\n"));
+        EXPECT_TRUE(testing::buildMidletSuite(folder + "/sub/deep.jar", "MIDlet-Name: Deep\r\n"));
+        EXPECT_TRUE(testing::writeFile(folder + "/broken.jar", "not an archive"));
+        EXPECT_TRUE(testing::writeFile(folder + "/notes.txt", "private notes"));
+        EXPECT_TRUE(testing::buildMidletSuite(outside + "/secret.jar", "MIDlet-Name: Secret\r\n"));
+        fs::create_symlink(outside + "/secret.jar", folder + "/outside.jar");
+    }
+};
+
+class ServeTest : public ::testing::Test {
+protected:
+    SuiteFolder suites;
+};
+
+TEST_F(ServeTest, index_listsEverySuiteForAPhone) {
+    Server server({suites.folder});
+    ASSERT_EQ(server.url().substr(0, 17), "http://127.0.0.1:");
+    const HttpResponse index = curl({server.url()});
+    EXPECT_EQ(index.status, 200);
+    const std::string& page = index.body;
+    EXPECT_TRUE(
+        page.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html "
+                         "PUBLIC \"-//WAPFORUM//DTD XHTML Mobile 1.0//EN\""))
+        << page;
+    EXPECT_LT(page.size(), 4096u);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("<p>5 suites</p>"), std::string::npos) << page;
+
+    const std::string game = linkTo(page, "game\\.jad");
+    ASSERT_FALSE(game.empty()) << page;
+    const std::string number = game.substr(3, game.rfind('/') - 3);
+    const std::string kilobytes = std::to_string((fs::file_size(suites.game) + 1023) / 1024);
+    EXPECT_NE(
+        page.find("<a href=\"/s/" + number + "/game.jad\"><img src=\"/s/" + number +
+                  "/icon\" alt=\"\"/> Snake</a><br/>Tarnex Tests, 1.2, " + kilobytes + " KB</p>"),
+        std::string::npos)
+        << page;
+    // Names in any encoding read as the window shows them; a name's "#" and space are encoded
+    // in the link.
+    EXPECT_FALSE(linkTo(page, "%E4%B8%AD%E6%96%87%20game%231\\.jad").empty()) << page;
+    EXPECT_NE(page.find("\">贪吃蛇</a><br/>Us, 2.0, 1 KB</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find(">游戏.jar</a><br/>3.0, 1 KB</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p>broken.jar<br/>cannot be installed: not a ZIP archive</p>"),
+              std::string::npos)
+        << page;
+    // Only the suite with an icon shows one, and the icon is the archive's entry.
+    EXPECT_EQ(std::count(page.begin(), page.end(), '<') - std::count(page.begin(), page.end(), '>'),
+              0);
+    EXPECT_EQ(page.find("<img", page.find("<img") + 1), std::string::npos) << page;
+    const HttpResponse icon = curl({server.url() + "s/" + number + "/icon"});
+    EXPECT_EQ(icon.status, 200);
+    EXPECT_EQ(icon.header("content-type"), "image/png");
+    EXPECT_EQ(icon.body, kPng);
+    // Files that are no suite, and the link out of the folder, are not there.
+    for (const char* absent : {"notes", "outside", "Secret", "secret"}) {
+        EXPECT_EQ(page.find(absent), std::string::npos) << absent;
+    }
+    const ProgramRun run = server.stop();
+    EXPECT_NE(run.err.find("tarnex-cli: " + suites.folder +
+                           "/outside.jar: it leads outside the served folders"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ServeTest, manySuites_pagesOfTenLinkedBothWays) {
+    for (int i = 0; i < 17; ++i) {
+        ASSERT_TRUE(testing::buildMidletSuite(
+            suites.folder + "/sub/more" + std::to_string(i) + ".jar", "MIDlet-Name: More\r\n"));
+    }
+    Server server({suites.folder});
+    const HttpResponse first = curl({server.url()});
+    const HttpResponse second = curl({server.url() + "?page=2"});
+    const HttpResponse third = curl({server.url() + "?page=3"});
+    EXPECT_NE(first.body.find("<p>22 suites<br/>Page 1 of 3</p>"), std::string::npos);
+    EXPECT_NE(first.body.find("<p><a href=\"/?page=2\">Next</a></p>"), std::string::npos);
+    EXPECT_NE(second.body.find("<a href=\"/?page=1\">Previous</a> | <a href=\"/?page=3\">Next</a>"),
+              std::string::npos)
+        << second.body;
+    EXPECT_NE(third.body.find("<p><a href=\"/?page=2\">Previous</a></p>"), std::string::npos);
+    std::size_t links = 0;
+    for (const HttpResponse* page : {&first, &second, &third}) {
+        EXPECT_EQ(page->status, 200);
+        EXPECT_LT(page->body.size(), 4096u);
+        for (auto at = page->body.find("href=\"/s/"); at != std::string::npos;
+             at = page->body.find("href=\"/s/", at + 1)) {
+            ++links;
+        }
+    }
+    EXPECT_EQ(links, 21u);  // every suite but the broken one, once
+    for (const char* page : {"0", "4", "x", "-1"}) {
+        EXPECT_EQ(curl({server.url() + "?page=" + page}).status, 404) << page;
+    }
+}
+
+// The descriptor is the one a conversion writes, with this server's absolute URLs, and its
+// archive URL brings the archive; nothing is written into the folder.
+TEST_F(ServeTest, descriptor_madeOnRequestWithServerUrls) {
+    Server server({suites.folder});
+    const std::string page = curl({server.url()}).body;
+    struct Case {
+        std::string archive, descriptorLink, encodedName, manifest;
+    };
+    const std::vector<Case> cases = {
+        {suites.game, "game\\.jad", "game.jar", kGameManifest},
+        {suites.hashName, "%E4%B8%AD%E6%96%87%20game%231\\.jad",
+         "%E4%B8%AD%E6%96%87%20game%231.jar", kGbkManifest},
+    };
+    for (const Case& c : cases) {
+        const std::string link = linkTo(page, c.descriptorLink);
+        ASSERT_FALSE(link.empty()) << c.encodedName;
+        const HttpResponse descriptor = curl({server.url() + link.substr(1)});
+        EXPECT_EQ(descriptor.status, 200);
+        EXPECT_EQ(descriptor.header("content-type"), "text/vnd.sun.j2me.app-descriptor");
+        const std::string folderUrl = server.url() + link.substr(1, link.rfind('/'));
+        EXPECT_EQ(descriptor.body, "MIDlet-Jar-Size: " + std::to_string(fs::file_size(c.archive)) +
+                                       "\r\nMIDlet-Jar-URL: " + folderUrl + c.encodedName +
+                                       "\r\nMIDlet-Install-Notify: " + folderUrl + "notify\r\n" +
+                                       c.manifest);
+        const HttpResponse archive = curl({lineOf(descriptor.body, "MIDlet-Jar-URL")});
+        EXPECT_EQ(archive.status, 200) << c.encodedName;
+        EXPECT_EQ(archive.body, readFile(c.archive)) << c.encodedName;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(suites.folder)) {
+        EXPECT_NE(entry.path().extension(), ".jad") << entry.path();
+    }
+}
+
+// A descriptor that stands beside its archive is served as it is but for the two URL lines;
+// one that names another archive is not this archive's.
+TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
+    TempHome home;
+    const std::string folder = home.makeFolder("dist");
+    ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.jar", "MIDlet-Name: A\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.v2.jar", "MIDlet-Name: A2\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(
+        folder + "/own.jar",
+        "MIDlet-Name: Own\r\nMIDlet-Jar-URL: http://elsewhere/own.jar\r\nMIDlet-Vendor: Us\r\n"
+        "MIDlet-Install-Notify: http://elsewhere/notify\r\nMIDlet-Jar-URL: own.jar\r\n"));
+    const std::string size = std::to_string(fs::file_size(folder + "/a.jar"));
+    const std::string beside =
+        "MIDlet-Name: A\nMIDlet-Install-Notify: http://old/n\n"
+        "MIDlet-Jar-Size: " +
+        size +
+        "\nMIDlet-Jar-URL: a.jar\n"
+        "MIDlet-Description: a long\n  text\nMIDlet-Data-Size: 100\n";
+    ASSERT_TRUE(testing::writeFile(folder + "/a.jad", beside));
+    Server server({folder});
+    const std::string page = curl({server.url()}).body;
+    const std::string a = linkTo(page, "a\\.jad");
+    ASSERT_FALSE(a.empty()) << page;
+    const std::string base = server.url() + a.substr(1, a.rfind('/'));
+    EXPECT_EQ(curl({server.url() + a.substr(1)}).body,
+              "MIDlet-Name: A\nMIDlet-Jar-Size: " + size + "\nMIDlet-Jar-URL: " + base +
+                  "a.jar\nMIDlet-Install-Notify: " + base +
+                  "notify\nMIDlet-Description: a long\n  text\nMIDlet-Data-Size: 100\n");
+    // a.v2.jar shares the descriptor's name but not the descriptor.
+    std::string otherLink;
+    const std::regex links("href=\"(/s/[0-9]+/a\\.jad)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), links);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] != a) {
+            otherLink = (*it)[1];
+        }
+    }
+    ASSERT_FALSE(otherLink.empty()) << page;
+    const std::string made = curl({server.url() + otherLink.substr(1)}).body;
+    EXPECT_TRUE(made.starts_with(
+        "MIDlet-Jar-Size: " + std::to_string(fs::file_size(folder + "/a.v2.jar")) + "\r\n"))
+        << made;
+    EXPECT_TRUE(made.ends_with("notify\r\nMIDlet-Name: A2\r\n")) << made;
+    // A manifest's own URL lines would win with readers that take the last: only the
+    // server's stay.
+    const std::string own = linkTo(page, "own\\.jad");
+    ASSERT_FALSE(own.empty()) << page;
+    const std::string ownBase = server.url() + own.substr(1, own.rfind('/'));
+    EXPECT_EQ(curl({server.url() + own.substr(1)}).body,
+              "MIDlet-Jar-Size: " + std::to_string(fs::file_size(folder + "/own.jar")) +
+                  "\r\nMIDlet-Jar-URL: " + ownBase + "own.jar\r\nMIDlet-Install-Notify: " +
+                  ownBase + "notify\r\nMIDlet-Name: Own\r\nMIDlet-Vendor: Us\r\n");
+    // A size line that no longer fits the archive is served as it stands, and said.
+    ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.jar", "MIDlet-Name: A, rebuilt\r\n"));
+    EXPECT_EQ(curl({server.url() + a.substr(1)}).status, 200);
+    const ProgramRun run = server.stop();
+    EXPECT_NE(run.err.find("tarnex-cli: warning: " + folder + "/a.jar: MIDlet-Jar-Size is " + size +
+                           " but the archive has " +
+                           std::to_string(fs::file_size(folder + "/a.jar")) + " bytes"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ServeTest, archive_byteForByteWithHeadAndRanges) {
+    Server server({suites.game});
+    const std::string url = server.url() + "s/0/game.jar";
+    const std::string bytes = readFile(suites.game);
+    const std::string size = std::to_string(bytes.size());
+    const HttpResponse whole = curl({url});
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.header("content-type"), "application/java-archive");
+    EXPECT_EQ(whole.header("content-length"), size);
+    EXPECT_EQ(whole.header("accept-ranges"), "bytes");
+    EXPECT_TRUE(whole.body == bytes);
+    const HttpResponse head = curl({"-I", url});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("content-length"), size);
+    EXPECT_TRUE(head.body.empty());
+
+    struct Case {
+        std::string range;
+        int status;
+        std::string contentRange, body;
+    };
+    const std::size_t n = bytes.size();
+    const std::vector<Case> cases = {
+        {"0-9", 206, "bytes 0-9/" + size, bytes.substr(0, 10)},
+        {"100-", 206, "bytes 100-" + std::to_string(n - 1) + "/" + size, bytes.substr(100)},
+        {"-5", 206, "bytes " + std::to_string(n - 5) + "-" + std::to_string(n - 1) + "/" + size,
+         bytes.substr(n - 5)},
+        {"10-" + std::to_string(n + 50), 206, "bytes 10-" + std::to_string(n - 1) + "/" + size,
+         bytes.substr(10)},
+        {size + "-", 416, "bytes */" + size, ""},
+        {"0-1,5-6", 200, "", bytes},  // several ranges: the whole archive
+        {"9-2", 200, "", bytes},      // no range at all
+    };
+    for (const Case& c : cases) {
+        const HttpResponse part = curl({"-H", "Range: bytes=" + c.range, url});
+        EXPECT_EQ(part.status, c.status) << c.range;
+        EXPECT_EQ(part.header("content-range"), c.contentRange) << c.range;
+        EXPECT_TRUE(part.body == c.body) << c.range;
+    }
+}
+
+// Install reports are answered and printed: status, path, the phone's User-Agent.
+TEST_F(ServeTest, installNotify_answeredAndPrinted) {
+    Server server({suites.game});
+    const std::string notify = server.url() + "s/0/notify";
+    const std::string nokia = "Nokia6300/2.0 (05.00) Profile/MIDP-2.0 Configuration/CLDC-1.1";
+    struct Case {
+        std::string body, agent;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"900 Success", nokia, 200},
+        {"904 JAR Size Mismatch\n", "SonyEricssonK800i/R1KG", 200},
+        {"  906 Invalid Descriptor\r\nmore\r\n", "Agent\twith\ttabs", 200},
+        {"hello", nokia, 400},
+        {"9000 Success", nokia, 400},
+        {std::string(2048, '9'), nokia, 413},
+    };
+    for (const Case& c : cases) {
+        const HttpResponse answer = curl({"-A", c.agent, "--data-binary", c.body, notify});
+        EXPECT_EQ(answer.status, c.status) << c.body;
+    }
+    EXPECT_EQ(curl({notify}).status, 405);
+    EXPECT_EQ(curl({notify}).header("allow"), "POST");
+    const ProgramRun run = server.stop();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "900 Success\t" + suites.game + "\t" + nokia + "\n" +
+                           "904 JAR Size Mismatch\t" + suites.game + "\tSonyEricssonK800i/R1KG\n" +
+                           "906 Invalid Descriptor\t" + suites.game + "\tAgent\\twith\\ttabs\n");
+}
+
+// No request reaches anything but the served suites: not by "..", nor encoded slashes, nor
+// another suite's number, nor a link put in an archive's place after the start.
+TEST_F(ServeTest, outsideTheSuites_nothingReachable) {
+    Server server({suites.folder});
+    const std::string page = curl({server.url()}).body;
+    const std::string game = linkTo(page, "game\\.jad");
+    ASSERT_FALSE(game.empty());
+    const std::string suite = game.substr(0, game.rfind('/') + 1);  // "/s/N/"
+    const std::vector<std::string> paths = {
+        "/../private/secret.jar",
+        "/s/../../private/secret.jar",
+        suite + "../../private/secret.jar",
+        suite + "..%2F..%2Fprivate%2Fsecret.jar",
+        suite + "%2e%2e/%2e%2e/private/secret.jar",
+        suite + "notes.txt",
+        suite + "outside.jar",
+        suite + "game.jar/",
+        suite + "game.jar%00.txt",
+        "/s/0" + suite.substr(2) + "game.jar",
+        "/s/99/game.jar",
+        "/s/-1/game.jar",
+        "/notes.txt",
+        "/suites/game.jar",
+        "/private/secret.jar",
+        "//etc/passwd",
+        "/s/",
+        "/s/0",
+    };
+    for (const std::string& path : paths) {
+        const HttpResponse answer =
+            testing::exchange(server.port(), "GET " + path + " HTTP/1.0\r\n\r\n", kWaitMs);
+        EXPECT_GE(answer.status, 400) << path;
+        EXPECT_LT(answer.status, 500) << path;
+        EXPECT_EQ(answer.body.find("Secret"), std::string::npos) << path;
+        EXPECT_EQ(answer.body.find("private notes"), std::string::npos) << path;
+    }
+    // The archive's place taken by a link out of the folder after the start.
+    fs::remove(suites.game);
+    fs::create_symlink(suites.outside + "/secret.jar", suites.game);
+    EXPECT_EQ(curl({server.url() + suite.substr(1) + "game.jar"}).status, 404);
+    EXPECT_EQ(curl({server.url() + suite.substr(1) + "game.jad"}).status, 404);
+}
+
+TEST_F(ServeTest, otherMethods_refusedAndServerGoesOn) {
+    Server server({suites.game});
+    struct Case {
+        std::string method, path, allowed;
+    };
+    const std::vector<Case> cases = {
+        {"PUT", "/s/0/game.jar", "GET, HEAD"},
+        {"DELETE", "/s/0/game.jar", "GET, HEAD"},
+        {"POST", "/", "GET, HEAD"},
+        {"POST", "/s/0/game.jad", "GET, HEAD"},
+        {"OPTIONS", "/", "GET, HEAD"},
+        {"TRACE", "/", "GET, HEAD"},
+        {"PATCH", "/s/0/notify", "POST"},
+        {"PUT", "/s/0/notify", "POST"},
+    };
+    for (const Case& c : cases) {
+        const HttpResponse answer = curl({"-X", c.method, server.url() + c.path.substr(1)});
+        EXPECT_EQ(answer.status, 405) << c.method << " " << c.path;
+        EXPECT_EQ(answer.header("allow"), c.allowed) << c.method << " " << c.path;
+    }
+    EXPECT_EQ(curl({server.url()}).status, 200);
+}
+
+TEST_F(ServeTest, hundredConcurrentDownloads_allByteExact) {
+    Server server({suites.game});
+    const std::string downloads = suites.home.makeFolder("downloads");
+    std::vector<std::string> words = {"curl",           "-s", "--max-time", "60", "-Z",
+                                      "--parallel-max", "100"};
+    for (int i = 0; i < 100; ++i) {
+        words.insert(words.end(), {"-o", downloads + "/" + std::to_string(i) + ".jar",
+                                   server.url() + "s/0/game.jar"});
+    }
+    const ProgramRun run = testing::runProgram(words);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string bytes = readFile(suites.game);
+    int exact = 0;
+    for (int i = 0; i < 100; ++i) {
+        exact += readFile(downloads + "/" + std::to_string(i) + ".jar") == bytes ? 1 : 0;
+    }
+    EXPECT_EQ(exact, 100);
+}
+
+// A malformed request gets 400 and its connection ends; a slow client holding a connection
+// half-sent and the clients after it are served all the same.
+TEST_F(ServeTest, malformedRequest_answered400WhileOthersServed) {
+    Server server({suites.game});
+    testing::RawConnection slow(server.port());
+    ASSERT_TRUE(slow.send("GET /s/0/game.jad HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    const std::vector<std::string> malformed = {
+        "GARBAGE / \r\n\r\n",
+        "\x01\x02\x03 x y\r\n\r\n",
+        "GET /\r\n\r\n",  // no version
+        "GET / XTTP/1.1\r\nHost: a\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: a\r\nNo colon here\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: a\r\nContent-Length: x\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: a\r\nX: " + std::string(40000, 'x') + "\r\n\r\n",
+    };
+    for (const std::string& request : malformed) {
+        const HttpResponse answer = testing::exchange(server.port(), request, kWaitMs);
+        EXPECT_GE(answer.status, 400) << request.substr(0, 60);
+        EXPECT_LT(answer.status, 500) << request.substr(0, 60);
+        EXPECT_EQ(curl({server.url()}).status, 200) << request.substr(0, 60);
+    }
+    // A line that is no request at all has its connection closed; the server goes on.
+    testing::RawConnection garbage(server.port());
+    ASSERT_TRUE(garbage.send("GARBAGE\r\n\r\n"));
+    EXPECT_EQ(garbage.readUntilClosed(kWaitMs), "");
+    EXPECT_EQ(curl({server.url()}).status, 200);
+    ASSERT_TRUE(slow.send("Connection: close\r\n\r\n"));
+    const HttpResponse late = testing::parseHttpResponse(slow.readUntilClosed(kWaitMs));
+    EXPECT_EQ(late.status, 200);
+    EXPECT_TRUE(late.body.starts_with("MIDlet-Jar-Size: ")) << late.body;
+}
+
+// A MIDP 2.0 handset's browser: HTTP/1.0, its own User-Agent and Accept lines, no Host line.
+// It gets what curl gets, the page as XHTML Mobile Profile.
+TEST_F(ServeTest, phoneLikeClient_getsTheSameAnswers) {
+    Server server({suites.game});
+    const std::string phone =
+        " HTTP/1.0\r\nUser-Agent: Nokia6300/2.0 (05.00) Profile/MIDP-2.0 "
+        "Configuration/CLDC-1.1\r\nAccept: application/vnd.wap.xhtml+xml, "
+        "text/vnd.sun.j2me.app-descriptor, application/java-archive, image/png, */*\r\n"
+        "Accept-Charset: utf-8\r\nx-wap-profile: "
+        "\"http://nds1.nds.nokia.com/uaprof/N6300r100.xml\"\r\n";
+    const auto ask = [&](const std::string& method, const std::string& path,
+                         const std::string& more = "") {
+        return testing::exchange(server.port(), method + " " + path + phone + more + "\r\n",
+                                 kWaitMs);
+    };
+    const HttpResponse index = ask("GET", "/");
+    EXPECT_EQ(index.status, 200);
+    EXPECT_EQ(index.header("content-type"), "application/vnd.wap.xhtml+xml; charset=utf-8");
+    EXPECT_EQ(index.body, curl({server.url()}).body);
+    const HttpResponse descriptor = ask("GET", "/s/0/game.jad");
+    EXPECT_EQ(descriptor.status, 200);
+    EXPECT_EQ(descriptor.header("content-type"), "text/vnd.sun.j2me.app-descriptor");
+    EXPECT_EQ(descriptor.body, curl({server.url() + "s/0/game.jad"}).body);
+    EXPECT_EQ(lineOf(descriptor.body, "MIDlet-Jar-URL"), server.url() + "s/0/game.jar");
+    const std::string bytes = readFile(suites.game);
+    const HttpResponse archive = ask("GET", "/s/0/game.jar");
+    EXPECT_EQ(archive.status, 200);
+    EXPECT_TRUE(archive.body == bytes);
+    const HttpResponse head = ask("HEAD", "/s/0/game.jar");
+    EXPECT_EQ(head.header("content-length"), std::to_string(bytes.size()));
+    EXPECT_TRUE(head.body.empty());
+    const HttpResponse part = ask("GET", "/s/0/game.jar", "Range: bytes=-4\r\n");
+    EXPECT_EQ(part.status, 206);
+    EXPECT_TRUE(part.body == bytes.substr(bytes.size() - 4));
+    const HttpResponse posted = testing::exchange(
+        server.port(), "POST /s/0/notify" + phone + "Content-Length: 11\r\n\r\n900 Success",
+        kWaitMs);
+    EXPECT_EQ(posted.status, 200);
+    EXPECT_EQ(ask("GET", "/s/0/nothing").status, 404);
+    const ProgramRun run = server.stop();
+    EXPECT_NE(run.out.find("900 Success\t" + suites.game + "\tNokia6300/2.0"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(ServeTest, endSignals_endItCleanly) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        Server server({suites.game});
+        ASSERT_EQ(curl({server.url()}).status, 200);
+        const ProgramRun run = server.stop(signal);
+        EXPECT_EQ(run.status, 0) << signal << run.err;
+        EXPECT_EQ(run.err, formatString(kTextServeListening, {"1"}) + "\n") << signal;
+    }
+}
+
+// The address asked for is where it listens and what it prints; a port taken, a folder without
+// suites and usage errors end it at once with a word on standard error.
+TEST_F(ServeTest, listenAddressAndFailures) {
+    Server first({suites.game});
+    const std::string port = std::to_string(first.port());
+    {
+        // A port of its own, freed again, for the address asked for.
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof any;
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+        ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&any), &length), 0);
+        ::close(probe);
+        const std::string free = std::to_string(ntohs(any.sin_port));
+        Server second({"--listen", "127.0.0.1:" + free, suites.game});
+        EXPECT_EQ(second.url(), "http://127.0.0.1:" + free + "/");
+        EXPECT_EQ(curl({second.url()}).status, 200);
+    }
+    const std::string empty = suites.home.makeFolder("empty");
+    const std::string tryHelp = "Try 'tarnex-cli serve --help' for more information.\n";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"--listen=127.0.0.1:" + port + " " + suites.game, 1,
+         "tarnex-cli: cannot listen on 127.0.0.1:" + port + ": Address already in use\n"},
+        {empty, 1, "tarnex-cli: no suites found in the folders given\n"},
+        {"", 2, "tarnex-cli: serve needs a folder of suites\n" + tryHelp},
+        {"--listen localhost:80 " + empty, 2,
+         "tarnex-cli: --listen takes an IP address and a port (ADDR:PORT, or [ADDR]:PORT for "
+         "IPv6), not 'localhost:80'\n" +
+             tryHelp},
+        {"--listen 127.0.0.1:65536 " + empty, 2,
+         "tarnex-cli: --listen takes an IP address and a port (ADDR:PORT, or [ADDR]:PORT for "
+         "IPv6), not '127.0.0.1:65536'\n" +
+             tryHelp},
+        {"--jobs 2 " + empty, 2, "tarnex-cli: unknown option '--jobs'\n" + tryHelp},
+        {"''", 2, "tarnex-cli: an empty PATH is not an archive or a folder\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        const testing::CliRun run = testing::runCli(suites.home.path(), "serve " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+    }
+}
+
+TEST(ServeHelpTest, helpTellsOfServe) {
+    TempHome home;
+    const testing::CliRun main = testing::runCli(home.path(), "--help");
+    EXPECT_EQ(main.status, 0);
+    EXPECT_NE(main.out.find("tarnex-cli serve [--listen ADDR[:PORT]] FOLDER..."),
+              std::string::npos);
+    const testing::CliRun serve = testing::runCli(home.path(), "serve --help");
+    EXPECT_EQ(serve.status, 0);
+    EXPECT_EQ(serve.out, loadString(kTextServeUsage));
+    // "serve" names the command only as the first argument: elsewhere it is a path.
+    ASSERT_TRUE(testing::buildMidletSuite(home / "serve", "MIDlet-Name: S\r\n"));
+    const testing::CliRun path = testing::runCli(home.path(), "-- serve");
+    EXPECT_EQ(path.status, 0) << path.err;
+    EXPECT_EQ(path.out, loadString(JobStatus::kDone) + "\tserve\n");
+}
+
+}  // namespace
+}  // namespace tarnex
