@@ -45,11 +45,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# Computed from the binaries: libc, minizip, zlib, OpenSSL (the signing module) and
-# libmicrohttpd (tarnex-cli serve) for tarnex-cli, Qt for tarnex, with the versions the build
-# machine's libraries ask for. Building needs their -dev packages, which scripts/setup.sh
-# installs (libmicrohttpd-dev among them).
+# Computed from the binaries: libc, minizip, zlib and OpenSSL (the signing module) for
+# tarnex-cli, Qt for tarnex, with the versions the build machine's libraries ask for. Building
+# needs their -dev packages, which scripts/setup.sh installs (libmicrohttpd-dev among them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# tarnex-cli serve loads libmicrohttpd when the server starts (cli/serve/HttpLibrary.h), so no
+# binary names it: named here, at the oldest version the build accepts.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libmicrohttpd12 (>= 0.9.71)")
 # The banner's web engine also needs its helper program, libqt6webenginecore6-bin, which no
 # binary links to. The banner module links only the engine's widgets library, whose dependency
 # information does not name the helper, so it is named here.

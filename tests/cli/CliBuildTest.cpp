@@ -401,6 +401,7 @@ TEST(CliBuildTest, pathsAsGiven_inLinesRecordsAndFindings) {
 
 // OpenSSL's libcrypto is loaded by a run that signs, reads roots to trust or meets a signed
 // descriptor, and by no other: loading it would cost most of what one archive's process takes.
+// libmicrohttpd is loaded by the server alone.
 TEST(CliBuildTest, libcrypto_loadedOnlyToSignOrCheckASignature) {
     Build b;
     ASSERT_TRUE(b.ready);
@@ -423,6 +424,8 @@ TEST(CliBuildTest, libcrypto_loadedOnlyToSignOrCheckASignature) {
             (c.arguments.ends_with("--whole-stem hello-1.0.2.jar") ? " --trust pki/root.pem" : "");
         const CliRun run = runCli(b.work, arguments, "export LD_DEBUG=files");
         EXPECT_EQ(run.err.find("libcrypto.so") != std::string::npos, c.loads) << c.arguments;
+        // Nor does any of them load the server's HTTP library and the TLS libraries under it.
+        EXPECT_EQ(run.err.find("libmicrohttpd"), std::string::npos) << c.arguments;
         EXPECT_NE(run.out, "") << c.arguments;
     }
 }
