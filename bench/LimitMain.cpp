@@ -1,10 +1,10 @@
 // The physical limit of tarnex-cli's work, as the same work done with the least a program can
-// do: for every archive below the given folders (found as tarnex-cli finds them) it opens the
-// file, reads its end with one pread, the central directory with one more when the end does
-// not hold it, finds the last entry whose file name is "MANIFEST.MF" (ASCII case ignored),
-// reads its local header and data with one pread, inflates it and checks its CRC in memory,
-// writes the descriptor to a temporary sibling, renames it over the old one and prints the
-// status line. No checks beyond these, no warnings, no extraction folder.
+// do: for every archive given, and every archive below the given folders (found as tarnex-cli
+// finds them), it opens the file, reads its end with one pread, the central directory with one
+// more when the end does not hold it, finds the last entry whose file name is "MANIFEST.MF"
+// (ASCII case ignored), reads its local header and data with one pread, inflates it and checks
+// its CRC in memory, writes the descriptor to a temporary sibling, renames it over the old one
+// and prints the status line. No checks beyond these, no warnings, no extraction folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,13 +155,17 @@ bool convert(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto tell = [](const std::string& path) {
+        std::printf("%s\t%s\n", convert(path) ? "done" : "failed", path.c_str());
+    };
     for (int i = 1; i < argc; ++i) {
-        tarnex::scanFolder(
-            argv[i],
-            [](const std::string& path) {
-                std::printf("%s\t%s\n", convert(path) ? "done" : "failed", path.c_str());
-            },
-            [](const std::string&, int) {});
+        // A file is one archive, as tarnex-cli takes it; a folder is searched.
+        struct stat info {};
+        if (::stat(argv[i], &info) == 0 && !S_ISDIR(info.st_mode)) {
+            tell(argv[i]);
+            continue;
+        }
+        tarnex::scanFolder(argv[i], tell, [](const std::string&, int) {});
     }
     return 0;
 }

@@ -2,8 +2,13 @@
 # tarnex-cli against the physical limit of its work (bench/LimitMain.cpp: a few preads, inflate,
 # CRC, temp plus rename, nothing else), in one run, the programs taking turns; each figure is
 # the fastest of ROUNDS runs (default 7) of the whole process:
-#   - N MIDlet suites of 10 to 250 entries (default 1500) on a memory file system, then the same
-#     suites on disk (BENCH_DISK_DIR, default /var/tmp), tarnex-cli with one worker (-j 1);
+#   - one suite, one process, as make runs tarnex-cli for each archive: `tarnex-cli game.jar`
+#     against the limit program on the same archive, each started ONE_RUNS times (default 100)
+#     one after another, the time divided by that number; beside the wall time, the processor
+#     time (user and system), which other loads on a shared machine move less;
+#   - N MIDlet suites of 10 to 250 entries (default 1500) on a memory file system (wall and
+#     processor time), then the same suites on disk (BENCH_DISK_DIR, default /var/tmp),
+#     tarnex-cli with one worker (-j 1);
 #   - one suite of 1,000,000 entries with the manifest last (ENTRIES), time and peak resident
 #     memory;
 #   - tarnex-cli -j 2 against -j 1 over the suites, wall time; beside it, how far this machine's
@@ -16,23 +21,47 @@ source "$(dirname "$0")/common.sh"
 count=${1:-1500}
 entries=${2:-1000000}
 rounds=${3:-7}
+one_runs=${ONE_RUNS:-100}
 cli=$build/src/cli/tarnex-cli
 limit=$build/bench/tarnex_limit
 
 disk=$(mktemp -d -p "${BENCH_DISK_DIR:-/var/tmp}")
 trap 'rm -rf "$work" "$disk"' EXIT
-mkdir -p "$work/jars" "$work/big" "$work/half1" "$work/half2"
+mkdir -p "$work/jars" "$work/big" "$work/half1" "$work/half2" "$work/one"
 "$build/bench/tarnex_bench" make-suites "$work/jars" "$count" 2>/dev/null
 "$build/bench/tarnex_bench" make-suites "$work/half1" "$((count / 2))" 2>/dev/null
 "$build/bench/tarnex_bench" make-suites "$work/half2" "$((count / 2))" 2>/dev/null
 "$build/bench/tarnex_bench" make-big "$work/big/big.jar" "$entries" 2>/dev/null
 cp -r "$work/jars" "$disk/jars"
+# A suite of the middle size as the one archive.
+one=$work/one/game.jar
+cp "$(find "$work/jars" -name '*.jar' -printf '%s %p\n' | sort -n |
+    awk '{ p[NR] = $2 } END { print p[int((NR + 1) / 2)] }')" "$one"
+# The wall and processor time of one process of the program on the archive, in seconds.
+one_process() {
+    local TIMEFORMAT='%3R %3U %3S' times
+    times=$({ time (for ((i = 0; i < one_runs; i++)); do "$@" >/dev/null 2>&1; done); } 2>&1)
+    awk -v n="$one_runs" '{ print $1 / n, ($2 + $3) / n }' <<<"$times"
+}
+# The processor time (user and system) of a command, in seconds.
+processor_seconds() {
+    local TIMEFORMAT='%3U %3S' times
+    times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    awk '{ print $1 + $2 }' <<<"$times"
+}
 
+one_cli=(); one_limit=(); one_cli_cpu=(); one_limit_cpu=(); mem_cli_cpu=(); mem_limit_cpu=()
 mem_cli=(); mem_limit=(); disk_cli=(); disk_limit=(); big_cli=(); big_limit=(); two=()
 pair_at_once=(); pair_in_turn=()
 for _ in $(seq "$rounds"); do
+    read -r wall cpu < <(one_process "$limit" "$one")
+    one_limit+=("$wall"); one_limit_cpu+=("$cpu")
+    read -r wall cpu < <(one_process "$cli" "$one")
+    one_cli+=("$wall"); one_cli_cpu+=("$cpu")
     mem_limit+=("$(seconds "$limit" "$work/jars")")
     mem_cli+=("$(seconds "$cli" -j 1 "$work/jars")")
+    mem_limit_cpu+=("$(processor_seconds "$limit" "$work/jars")")
+    mem_cli_cpu+=("$(processor_seconds "$cli" -j 1 "$work/jars")")
     two+=("$(seconds "$cli" -j 2 "$work/jars")")
     pair_at_once+=("$(seconds bash -c '"$0" "$1" & "$0" "$2"; wait' "$limit" "$work/half1" "$work/half2")")
     pair_in_turn+=("$(seconds bash -c '"$0" "$1"; "$0" "$2"; wait' "$limit" "$work/half1" "$work/half2")")
@@ -45,13 +74,22 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 big_rss=$(peak "$cli" -j 1 "$work/big")
 limit_rss=$(peak "$limit" "$work/big")
 
+o_cli=$(fastest "${one_cli[@]}"); o_limit=$(fastest "${one_limit[@]}")
+oc_cli=$(fastest "${one_cli_cpu[@]}"); oc_limit=$(fastest "${one_limit_cpu[@]}")
+mc_cli=$(fastest "${mem_cli_cpu[@]}"); mc_limit=$(fastest "${mem_limit_cpu[@]}")
 m_cli=$(fastest "${mem_cli[@]}"); m_limit=$(fastest "${mem_limit[@]}")
 d_cli=$(fastest "${disk_cli[@]}"); d_limit=$(fastest "${disk_limit[@]}")
 b_cli=$(fastest "${big_cli[@]}"); b_limit=$(fastest "${big_limit[@]}")
 j2=$(fastest "${two[@]}")
 p_once=$(fastest "${pair_at_once[@]}"); p_turn=$(fastest "${pair_in_turn[@]}")
+printf 'one suite, one process (%d in turn): limit %.2f ms, tarnex-cli %.2f ms, ratio %.2f\n' \
+    "$one_runs" "$(ratio "$o_limit" 0.001)" "$(ratio "$o_cli" 0.001)" "$(ratio "$o_cli" "$o_limit")"
+printf 'one suite, one process, processor time: limit %.2f ms, tarnex-cli %.2f ms, ratio %.2f\n' \
+    "$(ratio "$oc_limit" 0.001)" "$(ratio "$oc_cli" 0.001)" "$(ratio "$oc_cli" "$oc_limit")"
 printf '%d suites, memory file system: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
     "$count" "$m_limit" "$m_cli" "$(ratio "$m_cli" "$m_limit")"
+printf '%d suites, memory file system, processor time: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
+    "$count" "$mc_limit" "$mc_cli" "$(ratio "$mc_cli" "$mc_limit")"
 printf '%d suites, disk: limit %.3f s, tarnex-cli -j 1 %.3f s, ratio %.2f\n' \
     "$count" "$d_limit" "$d_cli" "$(ratio "$d_cli" "$d_limit")"
 printf '%d entries, manifest last: limit %.3f s, tarnex-cli %.3f s, ratio %.2f\n' \

@@ -101,10 +101,10 @@ bool descriptorCompared(DescriptorCheck::Verdict verdict) {
 
 }  // namespace
 
-JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder,
+JobReport::JobReport(Mode mode, bool json, bool quiet, DescriptorOptions descriptors,
                      std::string signer)
     : m_mode(mode),
-      m_descriptorFolder(std::move(descriptorFolder)),
+      m_descriptors(std::move(descriptors)),
       m_json(json),
       m_quiet(quiet),
       m_signer(std::move(signer)) {
@@ -117,13 +117,8 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, std::string descriptorFol
     }
 }
 
-std::string JobReport::descriptorPath(const JobPath& jobPath) const {
-    return joinPath(m_descriptorFolder.empty() ? jobPath.folder : m_descriptorFolder,
-                    descriptorNameFor(jobPath.name));
-}
-
-void JobReport::conversion(const JobPath& jobPath, const Outcome& outcome) {
-    const std::string path = joinPath(jobPath.folder, jobPath.name);
+void JobReport::conversion(const RunItem& item, const Outcome& outcome) {
+    const std::string& path = item.path;
     const std::string reason = outcome.reason.message();
     ++m_jobs;
     ++m_statuses[statusKey(outcome.status)];
@@ -131,16 +126,18 @@ void JobReport::conversion(const JobPath& jobPath, const Outcome& outcome) {
     const bool shown = !m_quiet || outcome.status != JobStatus::kDone;
     if (m_json) {
         if (shown) {
-            printJson({"conversion", path, statusKey(outcome.status), loadString(outcome.status),
-                       reason,
-                       outcome.status == JobStatus::kDone ? descriptorPath(jobPath) : std::string(),
-                       outcome.warnings, nullptr,
-                       outcome.status == JobStatus::kDone ? m_signer : std::string{}});
+            printJson(
+                {"conversion", path, statusKey(outcome.status), loadString(outcome.status), reason,
+                 outcome.status == JobStatus::kDone
+                     ? descriptorPathFor(item.jobPath.name, item.jobPath.folder, m_descriptors)
+                     : std::string(),
+                 outcome.warnings, nullptr,
+                 outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
     }
     const std::string printable = printablePath(path);
-    if (shown) {
+    if (shown && !m_descriptors.toStandardOutput) {
         writeLine(stdout, loadString(outcome.status) + "\t" + printable);
     }
     if (!reason.empty()) {
@@ -151,7 +148,8 @@ void JobReport::conversion(const JobPath& jobPath, const Outcome& outcome) {
     }
 }
 
-void JobReport::check(const std::string& path, const DescriptorCheck& check) {
+void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
+    const std::string& path = item.path;
     const int verdict = verdictText(check.verdict);
     const std::string reason = check.reason.message();
     ++m_jobs;

@@ -3,26 +3,29 @@
 #include <map>
 #include <string>
 
+#include "cli/RunItems.h"
 #include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/Outcome.h"
-#include "core/files/Paths.h"
 
 namespace tarnex::cli {
 
 // How tarnex-cli reports each job: the text line on standard output with reasons and warnings
 // on standard error, or one JSON record a job on standard output and a closing summary. Quiet,
-// it leaves out the lines of the jobs that went well.
+// it leaves out the lines of the jobs that went well. Each archive is named as the user gave it
+// (see RunItem::path). When the descriptor itself goes to standard output, the lines are left
+// out and only reasons and warnings are told.
 class JobReport {
 public:
     enum class Mode { kConvert, kCheck };
 
-    // `descriptorFolder`: where descriptors go instead of beside their archives (empty: beside).
+    // `descriptors`: where the conversions put descriptors, which the JSON records name.
     // `signer`: the subject of the certificate a run signs with, which its JSON records carry.
-    JobReport(Mode mode, bool json, bool quiet, std::string descriptorFolder = {},
+    JobReport(Mode mode, bool json, bool quiet, DescriptorOptions descriptors = {},
               std::string signer = {});
 
-    void conversion(const JobPath& jobPath, const Outcome& outcome);
-    void check(const std::string& path, const DescriptorCheck& check);
+    void conversion(const RunItem& item, const Outcome& outcome);
+    void check(const RunItem& item, const DescriptorCheck& check);
     // A folder that could not be searched for archives; `error` is its errno.
     void unreadableFolder(const std::string& path, int error);
     // With JSON, the closing record: the counts of the run and its exit status.
@@ -33,10 +36,8 @@ public:
     int warnings() const { return m_warnings; }
 
 private:
-    std::string descriptorPath(const JobPath& jobPath) const;
-
     Mode m_mode;
-    std::string m_descriptorFolder;
+    DescriptorOptions m_descriptors;
     bool m_json;
     bool m_quiet;
     std::map<std::string, int> m_statuses;  // jobs by status key; every key of the mode

@@ -2,11 +2,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <span>
 #include <string_view>
 
 #include "core/files/Paths.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::cli {
@@ -72,6 +74,64 @@ void setPassphraseVariable(Options& options, const char* value) {
     options.passphraseVariable = value;
 }
 
+// An attribute name as a manifest writes one: a letter or digit, then letters, digits, "-" and
+// "_", 70 bytes at most.
+bool isAttributeName(std::string_view name) {
+    const auto alphanumeric = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    if (name.empty() || name.size() > 70 || !alphanumeric(name.front())) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return alphanumeric(c) || c == '-' || c == '_'; });
+}
+
+// The attributes tarnex-cli writes itself: the size and URL lines and the signature's.
+bool isOwnAttribute(std::string_view name) {
+    return equalsIgnoringAsciiCase(name, "MIDlet-Jar-Size") ||
+           equalsIgnoringAsciiCase(name, "MIDlet-Jar-URL") ||
+           equalsIgnoringAsciiCase(name, "MIDlet-Jar-RSA-SHA1") ||
+           findIgnoringAsciiCase(name, "MIDlet-Certificate-") == 0;
+}
+
+void addAttribute(Options& options, const char* value) {
+    const std::string_view given = value;
+    const std::size_t equals = given.find('=');
+    const std::string_view name = given.substr(0, equals);
+    if (equals == std::string_view::npos || !isAttributeName(name)) {
+        options.action = Options::Action::kUsageError;
+        options.problem = formatString(kTextCliBadAttribute, {printablePath(given)});
+        return;
+    }
+    const std::string_view attributeValue = given.substr(equals + 1);
+    const int refusal = attributeValue.find_first_of("\r\n") != std::string_view::npos
+                            ? kTextCliAttributeLineBreak
+                        : isOwnAttribute(name) ? kTextCliAttributeOwn
+                                               : 0;
+    if (refusal != 0) {
+        options.action = Options::Action::kUsageError;
+        options.problem = formatString(refusal, {name});
+        return;
+    }
+    options.attributes.emplace_back(name, attributeValue);
+}
+
+// A URL is one line of printable text: a control character (a line break above all) would
+// break the descriptor's lines.
+void setUrlPrefix(Options& options, const char* value) {
+    const std::string_view prefix = value;
+    if (std::any_of(prefix.begin(), prefix.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+        })) {
+        options.action = Options::Action::kUsageError;
+        options.problem = loadString(kTextCliBadUrlPrefix);
+        return;
+    }
+    options.urlPrefix = value;
+}
+
 // A passphrase on the command line is open to every user of the machine (ps, /proc) and kept in
 // the shell's history: there is no such option, and what would have been it is refused.
 constexpr std::string_view kRefusedSecretOption = "passphrase";
@@ -102,6 +162,11 @@ constexpr OptionRow kOptionRows[] = {
      [](Options& o, const char*) { refuse(o, kTextCliPassphraseArgument); }},
     {"trust", required_argument, 0,
      [](Options& o, const char* value) { o.trustedRoots.emplace_back(value); }},
+    {"update", no_argument, 0, [](Options& o, const char*) { o.update = true; }},
+    {"url-prefix", required_argument, 0, setUrlPrefix},
+    {"attribute", required_argument, 0, addAttribute},
+    {"whole-stem", no_argument, 0, [](Options& o, const char*) { o.wholeStem = true; }},
+    {"output", required_argument, 'o', [](Options& o, const char* value) { o.outputFile = value; }},
     {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::kHelp; }},
     {"version", no_argument, 'V',
      [](Options& o, const char*) { o.action = Options::Action::kVersion; }},

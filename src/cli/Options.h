@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnex::cli {
@@ -29,6 +30,12 @@ struct Options {
     std::optional<int> passphraseFd;                // the first line read from this descriptor
     std::optional<std::string> passphraseVariable;  // the value of this environment variable
     std::vector<std::string> trustedRoots;  // --check: PEM files or folders; none: the system's
+    // What build pipelines ask of the descriptors (see DescriptorOptions).
+    bool update = false;                   // keep the own lines of the descriptor there
+    std::optional<std::string> urlPrefix;  // MIDlet-Jar-URL: this, then the encoded name
+    std::vector<std::pair<std::string, std::string>> attributes;  // name and value, in order
+    bool wholeStem = false;                 // name descriptors by all of the name but its extension
+    std::optional<std::string> outputFile;  // the one archive's descriptor; "-": standard output
     std::vector<std::string> paths;         // every argument that is not an option, in order
     // "tarnex-cli serve ...": the folders' suites go on a web server instead (see cli/serve).
     bool serve = false;

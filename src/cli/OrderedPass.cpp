@@ -16,6 +16,7 @@
 #include "core/descriptor/DescriptorLedger.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
+#include "core/files/Paths.h"
 #include "core/pass/ConversionPass.h"
 #include "core/text/AsciiCase.h"
 
@@ -47,14 +48,18 @@ public:
         : m_workers(workers), m_options(options) {}
 
     std::size_t workerOf(const JobPath& jobPath) {
-        const std::string& folder = m_options.folder.empty() ? jobPath.folder : m_options.folder;
+        const std::string descriptor = descriptorPathFor(jobPath.name, jobPath.folder, m_options);
+        const auto slash = descriptor.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : descriptor.substr(0, slash);
         if (!m_realFolder || folder != m_folder) {
             m_folder = folder;
-            char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
+            char* real = ::realpath(folder.c_str(), nullptr);
             m_realFolder = real ? real : folder;
             std::free(real);
         }
-        std::string key = *m_realFolder + '/' + descriptorNameFor(jobPath.name);
+        std::string key = *m_realFolder + '/' + std::string(lastComponent(descriptor));
         for (char& c : key) {
             c = asciiLower(c);
         }

@@ -1,5 +1,6 @@
 #include "cli/SigningSetup.h"
 
+#include "cli/SigningModule.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 
@@ -8,32 +9,36 @@ namespace tarnex::cli {
 SigningSetup setUpSigning(const Options& options) {
     if (!options.signingKey) {
         if (options.certificates) {
-            return {nullptr, formatString(kTextCliNeedsSign, {"--certificate"})};
+            return {{}, formatString(kTextCliNeedsSign, {"--certificate"})};
         }
         if (options.passphraseFile) {
-            return {nullptr, formatString(kTextCliNeedsSign, {"--passphrase-file"})};
+            return {{}, formatString(kTextCliNeedsSign, {"--passphrase-file"})};
         }
         if (options.passphraseFd) {
-            return {nullptr, formatString(kTextCliNeedsSign, {"--passphrase-fd"})};
+            return {{}, formatString(kTextCliNeedsSign, {"--passphrase-fd"})};
         }
         if (options.passphraseVariable) {
-            return {nullptr, formatString(kTextCliNeedsSign, {"--passphrase-env"})};
+            return {{}, formatString(kTextCliNeedsSign, {"--passphrase-env"})};
         }
         return {};
     }
     if (options.check) {
-        return {nullptr, loadString(kTextCliSignWithCheck)};
+        return {{}, loadString(kTextCliSignWithCheck)};
     }
     Reason why;
-    std::optional<SigningIdentity> identity = loadSigningIdentity(
-        {*options.signingKey, options.certificates.value_or(std::string{}),
-         options.passphraseFile.value_or(std::string{}), options.passphraseFd.value_or(-1),
-         options.passphraseVariable.value_or(std::string{})},
-        why);
-    if (!identity) {
-        return {nullptr, formatString(kTextCliCannotSign, {printablePath(why.message())})};
+    const SigningService* service = signingService(why);
+    LoadedSigner signer =
+        service ? service->loadSigner(
+                      {*options.signingKey, options.certificates.value_or(std::string{}),
+                       options.passphraseFile.value_or(std::string{}),
+                       options.passphraseFd.value_or(-1),
+                       options.passphraseVariable.value_or(std::string{})},
+                      why)
+                : LoadedSigner{};
+    if (!signer.signer) {
+        return {{}, formatString(kTextCliCannotSign, {printablePath(why.message())})};
     }
-    return {std::make_unique<SuiteSigner>(std::move(*identity)), {}};
+    return {std::move(signer), {}};
 }
 
 }  // namespace tarnex::cli

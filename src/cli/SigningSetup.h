@@ -1,17 +1,16 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "cli/Options.h"
-#include "core/descriptor/SuiteSigner.h"
+#include "core/descriptor/SigningService.h"
 
 namespace tarnex::cli {
 
 // The signer a run asks for, or why it cannot have one: a message for standard error, with
 // which the run ends (status 2) before any archive is touched.
 struct SigningSetup {
-    std::unique_ptr<SuiteSigner> signer;  // none: the run does not sign
+    LoadedSigner signer;  // no signer: the run does not sign
     std::string problem;
 };
 

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/JobReport.h"
@@ -14,11 +18,12 @@
 #include "cli/OrderedPass.h"
 #include "cli/PathList.h"
 #include "cli/RunItems.h"
+#include "cli/SigningModule.h"
 #include "cli/SigningSetup.h"
 #include "cli/StandardOutput.h"
 #include "cli/serve/Serve.h"
 #include "core/descriptor/DescriptorCheck.h"
-#include "core/descriptor/TrustedRoots.h"
+#include "core/descriptor/SigningService.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
@@ -107,26 +112,85 @@ private:
     std::string m_problem;
 };
 
-// The folder for descriptors as an absolute path without a closing "/"; the failure's message
-// when it is no folder, found before any archive is read.
+// The folder for descriptors as given, without the "/" at its end (the root stays "/"); the
+// failure's message when it is no folder, found before any archive is read.
 std::string prepareOutputFolder(const std::string& given, std::string& folder) {
-    folder = tarnex::makeAbsolute(given);
-    if (const int error = given.empty() ? ENOTDIR : tarnex::cli::folderError(folder); error != 0) {
+    if (const int error = given.empty() ? ENOTDIR : tarnex::cli::folderError(given); error != 0) {
         return tarnex::formatString(tarnex::kTextCliOutputFolder,
                                     {tarnex::printablePath(given), tarnex::systemErrorText(error)});
     }
     // The root stays "/": an empty folder would mean no -d at all.
-    if (std::string trimmed = tarnex::withoutTrailingSlashes(folder); !trimmed.empty()) {
-        folder = std::move(trimmed);
+    folder = tarnex::withoutTrailingSlashes(given);
+    if (folder.empty()) {
+        folder = given;
     }
     return {};
 }
 
-// The roots --check trusts: none set when --trust is not given (the system's are taken). The
+// What the options for build pipelines ask that cannot be done, as a message: options that
+// contradict each other, or --output for anything but one archive. Found before any archive is
+// read.
+std::string checkBuildOptions(const Options& options) {
+    const auto conflict = [](std::string_view one, std::string_view other) {
+        return tarnex::formatString(tarnex::kTextCliOptionsConflict, {one, other});
+    };
+    if (options.check) {
+        // --check reads where conversion would write; what conversion adds, it does not judge.
+        for (const auto& [given, name] : {std::pair{options.update, "--update"},
+                                          std::pair{options.urlPrefix.has_value(), "--url-prefix"},
+                                          std::pair{!options.attributes.empty(), "--attribute"}}) {
+            if (given) {
+                return conflict(name, "--check");
+            }
+        }
+    }
+    if (!options.outputFile) {
+        return {};
+    }
+    if (options.outputFolder) {
+        return conflict("--output", "--output-dir");
+    }
+    if (*options.outputFile == "-") {
+        // Standard output holds the descriptor alone.
+        if (options.json || options.check || options.update) {
+            return conflict(options.json    ? "--json"
+                            : options.check ? "--check"
+                                            : "--update",
+                            "--output -");
+        }
+    }
+    if (options.paths.size() != 1 || !options.pathLists.empty() ||
+        tarnex::cli::folderError(options.paths.front()) == 0) {
+        return tarnex::loadString(tarnex::kTextCliOutputOneArchive);
+    }
+    return {};
+}
+
+// Where the descriptors go and what goes into them, as the options ask.
+tarnex::DescriptorOptions descriptorOptions(const Options& options, std::string folder,
+                                            const tarnex::DescriptorSigner* signer) {
+    tarnex::DescriptorOptions descriptors;
+    descriptors.folder = std::move(folder);
+    descriptors.signer = signer;
+    descriptors.stem =
+        options.wholeStem ? tarnex::DescriptorStem::kWholeStem : tarnex::DescriptorStem::kFirstDot;
+    if (options.outputFile) {
+        descriptors.toStandardOutput = *options.outputFile == "-";
+        descriptors.file = descriptors.toStandardOutput ? std::string{} : *options.outputFile;
+    }
+    descriptors.urlPrefix = options.urlPrefix.value_or(std::string{});
+    for (const auto& [name, value] : options.attributes) {
+        descriptors.attributes.push_back({name, value});
+    }
+    descriptors.keepOwnLines = options.update;
+    return descriptors;
+}
+
+// The roots --check trusts: none when --trust is not given (the system's are taken). The
 // failure's message when --trust goes without --check or its certificates cannot be read,
 // found before any archive is read.
 std::string prepareTrustedRoots(const Options& options,
-                                std::optional<tarnex::TrustedRoots>& roots) {
+                                std::unique_ptr<tarnex::TrustedRootSet>& roots) {
     if (options.trustedRoots.empty()) {
         return {};
     }
@@ -134,10 +198,26 @@ std::string prepareTrustedRoots(const Options& options,
         return tarnex::loadString(tarnex::kTextCliTrustWithoutCheck);
     }
     tarnex::Reason why;
-    roots = tarnex::TrustedRoots::fromPaths(options.trustedRoots, why);
+    if (const tarnex::SigningService* service = tarnex::cli::signingService(why)) {
+        roots = service->loadTrustedRoots(options.trustedRoots, why);
+    }
     return roots ? std::string{}
                  : tarnex::formatString(tarnex::kTextCliTrust,
                                         {tarnex::printablePath(why.message())});
+}
+
+// Checks signatures through the signing module, loaded by the first signed descriptor met; a
+// module that cannot be loaded leaves the signature unchecked, which is a finding.
+tarnex::SignatureCheck checkSignature(const tarnex::ParsedManifest& descriptor, int archiveFd,
+                                      std::uint64_t size, const tarnex::TrustedRootSet* roots) {
+    tarnex::Reason why;
+    const tarnex::SigningService* service = tarnex::cli::signingService(why);
+    if (!service) {
+        tarnex::SignatureCheck unchecked;
+        unchecked.findings.push_back(why.message());
+        return unchecked;
+    }
+    return service->checkSignature(descriptor, archiveFd, size, roots);
 }
 
 // Reports an item that is no archive: a folder that could not be read, which makes the run fail.
@@ -149,13 +229,26 @@ bool tellUnreadable(const tarnex::cli::RunItem& item, JobReport& report) {
     return true;
 }
 
+// The workers a run converts on when -j does not say: one a core, but no more than there are
+// archives when the command line names them all (as make's one archive a process does), so that
+// such a run starts no thread it has no work for.
+unsigned defaultWorkers(const Options& options) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (!options.pathLists.empty() || options.paths.size() >= cores) {
+        return cores;
+    }
+    for (const std::string& path : options.paths) {
+        if (tarnex::cli::folderError(path) == 0) {
+            return cores;
+        }
+    }
+    return std::max(1u, unsigned(options.paths.size()));
+}
+
 int convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsigned workers,
             JobReport& report) {
     bool allDone = true;
     bool allRead = true;
-    if (workers == 0) {
-        workers = std::max(1u, std::thread::hardware_concurrency());
-    }
     // The archives are converted while the folders are still being searched and the lists
     // read; lines go out in batches, while the workers are busy, while a list is awaited and at
     // the end.
@@ -171,15 +264,19 @@ int convert(RunPaths& paths, const tarnex::DescriptorOptions& descriptors, unsig
                 return;
             }
             allDone = allDone && outcome->status == tarnex::JobStatus::kDone;
-            report.conversion(item.jobPath, *outcome);
+            report.conversion(item, *outcome);
         },
         tarnex::cli::flushLines);
     tarnex::cli::flushLines();
     return allDone && allRead ? 0 : 1;
 }
 
-int check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::TrustedRoots* roots,
-          JobReport& report) {
+int check(RunPaths& paths, const tarnex::DescriptorOptions& descriptors,
+          const tarnex::TrustedRootSet* roots, JobReport& report) {
+    const tarnex::SignatureVerifier verifier = [roots](const tarnex::ParsedManifest& descriptor,
+                                                       int archiveFd, std::uint64_t size) {
+        return checkSignature(descriptor, archiveFd, size, roots);
+    };
     bool allConsistent = true;
     bool allRead = true;
     const auto next = [&paths](const auto& waiting) { return paths.next(waiting); };
@@ -191,10 +288,10 @@ int check(RunPaths& paths, const std::string& descriptorFolder, const tarnex::Tr
                 return;
             }
             const tarnex::DescriptorCheck check = tarnex::checkDescriptor(
-                item.jobPath.name, item.jobPath.folder, descriptorFolder, roots);
+                item.jobPath.name, item.jobPath.folder, descriptors, verifier);
             allConsistent =
                 allConsistent && check.verdict == tarnex::DescriptorCheck::Verdict::kConsistent;
-            report.check(tarnex::joinPath(item.jobPath.folder, item.jobPath.name), check);
+            report.check(item, check);
         },
         tarnex::cli::flushLines);
     return allConsistent && allRead ? 0 : 1;
@@ -246,6 +343,9 @@ int run(int argc, char** argv) {
         !problem.empty()) {
         return usageFailure(problem);
     }
+    if (const std::string problem = checkBuildOptions(options); !problem.empty()) {
+        return usageFailure(problem);
+    }
     std::string descriptorFolder;
     if (options.outputFolder) {
         if (const std::string problem =
@@ -261,17 +361,20 @@ int run(int argc, char** argv) {
         writeLine(stderr, signing.problem);
         return 2;
     }
-    std::optional<tarnex::TrustedRoots> roots;
+    std::unique_ptr<tarnex::TrustedRootSet> roots;
     if (const std::string problem = prepareTrustedRoots(options, roots); !problem.empty()) {
         writeLine(stderr, problem);
         return 2;
     }
+    const tarnex::DescriptorOptions descriptors =
+        descriptorOptions(options, descriptorFolder, signing.signer.signer.get());
     JobReport report(options.check ? JobReport::Mode::kCheck : JobReport::Mode::kConvert,
-                     options.json, options.quiet, descriptorFolder,
-                     signing.signer ? signing.signer->signerSubject() : std::string{});
-    int status = options.check ? check(paths, descriptorFolder, roots ? &*roots : nullptr, report)
-                               : convert(paths, {descriptorFolder, signing.signer.get()},
-                                         options.workers, report);
+                     options.json, options.quiet, descriptors, signing.signer.subject);
+    int status =
+        options.check
+            ? check(paths, descriptors, roots.get(), report)
+            : convert(paths, descriptors,
+                      options.workers != 0 ? options.workers : defaultWorkers(options), report);
     if (options.strict && report.warnings() > 0) {
         status = 1;  // warnings fail a strict run
     }

@@ -35,8 +35,8 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
         runCli(work, "--json " + missingPath + " \"$(printf '\\323\\316.v21.jar')\"");
     EXPECT_EQ(run.status, 1) << run.err;
     // The two paths differ in length by 4 bytes: their base64 end in different paddings.
-    const std::string path = work + "/\xD3\xCE.v21.jar";
-    const std::string descriptor = work + "/\xD3\xCE.jad";
+    const std::string path = "\xD3\xCE.v21.jar";
+    const std::string descriptor = "\xD3\xCE.jad";
     const std::string warnings =
         quoted(formatString(kWarnMissing, {"MIDlet-Version"})) + "," +
         quoted(formatString(kWarnMissing, {"MIDlet-Vendor"})) + "," +
@@ -80,15 +80,16 @@ TEST(CliJsonTest, checks_verdictFindingsAndDescriptorOnlyWhereCompared) {
     ASSERT_EQ(runCli(work, "a.jar").status, 0);
     const CliRun run = runCli(work, "--check --json --quiet a.jar b.jar");
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out, "{\"type\":\"check\",\"path\":\"" + work +
-                           "/b.jar\",\"status\":\"missing\",\"statusText\":" +
-                           quoted(loadString(kCheckMissing)) +
-                           ",\"reason\":null,\"warnings\":[],\"descriptor\":null,\"findings\":[" +
-                           quoted(formatString(kFindNoDescriptor, {work + "/b.jad"})) +
-                           "]}\n"
-                           "{\"type\":\"summary\",\"mode\":\"check\",\"jobs\":2,\"statuses\":"
-                           "{\"cannot-open\":0,\"consistent\":1,\"inconsistent\":0,\"missing\":1},"
-                           "\"warnings\":0,\"findings\":1,\"errors\":0,\"exitStatus\":1}\n");
+    EXPECT_EQ(run.out,
+              "{\"type\":\"check\",\"path\":\"b.jar\",\"status\":\"missing\","
+              "\"statusText\":" +
+                  quoted(loadString(kCheckMissing)) +
+                  ",\"reason\":null,\"warnings\":[],\"descriptor\":null,\"findings\":[" +
+                  quoted(formatString(kFindNoDescriptor, {"b.jad"})) +
+                  "]}\n"
+                  "{\"type\":\"summary\",\"mode\":\"check\",\"jobs\":2,\"statuses\":"
+                  "{\"cannot-open\":0,\"consistent\":1,\"inconsistent\":0,\"missing\":1},"
+                  "\"warnings\":0,\"findings\":1,\"errors\":0,\"exitStatus\":1}\n");
 }
 
 TEST(CliJsonTest, unreadableFolder_errorRecordCounted) {
@@ -102,11 +103,12 @@ TEST(CliJsonTest, unreadableFolder_errorRecordCounted) {
     const CliRun run = runCli(work, "--json .");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":\"" + work +
-                           "/locked\",\"reason\":\"Permission denied\"}\n"
-                           "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":0,\"statuses\":"
-                           "{\"cannot-open\":0,\"done\":0,\"invalid\":0},\"warnings\":0,"
-                           "\"errors\":1,\"exitStatus\":1}\n");
+    EXPECT_EQ(run.out,
+              "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":"
+              "\"./locked\",\"reason\":\"Permission denied\"}\n"
+              "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":0,\"statuses\":"
+              "{\"cannot-open\":0,\"done\":0,\"invalid\":0},\"warnings\":0,"
+              "\"errors\":1,\"exitStatus\":1}\n");
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ TEST(CliOptionsTest, refusedOptions_oneLineAndWhereHelpIs) {
         {"x.jar --output-dir", refusalText(kTextCliMissingArgument, "--output-dir")},
         {"x.jar -d", refusalText(kTextCliMissingArgument, "-d")},
         {"x.jar --files-from", refusalText(kTextCliMissingArgument, "--files-from")},
+        {"--out x x.jar", refusalText(kTextCliAmbiguousOption, "--out")},  // --output too
         // Echoed as escapes, as names are.
         {"\"$(printf -- '--a\\302\\205\\377')\" x.jar",
          refusalText(kTextCliUnknownOption, "--a\\302\\205\\377")},
@@ -117,7 +118,8 @@ TEST(CliOptionsTest, help_fitsEightyColumnsAndNamesTheVerdictsAsPrinted) {
         }
         for (const char* option : {"--check", "--json", "--quiet", "--strict", "--files-from",
                                    "--null", "--follow", "--output-dir", "--passphrase-file",
-                                   "--passphrase-fd", "--passphrase-env", "--help", "--version"}) {
+                                   "--passphrase-fd", "--passphrase-env", "--help", "--version",
+                                   "--output", "--whole-stem", "--update", "--url-prefix", "--attribute"}) {
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         }
         // --check's description lists the verdicts in the words it prints them in.
@@ -137,8 +139,9 @@ TEST(CliOptionsTest, help_fitsEightyColumnsAndNamesTheVerdictsAsPrinted) {
 struct Suites {
     TempHome home;
     std::string work = home.makeFolder("work");
+    // The line of an archive named relative to `work`, where the runs start: as it was given.
     std::string line(int text, const std::string& name) const {
-        return loadString(text) + "\t" + work + "/" + name + "\n";
+        return loadString(text) + "\t" + name + "\n";
     }
     std::string line(JobStatus status, const std::string& name) const {
         return line(int(status), name);
@@ -382,9 +385,9 @@ TEST(CliOptionsTest, quietAndStrict_lineAndExitStatus) {
     }
     // Quiet keeps the reasons and warnings: a strict failure says why.
     const CliRun run = runCli(s.work, "-q --strict plain.jar");
-    EXPECT_NE(run.err.find(formatString(kTextCliWarning,
-                                        {s.work + "/plain.jar", loadString(kWarnNoMidlet1)})),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(formatString(kTextCliWarning, {"plain.jar", loadString(kWarnNoMidlet1)})),
+        std::string::npos)
         << run.err;
 }
 
@@ -396,7 +399,7 @@ TEST(CliOptionsTest, outputDir_descriptorsThereUrlUnchanged) {
     const std::string size = std::to_string(fs::file_size(s.work + "/sub/a.v1.jar"));
     for (const std::string& arguments :
          {std::string("-d ../out sub"), "--output-dir=" + out + "/ sub/a.v1.jar",
-          std::string("--out ../out sub")}) {
+          std::string("--output-d ../out sub")}) {
         fs::remove(out + "/a.jad");
         const CliRun run = runCli(s.work, arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;

@@ -64,8 +64,8 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
     const std::string arguments =
         "\"$(printf 'a\\302\\205\\342\\200\\250\\377游戏.jar')\" \"$(printf "
         "'b\\342\\200\\251.jar')\"";
-    const std::string oddShown = work + "/a\\302\\205\\342\\200\\250\\377游戏.jar";
-    const std::string badShown = work + "/b\\342\\200\\251.jar";
+    const std::string oddShown = "a\\302\\205\\342\\200\\250\\377游戏.jar";
+    const std::string badShown = "b\\342\\200\\251.jar";
     const std::string versionWarning = formatString(kWarnBadVersion, {"1\\342\\200\\251-2"});
     const auto hidesNothing = [](const std::string& text) {
         for (const char* hidden :
@@ -93,8 +93,7 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
     // JSON keeps every character but writes these as escapes.
     const CliRun json = runCli(work, "--json " + arguments);
     EXPECT_NE(json.out.find("\"MIDlet-Version 1\\u2029-2 "), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"path\":\"" + work + "/b\\u2029.jar\""), std::string::npos)
-        << json.out;
+    EXPECT_NE(json.out.find("\"path\":\"b\\u2029.jar\""), std::string::npos) << json.out;
     EXPECT_TRUE(hidesNothing(json.out)) << json.out;
 
     // A check quotes the descriptor's value, here with a C1 control sequence that would clear

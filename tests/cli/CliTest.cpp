@@ -32,9 +32,9 @@ TEST(CliTest, filesAndFolders_oneLineEachInOrder) {
 
     const CliRun run = runCli(work, "one.jar suite/");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/one.jar\n" +
-                           loadString(JobStatus::kDone) + "\t" + work + "/suite/b.jar\n" +
-                           loadString(JobStatus::kDone) + "\t" + work + "/suite/sub/a.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\tone.jar\n" + loadString(JobStatus::kDone) +
+                           "\tsuite/b.jar\n" + loadString(JobStatus::kDone) +
+                           "\tsuite/sub/a.jar\n");
     const std::string size = std::to_string(fs::file_size(work + "/suite/sub/a.jar"));
     EXPECT_EQ(testing::readFile(work + "/suite/sub/a.jad"),
               "MIDlet-Jar-Size: " + size + "\r\nMIDlet-Jar-URL: a.jar\r\nName: a\r\n");
@@ -47,9 +47,9 @@ TEST(CliTest, anyFailedJob_exitsOneAndGoesOn) {
     ASSERT_TRUE(testing::buildMidletSuite(work + "/good.jar", "Name: good\r\n"));
     const CliRun run = runCli(work, "missing.jar bad.jar -- good.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, loadString(JobStatus::kCannotOpen) + "\t" + work + "/missing.jar\n" +
-                           loadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
-                           loadString(JobStatus::kDone) + "\t" + work + "/good.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kCannotOpen) + "\tmissing.jar\n" +
+                           loadString(JobStatus::kInvalidJar) + "\tbad.jar\n" +
+                           loadString(JobStatus::kDone) + "\tgood.jar\n");
 }
 
 // Wherever the cache cannot be (a build chroot's HOME that does not exist, a HOME that is no
@@ -83,7 +83,7 @@ TEST(CliTest, cacheFolderUnusable_convertsThroughTemporaryFolderRemovedAtExit) {
             "unset XDG_CACHE_HOME && export HOME='" + c.home + "' TMPDIR='" + temporary + "'";
         const CliRun run = runCli(work, "game.jar", before, testing::kCLocale, c.launcher);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-        EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/game.jar\n") << c.what;
+        EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\tgame.jar\n") << c.what;
         EXPECT_TRUE(fs::exists(work + "/game.jad")) << c.what;
         EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
     }
@@ -151,7 +151,7 @@ TEST(CliTest, severalWorkers_linesInInputOrderAsOneWorkerGivesThem) {
         const JobStatus status = name == "missing.jar" ? JobStatus::kCannotOpen
                                  : invalid             ? JobStatus::kInvalidJar
                                                        : JobStatus::kDone;
-        expected += loadString(status) + "\t" + work + "/" + name + "\n";
+        expected += loadString(status) + "\t" + name + "\n";
     }
     EXPECT_EQ(one.out, expected);
     EXPECT_NE(oneDescriptor.find("Name: v1"), std::string::npos);
@@ -202,15 +202,15 @@ TEST(CliTest, reasonsAndWarningsOnStandardError) {
     ASSERT_TRUE(testing::buildMidletSuite(work + "/plain.jar", "Manifest-Version: 1.0\r\n"));
     const CliRun run = runCli(work, "bad.jar plain.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, loadString(JobStatus::kInvalidJar) + "\t" + work + "/bad.jar\n" +
-                           loadString(JobStatus::kDone) + "\t" + work + "/plain.jar\n");
-    EXPECT_NE(run.err.find(formatString(kTextCliReason,
-                                        {work + "/bad.jar", loadString(ReasonText::kNotZip)})),
-              std::string::npos)
+    EXPECT_EQ(run.out, loadString(JobStatus::kInvalidJar) + "\tbad.jar\n" +
+                           loadString(JobStatus::kDone) + "\tplain.jar\n");
+    EXPECT_NE(
+        run.err.find(formatString(kTextCliReason, {"bad.jar", loadString(ReasonText::kNotZip)})),
+        std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(
-                  formatString(kTextCliWarning, {work + "/plain.jar", loadString(kWarnNoMidlet1)})),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(formatString(kTextCliWarning, {"plain.jar", loadString(kWarnNoMidlet1)})),
+        std::string::npos)
         << run.err;
 }
 
@@ -223,7 +223,7 @@ TEST(CliTest, check_writesNothingAndExitsByVerdict) {
     EXPECT_EQ(runCli(work, "a.jar").status, 0);
     const CliRun run = runCli(work, "--check a.jar");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, loadString(kCheckConsistent) + "\t" + work + "/a.jar\n");
+    EXPECT_EQ(run.out, loadString(kCheckConsistent) + "\ta.jar\n");
     EXPECT_EQ(runCli(work, "--check").status, 2);
 }
 
@@ -280,8 +280,8 @@ TEST(CliTest, controlCharactersInPaths_printedEscaped) {
     ASSERT_TRUE(testing::buildMidletSuite(work + "/tab\tand\\slash.jar", "Name: x\r\n"));
     const CliRun run = runCli(work, ".");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/tab\\tand\\\\slash.jar\n" +
-                           loadString(JobStatus::kInvalidJar) + "\t" + work + "/two\\nlines.jar\n");
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t./tab\\tand\\\\slash.jar\n" +
+                           loadString(JobStatus::kInvalidJar) + "\t./two\\nlines.jar\n");
 }
 
 TEST(CliTest, namesAndValues_neverForgeALine) {
@@ -300,8 +300,8 @@ TEST(CliTest, namesAndValues_neverForgeALine) {
                                                           std::string(1, '\0') + "b\r\n" + rest));
     const CliRun run = runCli(work, "--check .");
     EXPECT_EQ(run.status, 1);
-    const std::string shownForged = work + "/z\\n" + loadString(kCheckConsistent) + "\\tFORGED";
-    EXPECT_EQ(run.out, loadString(kCheckInconsistent) + "\t" + work + "/nul.jar\n  " +
+    const std::string shownForged = "./z\\n" + loadString(kCheckConsistent) + "\\tFORGED";
+    EXPECT_EQ(run.out, loadString(kCheckInconsistent) + "\t./nul.jar\n  " +
                            formatString(kFindAttributeDiffers, {"MIDlet-Name", "a\\000b", "c"}) +
                            "\n" + loadString(kCheckMissing) + "\t" + shownForged + ".jar\n  " +
                            formatString(kFindNoDescriptor, {shownForged + ".jad"}) + "\n");
@@ -318,11 +318,12 @@ TEST(CliTest, treeDeeperThanTheOpenFilesLimit_scannedWhole) {
     ASSERT_TRUE(testing::buildMidletSuite(deep + "/deep.jar", "Name: deep\r\n"));
     const CliRun run = runCli(work, ".", "ulimit -n 24");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + deep + "/deep.jar\n");
+    EXPECT_EQ(run.out,
+              loadString(JobStatus::kDone) + "\t." + deep.substr(work.size()) + "/deep.jar\n");
 }
 
 // "link/../x.jar" names the x.jar beside the link's target, as the system opens it, not the
-// one beside the link: that is the archive converted, and named on the line.
+// one beside the link: that is the archive converted, named on the line as it was given.
 TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
     TempHome home;
     const std::string work = fs::canonical(home.makeFolder("work")).string();
@@ -334,30 +335,30 @@ TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
     ASSERT_TRUE(testing::buildMidletSuite(real + "/x.jar", "Name: opened\r\n"));
     struct Case {
         std::string arguments;
+        std::string path;        // as the line names the archive
         std::string descriptor;  // where the descriptor goes
     };
     const std::vector<Case> cases = {
-        {"link/../x.jar", real + "/x.jad"},
-        {"-j 2 link/./../x.jar", real + "/x.jad"},
-        {"link/../sub/../x.jar", real + "/x.jad"},
-        {"-d link/../out link/../x.jar", real + "/out/x.jad"},
+        {"link/../x.jar", "link/../x.jar", real + "/x.jad"},
+        {"-j 2 link/./../x.jar", "link/./../x.jar", real + "/x.jad"},
+        {"link/../sub/../x.jar", "link/../sub/../x.jar", real + "/x.jad"},
+        {"-d link/../out link/../x.jar", "link/../x.jar", real + "/out/x.jad"},
     };
     for (const Case& c : cases) {
         fs::remove(c.descriptor);
         const CliRun run = runCli(work, c.arguments);
         EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.err;
-        EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + real + "/x.jar\n") << c.arguments;
+        EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + c.path + "\n") << c.arguments;
         EXPECT_NE(testing::readFile(c.descriptor).find("Name: opened"), std::string::npos)
             << c.arguments;
         EXPECT_FALSE(fs::exists(work + "/x.jad")) << c.arguments;
     }
     const CliRun check = runCli(work, "--check link/../x.jar");
-    EXPECT_NE(check.out.find("\t" + real + "/x.jar\n"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("\tlink/../x.jar\n"), std::string::npos) << check.out;
     // Where the system finds no folder to go up from, nothing is found either.
     const CliRun missing = runCli(work, "missing/../x.jar");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out,
-              loadString(JobStatus::kCannotOpen) + "\t" + work + "/missing/../x.jar\n");
+    EXPECT_EQ(missing.out, loadString(JobStatus::kCannotOpen) + "\tmissing/../x.jar\n");
     EXPECT_FALSE(fs::exists(work + "/x.jad"));
 }
 
@@ -376,7 +377,7 @@ TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
     fs::create_symlink("../other/b.jar", work + "/tree/b-link.jar");
     fs::create_directory_symlink("tree", work + "/tree-link");
     const auto done = [&](const std::string& path) {
-        return loadString(JobStatus::kDone) + "\t" + work + "/" + path + "\n";
+        return loadString(JobStatus::kDone) + "\t" + path + "\n";
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"tree", done("tree/a.jar") + done("tree/b-link.jar")},
@@ -404,8 +405,8 @@ TEST(CliTest, unreadableFolder_reportedAndFails) {
     const CliRun run = runCli(work, ".");
     chmod((work + "/locked").c_str(), 0700);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t" + work + "/ok.jar\n");
-    EXPECT_NE(run.err.find(work + "/locked"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, loadString(JobStatus::kDone) + "\t./ok.jar\n");
+    EXPECT_NE(run.err.find("./locked"), std::string::npos) << run.err;
 }
 
 TEST(CliTest, speaksTheLanguageOfTheLocale) {
@@ -443,11 +444,10 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
     };
     for (const auto& [locale, c] : cases) {
         const CliRun run = runCli(work, "missing.jar bad.jar good.jar", "true", locale);
-        EXPECT_EQ(run.out, c.cannotOpen + "\t" + work + "/missing.jar\n" + c.invalid + "\t" + work +
-                               "/bad.jar\n" + c.done + "\t" + work + "/good.jar\n")
+        EXPECT_EQ(run.out, c.cannotOpen + "\tmissing.jar\n" + c.invalid + "\tbad.jar\n" + c.done +
+                               "\tgood.jar\n")
             << locale;
-        EXPECT_NE(run.err.find("tarnex-cli: " + work + "/bad.jar: " + c.reason + "\n"),
-                  std::string::npos)
+        EXPECT_NE(run.err.find("tarnex-cli: bad.jar: " + c.reason + "\n"), std::string::npos)
             << locale << ": " << run.err;
         EXPECT_NE(run.err.find("tarnex-cli: " + work + "/missing.jar: " + c.systemError + "\n"),
                   std::string::npos)
@@ -457,9 +457,8 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
                       .out.find("\"status\":\"invalid\",\"statusText\":\"" + c.invalid + "\""),
                   std::string::npos)
             << locale;
-        EXPECT_EQ(
-            runCli(work, "--check bad.jar", "true", locale).out,
-            c.missing + "\t" + work + "/bad.jar\n  " + c.noDescriptor + " " + work + "/bad.jad\n")
+        EXPECT_EQ(runCli(work, "--check bad.jar", "true", locale).out,
+                  c.missing + "\tbad.jar\n  " + c.noDescriptor + " bad.jad\n")
             << locale;
         EXPECT_TRUE(runCli(work, "--help", "true", locale).out.starts_with(c.usage)) << locale;
     }

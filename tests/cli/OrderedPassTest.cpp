@@ -66,7 +66,7 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
         std::size_t mostHeld = 0;
         const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (const char* name : {"a.jar", "missing.jar", "b.jar", "a.v2.jar"}) {
-                take({splitJobPath(jars + "/" + name), {}, 0});
+                take({splitJobPath(jars + "/" + name), jars + "/" + name, {}, 0});
                 ++handed;
                 // The search goes on only once the archive's descriptor is written.
                 const std::string descriptor = jars + "/" + descriptorNameFor(name);
@@ -76,7 +76,7 @@ TEST(OrderedPassTest, archivesConvertedWhileTheSourceGoesOn_toldInOrder_inAWindo
             }
             for (std::size_t i = 0; i < kFolders; ++i) {
                 mostHeld = std::max(mostHeld, ++handed - reported.count());
-                take({{}, "/folder", 13});
+                take({{}, {}, "/folder", 13});
             }
         };
         const ItemHandler finished = [&](const RunItem& item, const Outcome* outcome) {
@@ -116,8 +116,8 @@ TEST(OrderedPassTest, oneDescriptorThroughALinkedFolder_laterArchiveRefusedOnAny
         const ItemSource source = [&](const std::function<void(RunItem)>& take, const auto&) {
             for (int i = 0; i < kPairs; ++i) {
                 const std::string name = "p" + std::to_string(i);
-                take({splitJobPath(jars + "/" + name + ".v1.jar"), {}, 0});
-                take({splitJobPath(link + "/" + name + ".v2.jar"), {}, 0});
+                take({splitJobPath(jars + "/" + name + ".v1.jar"), {}, {}, 0});
+                take({splitJobPath(link + "/" + name + ".v2.jar"), {}, {}, 0});
             }
         };
         convertInOrder(

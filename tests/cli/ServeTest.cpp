@@ -630,7 +630,7 @@ TEST(ServeHelpTest, helpTellsOfServe) {
     ASSERT_TRUE(testing::buildMidletSuite(home / "serve", "MIDlet-Name: S\r\n"));
     const testing::CliRun path = testing::runCli(home.path(), "-- serve");
     EXPECT_EQ(path.status, 0) << path.err;
-    EXPECT_EQ(path.out, loadString(JobStatus::kDone) + "\t" + home.path() + "/serve\n");
+    EXPECT_EQ(path.out, loadString(JobStatus::kDone) + "\tserve\n");
 }
 
 }  // namespace

@@ -443,8 +443,7 @@ TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
         EXPECT_TRUE(run.out.starts_with(loadString(JobStatus::kDone) + "\t")) << run.out;
         // One warning line, or none.
         const std::string line =
-            c.warning.empty() ? ""
-                              : formatString(kTextCliWarning, {s.work + "/game.jar", c.warning});
+            c.warning.empty() ? "" : formatString(kTextCliWarning, {"game.jar", c.warning});
         EXPECT_TRUE(run.err.starts_with(line)) << c.options << ": " << run.err;
         EXPECT_EQ(run.err.find('\n'), c.warning.empty() ? std::string::npos : run.err.size() - 1)
             << c.options << ": " << run.err;

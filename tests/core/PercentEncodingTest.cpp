@@ -42,5 +42,15 @@ TEST(PercentEncodingTest, percentEncode_everyByteRoundTrips) {
     EXPECT_EQ(lastUrlSegment("http://host:8080/s/1/" + encoded), all);
 }
 
+TEST(PercentEncodingTest, percentDecode_lowerCaseHexAndStrayPercentSigns) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"%d3%Ce", "\xD3\xCE"}, {"100%", "100%"}, {"%4", "%4"},
+        {"%zz", "%zz"},         {"%%41", "%A"},   {"a%2Fb", "a/b"},
+    };
+    for (const auto& [text, decoded] : cases) {
+        EXPECT_EQ(percentDecode(text), decoded) << text;
+    }
+}
+
 }  // namespace
 }  // namespace tarnex

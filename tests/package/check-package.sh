@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder, unpacks it into a temporary root and runs the
-# unpacked tarnex-cli on an example archive; validates the desktop entry and the metainfo, has
-# lintian and hardening-check look at the package and its programs, tries the bash completion,
-# and builds the package again to see that the same bytes come out.
+# Builds the Debian packages from a build folder (tarnex-cli, and tarnex when the window program
+# is built), unpacks them into a temporary root and runs the unpacked tarnex-cli on an example,
+# signing included; validates the desktop entry and the metainfo, has lintian and
+# hardening-check look at the packages and their programs, checks that tarnex-cli needs nothing
+# of Qt, tries the bash completion, and builds the packages again to see that the same bytes come
+# out.
 # check-package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -17,16 +19,44 @@ export HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 unset SOURCE_DATE_EPOCH
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
-deb=$(ls "$work"/out/tarnex_*_*.deb)
-echo "built $(basename "$deb")"
-dpkg-deb -x "$deb" "$work/root"
+cli_deb=$(ls "$work"/out/tarnex-cli_*_*.deb)
+gui_deb=$(ls "$work"/out/tarnex_*_*.deb)
+debs=("$cli_deb" "$gui_deb")
+for deb in "${debs[@]}"; do
+    echo "built $(basename "$deb")"
+    dpkg-deb -x "$deb" "$work/root"
+done
+
+# Each program in its own package, with its manual page and completion.
+cli_files=$(dpkg-deb -c "$cli_deb")
+gui_files=$(dpkg-deb -c "$gui_deb")
+! grep -q -e '/usr/bin/tarnex$' -e '/ad\.htm$' -e '/tarnex\.1\.gz$' <<<"$cli_files" ||
+    fail "tarnex-cli holds files of the window program"
+for file in usr/bin/tarnex-cli usr/share/man/man1/tarnex-cli.1.gz \
+    usr/share/bash-completion/completions/tarnex-cli usr/share/doc/tarnex-cli/copyright; do
+    grep -q "\./$file\$" <<<"$cli_files" || fail "tarnex-cli lacks /$file"
+done
+grep -q '/tarnex/tarnex-signing\.so$' <<<"$cli_files" || fail "no signing module"
+for file in usr/bin/tarnex usr/share/man/man1/tarnex.1.gz usr/share/tarnex/ad.htm \
+    usr/share/bash-completion/completions/tarnex usr/share/doc/tarnex/copyright; do
+    grep -q "\./$file\$" <<<"$gui_files" || fail "tarnex lacks /$file"
+done
+# A CI image installs tarnex-cli without any of Qt or its web engine.
+if grep -qi -e 'qt' -e 'libgl' <<<"$(dpkg-deb -f "$cli_deb" Depends)"; then
+    fail "tarnex-cli depends on Qt: $(dpkg-deb -f "$cli_deb" Depends)"
+fi
 
 mkdir "$work/jars"
 cp "$source/examples/hello.jar" "$work/jars/"
 "$work/root/usr/bin/tarnex-cli" "$work/jars/hello.jar"
 grep -q "^MIDlet-Jar-URL: hello.jar" "$work/jars/hello.jad"
+# Signing and the check of a signature load the packaged module.
+openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Package Check" \
+    -keyout "$work/signer.key" -out "$work/signer.pem" 2>/dev/null
+"$work/root/usr/bin/tarnex-cli" --sign "$work/signer.key" --certificate "$work/signer.pem" \
+    "$work/jars/hello.jar"
+"$work/root/usr/bin/tarnex-cli" --check --strict --trust "$work/signer.pem" "$work/jars/hello.jar"
 [ -f "$work/root/usr/share/tarnex/ad.htm" ]
-[ -f "$work/root/usr/share/man/man1/tarnex-cli.1.gz" ]
 for size in 16 32 48 64 128 256; do
     [ -f "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/tarnex.png" ]
 done
@@ -34,22 +64,32 @@ done
 desktop-file-validate "$work/root/usr/share/applications/org.tarnex.Tarnex.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.tarnex.Tarnex.metainfo.xml"
 # Errors and hardening tags fail the check; lintian's other tags are shown.
-lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null | tee "$work/lintian.txt"
-if grep -q -e '^E:' -e 'hardening' "$work/lintian.txt"; then
-    fail "lintian reports errors or missing hardening"
-fi
+for deb in "${debs[@]}"; do
+    lintian --pedantic --tag-display-limit 0 "$deb" 2>/dev/null | tee "$work/lintian.txt"
+    if grep -q -e '^E:' -e 'hardening' "$work/lintian.txt"; then
+        fail "lintian reports errors or missing hardening in $(basename "$deb")"
+    fi
+done
 # Stack protector, fortified calls, read-only relocations, immediate binding, PIE. Control-flow
 # protection is left out: Debian 12's start-up objects lack it, so no program linked there is
 # marked with it, whatever its own code was built with.
 hardening-check --nocfprotection "$work"/root/usr/bin/tarnex "$work"/root/usr/bin/tarnex-cli ||
     fail "hardening-check"
+# The signing module calls no function whose buffer size the compiler knows, so it has no
+# fortified call to show; the rest holds for it as for the programs.
+hardening-check --nocfprotection --nofortify "$work"/root/usr/lib/*/tarnex/tarnex-signing.so ||
+    fail "hardening-check of the signing module"
 
 # The engine's helper program once in Depends, however the dependencies were put together.
-[ "$(dpkg-deb -f "$deb" Depends | grep -o 'libqt6webenginecore6-bin' | wc -l)" -eq 1 ] ||
+[ "$(dpkg-deb -f "$gui_deb" Depends | grep -o 'libqt6webenginecore6-bin' | wc -l)" -eq 1 ] ||
     fail "libqt6webenginecore6-bin is not named exactly once in Depends"
 # tarnex-cli serve's HTTP library, from the binary's own needs.
-dpkg-deb -f "$deb" Depends | grep -q 'libmicrohttpd12' || fail "libmicrohttpd12 is not in Depends"
-grep -q '^License: Expat$' "$work/root/usr/share/doc/tarnex/copyright" || fail "no Expat licence"
+grep -q 'libmicrohttpd12' <<<"$(dpkg-deb -f "$cli_deb" Depends)" ||
+    fail "libmicrohttpd12 is not in the Depends of tarnex-cli"
+for package in tarnex tarnex-cli; do
+    grep -q '^License: Expat$' "$work/root/usr/share/doc/$package/copyright" ||
+        fail "no Expat licence in $package"
+done
 
 # Both programs complete archives whatever the letter case of ".jar", and folders.
 completions=$work/root/usr/share/bash-completion/completions
@@ -71,5 +111,7 @@ if commit_time=$(git -C "$source" log -1 --format=%ct 2>/dev/null); then
         fail "file times in the package are not the last commit's"
 fi
 cpack --config "$build/CPackConfig.cmake" -B "$work/again" >/dev/null
-cmp "$deb" "$work/again/$(basename "$deb")" || fail "a second build gives other bytes"
-echo "package checked"
+for deb in "${debs[@]}"; do
+    cmp "$deb" "$work/again/$(basename "$deb")" || fail "a second build gives other bytes"
+done
+echo "packages checked"

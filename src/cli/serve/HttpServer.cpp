@@ -13,6 +13,7 @@
 
 #include "cli/serve/ByteRange.h"
 #include "cli/serve/DescriptorOnRequest.h"
+#include "cli/serve/HttpLibrary.h"
 #include "cli/serve/IndexPage.h"
 #include "cli/serve/InstallNotify.h"
 #include "cli/serve/Routes.h"
@@ -31,6 +32,12 @@ struct HttpServer::Context {
 namespace {
 
 using Context = HttpServer::Context;
+
+// libmicrohttpd, which HttpServer::start loads before the server makes any call of it.
+const HttpLibrary& http() {
+    std::string unused;
+    return *httpLibrary(unused);
+}
 
 // Bounds on what clients may hold: connections at once (shared among the threads), seconds a
 // connection may go without progress, threads at most.
@@ -56,16 +63,16 @@ MHD_Result queue(MHD_Connection* connection, unsigned status, MHD_Response* resp
     if (!response) {
         return MHD_NO;
     }
-    const MHD_Result queued = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
+    const MHD_Result queued = http().queueResponse(connection, status, response);
+    http().destroyResponse(response);
     return queued;
 }
 
 MHD_Response* bufferResponse(std::string_view body, const char* type) {
-    MHD_Response* response = MHD_create_response_from_buffer(
+    MHD_Response* response = http().createResponseFromBuffer(
         body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (response && type) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+        http().addResponseHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
     }
     return response;
 }
@@ -77,13 +84,13 @@ MHD_Result sendText(MHD_Connection* connection, unsigned status, std::string_vie
 MHD_Result notAllowed(MHD_Connection* connection, const char* allowed) {
     MHD_Response* response = bufferResponse("Method Not Allowed\n", "text/plain; charset=utf-8");
     if (response) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, allowed);
+        http().addResponseHeader(response, MHD_HTTP_HEADER_ALLOW, allowed);
     }
     return queue(connection, MHD_HTTP_METHOD_NOT_ALLOWED, response);
 }
 
 const char* header(MHD_Connection* connection, const char* name) {
-    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return http().lookupConnectionValue(connection, MHD_HEADER_KIND, name);
 }
 
 // A Host header fit to stand in a URL: a name or address and a port, nothing else.
@@ -101,7 +108,7 @@ std::string baseUrl(MHD_Connection* connection) {
         return std::string("http://") + host;
     }
     const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        http().getConnectionInfo(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     sockaddr_storage local{};
     socklen_t length = sizeof local;
     if (info &&
@@ -136,7 +143,7 @@ const char* pageType(MHD_Connection* connection) {
 MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
     std::size_t page = 1;
     if (const char* asked =
-            MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "page")) {
+            http().lookupConnectionValue(connection, MHD_GET_ARGUMENT_KIND, "page")) {
         const std::string_view text = asked;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
         if (error != std::errc{} || end != text.data() + text.size()) {
@@ -149,8 +156,8 @@ MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
     }
     MHD_Response* response = bufferResponse(*html, pageType(connection));
     if (response) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_VARY, "Accept");
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        http().addResponseHeader(response, MHD_HTTP_HEADER_VARY, "Accept");
+        http().addResponseHeader(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
     }
     return queue(connection, MHD_HTTP_OK, response);
 }
@@ -190,25 +197,25 @@ MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::
     if (range.kind == ByteRange::Kind::kUnsatisfiable) {
         MHD_Response* response = bufferResponse("", nullptr);
         if (response) {
-            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_RANGE,
-                                    ("bytes */" + std::to_string(size)).c_str());
+            http().addResponseHeader(response, MHD_HTTP_HEADER_CONTENT_RANGE,
+                                     ("bytes */" + std::to_string(size)).c_str());
         }
         return queue(connection, MHD_HTTP_RANGE_NOT_SATISFIABLE, response);
     }
     // The response owns the file from here on and closes it when it is done.
     MHD_Response* response =
-        MHD_create_response_from_fd_at_offset64(range.length, file.get(), range.first);
+        http().createResponseFromFdAtOffset64(range.length, file.get(), range.first);
     if (!response) {
         return MHD_NO;
     }
     file.release();
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kArchiveType);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    http().addResponseHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, kArchiveType);
+    http().addResponseHeader(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
     if (range.kind == ByteRange::Kind::kPart) {
         const std::string contentRange = "bytes " + std::to_string(range.first) + "-" +
                                          std::to_string(range.first + range.length - 1) + "/" +
                                          std::to_string(size);
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_RANGE, contentRange.c_str());
+        http().addResponseHeader(response, MHD_HTTP_HEADER_CONTENT_RANGE, contentRange.c_str());
         return queue(connection, MHD_HTTP_PARTIAL_CONTENT, response);
     }
     return queue(connection, MHD_HTTP_OK, response);
@@ -379,6 +386,9 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::start(ListenAddress& address, std::string& why) {
+    if (!httpLibrary(why)) {
+        return false;
+    }
     int error = 0;
     UniqueFd socket = listenAt(address, error);
     if (!socket) {
@@ -388,7 +398,7 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
     const unsigned flags =
         MHD_USE_AUTO_INTERNAL_THREAD | (address.isIpv6() ? unsigned(MHD_USE_IPv6) : 0u);
-    m_daemon = MHD_start_daemon(
+    m_daemon = http().startDaemon(
         flags, address.port(), nullptr, nullptr, &handleRequest, m_context.get(),
         MHD_OPTION_LISTEN_SOCKET, socket.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
@@ -404,7 +414,7 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
 
 void HttpServer::stop() {
     if (m_daemon) {
-        MHD_stop_daemon(m_daemon);
+        http().stopDaemon(m_daemon);
         m_daemon = nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/descriptor/DescriptorCheck.h"
 
 #include "core/archive/ArchiveFile.h"
+#include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestInMemory.h"
 #include "core/descriptor/ManifestWarnings.h"
@@ -11,30 +12,25 @@
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/PercentEncoding.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
 namespace {
-
-// Descriptors are small; one is never read past this, and a larger one is not called consistent.
-constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
 
 // The attributes the check compares or verifies; no other is kept from the descriptor.
 constexpr std::string_view kCheckedAttributes[] = {
     "MIDlet-Jar-Size", "MIDlet-Jar-URL",      "MIDlet-Name",        "MIDlet-Version",
     "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+bool carriesSignature(const ParsedManifest& descriptor) {
+    for (const ManifestAttribute& attribute : descriptor.attributes) {
+        if (attribute.name == "MIDlet-Jar-RSA-SHA1" ||
+            attribute.name.starts_with("MIDlet-Certificate-")) {
+            return true;
+        }
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return false;
 }
 
 bool isMidp1Only(const ParsedManifest& manifest) {
@@ -120,26 +116,15 @@ private:
 
 std::string lastUrlSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
-    const std::string_view segment = lastComponent(url);
-    std::string decoded;
-    for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() && hexValue(segment[i + 1]) >= 0 &&
-            hexValue(segment[i + 2]) >= 0) {
-            decoded += char(hexValue(segment[i + 1]) * 16 + hexValue(segment[i + 2]));
-            i += 2;
-        } else {
-            decoded += segment[i];
-        }
-    }
-    return decoded;
+    return percentDecode(lastComponent(url));
 }
 
 DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder, const TrustedRoots* roots) {
+                                const DescriptorOptions& options,
+                                const SignatureVerifier& verifier) {
     DescriptorCheck result;
-    const std::string archivePath = joinPath(folder, name);
-    result.descriptorPath =
-        joinPath(descriptorFolder.empty() ? folder : descriptorFolder, descriptorNameFor(name));
+    const std::string archivePath = pathInFolder(folder, name);
+    result.descriptorPath = descriptorPathFor(name, folder, options);
     std::uint64_t archiveSize = 0;
     UniqueFd archiveFile = openArchiveFile(archivePath, archiveSize, result.reason);
     if (!archiveFile) {
@@ -171,7 +156,9 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
     }
     checker.jarAttributes(archiveSize);
     // Through the descriptor that measured the archive, before the reader takes it over.
-    checker.signature(checkSuiteSignature(descriptor, archiveFile.get(), archiveSize, roots));
+    if (verifier && carriesSignature(descriptor)) {
+        checker.signature(verifier(descriptor, archiveFile.get(), archiveSize));
+    }
 
     // Read as a conversion reads it, so that the two never disagree on an archive's manifest;
     // the extraction folder serves only the archives that only extraction can judge.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/SignatureCheck.h"
 #include "core/text/Reason.h"
 
@@ -20,11 +24,18 @@ struct DescriptorCheck {
     std::optional<SignerReport> signer;  // for a signed descriptor
 };
 
-// A non-empty `descriptorFolder` is where the descriptor is looked for instead of `folder`. A
-// signed descriptor's chain is trusted when it ends at one of `roots` (null: the system's).
+// Checks the signature a descriptor carries against the first `size` bytes of the open archive
+// (see SigningService::checkSignature). It is asked only of descriptors that carry signature
+// attributes, so that a check that meets none never loads the code that checks signatures.
+using SignatureVerifier = std::function<SignatureCheck(const ParsedManifest& descriptor,
+                                                       int archiveFd, std::uint64_t size)>;
+
+// The descriptor is looked for where conversion with the same `options` would write it (their
+// folder, stem and file; see DescriptorPathFor). A signed descriptor's signature is checked by
+// `verifier`; without one, the signature attributes are left alone.
 DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
-                                const std::string& descriptorFolder = {},
-                                const TrustedRoots* roots = nullptr);
+                                const DescriptorOptions& options = {},
+                                const SignatureVerifier& verifier = {});
 
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
 std::string lastUrlSegment(std::string_view url);

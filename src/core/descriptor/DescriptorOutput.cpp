@@ -1,8 +1,18 @@
 #include "core/descriptor/DescriptorOutput.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/descriptor/DescriptorSigner.h"
+#include "core/files/FileReadWrite.h"
 #include "core/files/ReplaceFile.h"
+#include "core/text/AsciiCase.h"
+#include "core/text/PercentEncoding.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 
@@ -21,22 +31,126 @@ bool isArchiveItself(int archiveFd, const std::string& descriptorPath) {
            archive.st_dev == descriptor.st_dev && archive.st_ino == descriptor.st_ino;
 }
 
-}  // namespace
+constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
+constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
 
-Reason refusalBeforeConverting(const std::string& name, int archiveFd,
-                               const std::string& descriptorPath) {
-    if (name.find_first_of("\r\n") != std::string::npos) {
-        return {ReasonText::kLineBreakInName, {}};
-    }
-    if (isArchiveItself(archiveFd, descriptorPath)) {
-        return {ReasonText::kDescriptorIsArchive, {}};
-    }
-    return {};
+bool isSignatureAttribute(std::string_view name) {
+    return equalsIgnoringAsciiCase(name, kSignatureName) ||
+           equalsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
 }
 
-std::string descriptorHead(const std::string& name, std::uint64_t archiveSize) {
-    return "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\nMIDlet-Jar-URL: " + name +
-           "\r\n";
+// One line of a descriptor with the continuation lines after it, without its line ends, and
+// the name of the attribute it holds (empty for a line that holds none).
+struct OwnLine {
+    std::string name;
+    std::string text;
+};
+
+// The lines of a descriptor as its readers group them: a line that starts with a space
+// continues the one before it. Blank lines, which mean nothing in a descriptor, are left out.
+std::vector<OwnLine> descriptorLines(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    std::vector<OwnLine> lines;
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+        const std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end);
+        bytes.remove_prefix(bytes.starts_with("\r\n") ? 2 : std::min<std::size_t>(1, bytes.size()));
+        if (line.empty()) {
+            continue;
+        }
+        if (line.front() == ' ') {
+            // A continuation of nothing would continue the manifest's last line: left out.
+            if (!lines.empty()) {
+                lines.back().text.append("\r\n").append(line);
+            }
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        lines.push_back({colon == std::string_view::npos
+                             ? std::string{}
+                             : std::string(trimBlanks(line.substr(0, colon))),
+                         std::string(line)});
+    }
+    return lines;
+}
+
+bool holdsAttribute(const ParsedManifest& manifest, std::string_view name) {
+    return std::any_of(manifest.attributes.begin(), manifest.attributes.end(),
+                       [name](const ManifestAttribute& attribute) {
+                           return equalsIgnoringAsciiCase(attribute.name, name);
+                       });
+}
+
+// What of the lines after the manifest the descriptor holds of its own: the kept lines of the
+// one already there, then the attributes added; the warnings they give, or why it failed.
+struct OwnLines {
+    std::string text;  // each line ended by CR LF
+    std::vector<std::string> warnings;
+    Reason why;
+};
+
+OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manifest, bool signing,
+                  const DescriptorOptions& options) {
+    OwnLines own;
+    std::vector<OwnLine> kept;
+    if (options.keepOwnLines && !options.toStandardOutput) {
+        // A link is not followed: whoever planted one would have the file it leads to copied
+        // into a descriptor that anybody may read.
+        const PlainFileRead read = readPlainFile(descriptorPath, kMaxDescriptorBytes + 1, false);
+        if (read.failure == PlainFileRead::Failure::kNotPlainFile && read.error == ELOOP) {
+            own.why = {ReasonText::kUpdateLink, descriptorPath};
+            return own;
+        }
+        if (read.failure == PlainFileRead::Failure::kNotPlainFile) {
+            own.why = {ReasonText::kDescriptorNotPlainFile, descriptorPath};
+            return own;
+        }
+        if (read.failure == PlainFileRead::Failure::kUnreadable) {
+            own.why = {ReasonText::kUpdateUnreadable, descriptorPath + ": " + read.errorText()};
+            return own;
+        }
+        if (read.bytes.size() > kMaxDescriptorBytes) {
+            own.why = {ReasonText::kUpdateTooLarge, descriptorPath};
+            return own;
+        }
+        bool signatureDropped = false;
+        for (OwnLine& line : descriptorLines(read.bytes)) {
+            const bool signature = isSignatureAttribute(line.name);
+            signatureDropped = signatureDropped || signature;
+            if (!signature && !equalsIgnoringAsciiCase(line.name, "MIDlet-Jar-Size") &&
+                !equalsIgnoringAsciiCase(line.name, "MIDlet-Jar-URL") &&
+                !holdsAttribute(manifest, line.name)) {
+                kept.push_back(std::move(line));
+            }
+        }
+        if (signatureDropped && !signing) {
+            own.warnings.push_back(loadString(kWarnSignatureDropped));
+        }
+    }
+    for (const ManifestAttribute& added : options.attributes) {
+        const auto named = [&added](const OwnLine& line) {
+            return equalsIgnoringAsciiCase(line.name, added.name);
+        };
+        OwnLine line{added.name, added.name + ": " + added.value};
+        // The first kept line of that name takes the new value where it stands; others go.
+        const auto first = std::find_if(kept.begin(), kept.end(), named);
+        if (first == kept.end()) {
+            kept.push_back(std::move(line));
+        } else {
+            *first = std::move(line);
+            kept.erase(std::remove_if(first + 1, kept.end(), named), kept.end());
+        }
+        if (holdsAttribute(manifest, added.name)) {
+            own.warnings.push_back(formatString(kWarnAttributeInManifest, {added.name}));
+        }
+    }
+    for (const OwnLine& line : kept) {
+        own.text.append(line.text).append("\r\n");
+    }
+    return own;
 }
 
 Outcome writeDescriptorFile(const std::string& descriptorPath,
@@ -56,6 +170,55 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
             break;
     }
     return failed(true, ReasonText::kDescriptorWrite, systemErrorText(result.error));
+}
+
+}  // namespace
+
+Reason refusalBeforeConverting(const std::string& name, int archiveFd,
+                               const std::string& descriptorPath) {
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        return {ReasonText::kLineBreakInName, {}};
+    }
+    if (isArchiveItself(archiveFd, descriptorPath)) {
+        return {ReasonText::kDescriptorIsArchive, {}};
+    }
+    return {};
+}
+
+std::string descriptorHead(const std::string& name, std::uint64_t archiveSize,
+                           std::string_view urlPrefix) {
+    const std::string url = urlPrefix.empty() ? name : std::string(urlPrefix) + percentEncode(name);
+    return "MIDlet-Jar-Size: " + std::to_string(archiveSize) + "\r\nMIDlet-Jar-URL: " + url +
+           "\r\n";
+}
+
+Outcome writeDescriptor(const std::string& descriptorPath, const std::string& name,
+                        std::uint64_t archiveSize, const DescriptorBody& body,
+                        const DescriptorOptions& options) {
+    OwnLines own = ownLines(descriptorPath, body.attributes, !body.signatureLines.empty(), options);
+    if (own.why) {
+        return {JobStatus::kInvalidJar, true, std::move(own.why), {}};
+    }
+    const std::string head = descriptorHead(name, archiveSize, options.urlPrefix);
+    // With nothing after it, the manifest goes in byte for byte; lines after it need it to end
+    // with a line break and no blank line.
+    const bool added = !own.text.empty() || !body.signatureLines.empty();
+    const ManifestBeforeLines manifest =
+        added ? manifestBeforeAddedLines(body.manifest) : ManifestBeforeLines{body.manifest, {}};
+    const std::initializer_list<std::string_view> parts = {head, manifest.kept, manifest.lineBreak,
+                                                           own.text, body.signatureLines};
+    Outcome done;
+    if (options.toStandardOutput) {
+        if (!writeAllParts(STDOUT_FILENO, parts)) {
+            return failed(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
+        }
+    } else {
+        done = writeDescriptorFile(descriptorPath, parts);
+    }
+    if (done.status == JobStatus::kDone) {
+        done.warnings = std::move(own.warnings);
+    }
+    return done;
 }
 
 }  // namespace tarnex

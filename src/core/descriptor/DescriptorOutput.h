@@ -19,12 +19,29 @@ namespace tarnex {
 Reason refusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath);
 
-// The descriptor's first two lines: the archive's size and its name.
-std::string descriptorHead(const std::string& name, std::uint64_t archiveSize);
+// Descriptors are small; one is never read past this.
+inline constexpr std::size_t kMaxDescriptorBytes = 16u * 1024 * 1024;
 
-// Writes the descriptor, or leaves it alone when it already holds these bytes; done, or which
-// call failed and why, with that call's own error.
-Outcome writeDescriptorFile(const std::string& descriptorPath,
-                            std::initializer_list<std::string_view> parts);
+// The descriptor's first two lines: the archive's size and its URL, which is the archive's name,
+// or `urlPrefix` followed by the name percent-encoded when a prefix is given.
+std::string descriptorHead(const std::string& name, std::uint64_t archiveSize,
+                           std::string_view urlPrefix = {});
+
+// What a descriptor is made of besides the two lines: the archive's manifest (and its main
+// section's attributes), and the signature lines that end it when it is signed.
+struct DescriptorBody {
+    std::string_view manifest;
+    const ParsedManifest& attributes;
+    std::string_view signatureLines;  // empty: unsigned
+};
+
+// Writes the descriptor of the archive `name` of `archiveSize` bytes at `descriptorPath` (or to
+// standard output) as `options` say: the two lines, the manifest, the kept lines of the
+// descriptor already there and the added attributes, then the signature. A descriptor that
+// already holds these bytes is left alone. Done, with what the user should know of the lines
+// it kept or added as warnings; or which call failed and why, with that call's own error.
+Outcome writeDescriptor(const std::string& descriptorPath, const std::string& name,
+                        std::uint64_t archiveSize, const DescriptorBody& body,
+                        const DescriptorOptions& options);
 
 }  // namespace tarnex

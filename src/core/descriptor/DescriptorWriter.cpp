@@ -87,6 +87,18 @@ std::optional<std::string> attributeTheSignerAdds(std::string_view manifest,
 
 }  // namespace
 
+std::string descriptorPathFor(const std::string& name, const std::string& folder,
+                              const DescriptorOptions& options) {
+    if (options.toStandardOutput) {
+        return {};
+    }
+    if (!options.file.empty()) {
+        return options.file;
+    }
+    return pathInFolder(options.folder.empty() ? folder : options.folder,
+                        descriptorNameFor(name, options.stem));
+}
+
 Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
                         std::span<char> manifestBuffer, ExtractionSite& site,
                         const std::atomic<bool>* stopRequested, std::size_t& manifestLength,
@@ -107,9 +119,8 @@ Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
 Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
                        const std::atomic<bool>* stopRequested, const DescriptorOptions& options) {
-    const std::string archivePath = joinPath(folder, name);
-    const std::string descriptorPath =
-        joinPath(options.folder.empty() ? folder : options.folder, descriptorNameFor(name));
+    const std::string archivePath = pathInFolder(folder, name);
+    const std::string descriptorPath = descriptorPathFor(name, folder, options);
     const DescriptorSigner* signer = options.signer;
 
     Reason why;
@@ -135,26 +146,27 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
         return read;
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
-    ManifestBeforeLines body{manifest, {}};
     if (signatureLines) {
         if (const auto own = attributeTheSignerAdds(manifest, *signer)) {
             return failed(JobStatus::kInvalidJar, true, ReasonText::kSignManifestHasSignature,
                           *own);
         }
-        body = manifestBeforeAddedLines(manifest);
     }
-    Outcome done = writeDescriptorFile(
-        descriptorPath, {descriptorHead(name, archiveSize), body.kept, body.lineBreak,
-                         signatureLines ? std::string_view(*signatureLines) : std::string_view()});
+    const ParsedManifest parsed = parseManifest(manifest, true);
+    Outcome done = writeDescriptor(
+        descriptorPath, name, archiveSize,
+        {manifest, parsed, signatureLines ? std::string_view(*signatureLines) : std::string_view()},
+        options);
     if (done != doneOutcome()) {
         return done;
     }
-    done.warnings =
-        manifestWarnings(parseManifest(manifest, true), report.entryNames, report.manifestEntries);
+    std::vector<std::string> warnings =
+        manifestWarnings(parsed, report.entryNames, report.manifestEntries);
+    warnings.insert(warnings.end(), done.warnings.begin(), done.warnings.end());
     if (signatureLines) {
-        done.warnings.insert(done.warnings.end(), signer->warnings().begin(),
-                             signer->warnings().end());
+        warnings.insert(warnings.end(), signer->warnings().begin(), signer->warnings().end());
     }
+    done.warnings = std::move(warnings);
     return done;
 }
 

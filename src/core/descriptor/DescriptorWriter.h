@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/archive/ManifestExtraction.h"
+#include "core/descriptor/Manifest.h"
 #include "core/descriptor/Outcome.h"
+#include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
 
 namespace tarnex {
@@ -31,11 +33,32 @@ private:
     std::unique_ptr<char[]> m_bytes;
 };
 
-// Where a conversion puts its descriptor and whether it signs it.
+// Where a conversion puts its descriptor, what it adds to it and whether it signs it. The window
+// program leaves all but the first two as they are; the others are what build pipelines ask of
+// tarnex-cli.
 struct DescriptorOptions {
     std::string folder;                        // empty: beside the archive
     const DescriptorSigner* signer = nullptr;  // none: unsigned
+    DescriptorStem stem = DescriptorStem::kFirstDot;
+    std::string file;               // not empty: the descriptor's own path (a run of one archive)
+    bool toStandardOutput = false;  // the bytes go to standard output; no file is written
+    // Not empty: MIDlet-Jar-URL is this followed by the archive's name percent-encoded, instead
+    // of the name as it is.
+    std::string urlPrefix;
+    // Attributes of the descriptor alone, after the manifest's lines; each one replaces a kept
+    // line of its name.
+    std::vector<ManifestAttribute> attributes;
+    // Keep the lines of the descriptor already there that are its own: not the size and URL
+    // lines, not attributes of the manifest and not signature attributes. They follow the
+    // manifest's lines, in their order.
+    bool keepOwnLines = false;
 };
+
+// Where the descriptor of the archive `folder`/`name` goes under `options`: the file it names,
+// or the descriptor's name (see DescriptorStem) in its folder or beside the archive; empty when
+// it goes to standard output.
+std::string descriptorPathFor(const std::string& name, const std::string& folder,
+                              const DescriptorOptions& options);
 
 // Extracts the manifest of the archive `archivePath`, open as `archiveFile`, into the site's
 // folder, under its lock, and reads it back into `manifestBuffer` (`manifestLength` bytes): done,
@@ -52,7 +75,8 @@ Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
 // `stopRequested` cuts the extraction short (203 with attention, no descriptor).
 // `options.folder`, when not empty, receives the descriptor in place of the archive's folder; its
 // URL line still names the archive alone. With `options.signer`, the descriptor ends with its
-// signature lines (see DescriptorSigner.h).
+// signature lines (see DescriptorSigner.h). The other options change the name, the URL line and
+// the lines after the manifest as they say; left as they are, the bytes are those above.
 Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
                        const std::atomic<bool>* stopRequested = nullptr,

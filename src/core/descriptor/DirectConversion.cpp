@@ -30,11 +30,10 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
     if (options.signer) {
         return throughExtraction();
     }
-    const std::string descriptorPath =
-        joinPath(options.folder.empty() ? folder : options.folder, descriptorNameFor(name));
+    const std::string descriptorPath = descriptorPathFor(name, folder, options);
     Reason why;
     std::uint64_t archiveSize = 0;
-    const UniqueFd archiveFile = openArchiveFile(joinPath(folder, name), archiveSize, why);
+    const UniqueFd archiveFile = openArchiveFile(pathInFolder(folder, name), archiveSize, why);
     if (!archiveFile) {
         return {JobStatus::kCannotOpen, true, std::move(why), {}};
     }
@@ -65,9 +64,11 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
         return throughExtraction();
     }
     Outcome done =
-        writeDescriptorFile(descriptorPath, {descriptorHead(name, archiveSize), read.manifest});
+        writeDescriptor(descriptorPath, name, archiveSize, {read.manifest, parsed, {}}, options);
     if (done.status == JobStatus::kDone) {
-        done.warnings = manifestWarnings(parsed, present, read.manifestEntries);
+        std::vector<std::string> warnings = manifestWarnings(parsed, present, read.manifestEntries);
+        warnings.insert(warnings.end(), done.warnings.begin(), done.warnings.end());
+        done.warnings = std::move(warnings);
     }
     return done;
 }

@@ -1,8 +1,8 @@
-#include "core/descriptor/SignatureCheck.h"
-
+// The signature check of OpenSslSigning.h.
 #include <openssl/err.h>
 
 #include "core/descriptor/Manifest.h"
+#include "core/descriptor/OpenSslSigning.h"
 #include "core/descriptor/SuiteSignature.h"
 #include "core/descriptor/TrustedRoots.h"
 #include "core/text/StringTable.h"

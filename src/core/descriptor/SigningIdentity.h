@@ -5,19 +5,10 @@
 #include <vector>
 
 #include "core/descriptor/OpenSslHandles.h"
+#include "core/descriptor/SigningService.h"
 #include "core/text/Reason.h"
 
 namespace tarnex {
-
-// Where the signer's key, certificates and passphrase come from.
-struct SigningOptions {
-    std::string keyPath;           // an RSA private key (PEM or DER) or a PKCS #12 bundle
-    std::string certificatesPath;  // PEM certificates, the signer's first; empty: the bundle's
-    // What unlocks the key or bundle, when it is encrypted: at most one of these is given.
-    std::string passphrasePath;      // the file whose first line is the passphrase; empty: none
-    int passphraseFd = -1;           // the open file descriptor whose first line it is; -1: none
-    std::string passphraseVariable;  // the environment variable that holds it; empty: none
-};
 
 // A key ready to sign with and the chain that goes into the descriptor: the signer's certificate
 // first, then the CAs above it, a self-signed root left out (the device holds it).

@@ -28,16 +28,20 @@ std::string PlainFileRead::errorText() const {
                                              : systemErrorText(error);
 }
 
-PlainFileRead readPlainFile(const std::string& path, std::size_t limit) {
+PlainFileRead readPlainFile(const std::string& path, std::size_t limit, bool followLink) {
     PlainFileRead read;
     const auto fail = [&read](PlainFileRead::Failure failure, int error) {
         read.failure = failure;
         read.error = error;
         return std::move(read);
     };
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd file(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
     if (!file) {
         const int error = errno;
+        if (error == ELOOP && !followLink) {
+            return fail(PlainFileRead::Failure::kNotPlainFile, error);
+        }
         const bool missing = error == ENOENT || error == ENOTDIR;
         return fail(
             missing ? PlainFileRead::Failure::kMissing : PlainFileRead::Failure::kUnreadable,

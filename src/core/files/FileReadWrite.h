@@ -29,8 +29,9 @@ struct PlainFileRead {
     std::string errorText() const;
 };
 
-// The first `limit` bytes of a plain file (all of a shorter one). A link is followed.
-PlainFileRead readPlainFile(const std::string& path, std::size_t limit);
+// The first `limit` bytes of a plain file (all of a shorter one). A link is followed, unless
+// `followLink` is false: a link at the path then gives NotPlainFile with the error ELOOP.
+PlainFileRead readPlainFile(const std::string& path, std::size_t limit, bool followLink = true);
 
 // Writes all bytes, going on after short writes; false on any error.
 bool writeAll(int fd, const char* data, std::size_t size);

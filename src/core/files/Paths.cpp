@@ -118,9 +118,16 @@ std::string withoutExtension(std::string_view path) {
     return std::string(path.substr(0, dot));
 }
 
-std::string descriptorNameFor(const std::string& archiveName) {
+std::string descriptorNameFor(const std::string& archiveName, DescriptorStem stem) {
+    if (stem == DescriptorStem::kWholeStem) {
+        return archiveName.substr(0, archiveName.rfind('.')) + ".jad";
+    }
     const auto dot = archiveName.find('.');
     return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
+}
+
+std::string pathInFolder(std::string_view folder, std::string_view name) {
+    return folder == "." ? std::string(name) : joinPath(folder, name);
 }
 
 namespace {

@@ -35,9 +35,20 @@ std::string_view lastComponent(std::string_view path);
 // The path with the extension of its last component cut off (from its last ".").
 std::string withoutExtension(std::string_view path);
 
-// The descriptor's name for an archive's name: the name up to its first ".", then ".jad"; a name
-// without any "." has an empty stem.
-std::string descriptorNameFor(const std::string& archiveName);
+// Which part of an archive's name its descriptor's name keeps.
+enum class DescriptorStem {
+    kFirstDot,   // the name up to its first "." ("my.game.full.jar" gives "my.jad")
+    kWholeStem,  // the name less its last extension ("hello-1.0.2.jar" gives "hello-1.0.2.jad")
+};
+
+// The descriptor's name for an archive's name: the stem, then ".jad". Up to the first ".", a
+// name without any "." has an empty stem; as the whole stem, such a name is the stem itself.
+std::string descriptorNameFor(const std::string& archiveName,
+                              DescriptorStem stem = DescriptorStem::kFirstDot);
+
+// The path of `name` in `folder` as the user writes it: as JoinPath gives it, except that a
+// name in the current folder "." stands alone ("a.jad", not "./a.jad").
+std::string pathInFolder(std::string_view folder, std::string_view name);
 
 // The path, or any text that carries names and values from outside (a reason, a warning), as one
 // line that hides nothing, much as ls -b shows names: a backslash and every ASCII control (a line

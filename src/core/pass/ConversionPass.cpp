@@ -14,9 +14,8 @@ namespace tarnex {
 Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
                    DescriptorLedger& ledger, const DescriptorOptions& options) {
-    const std::string archivePath = joinPath(jobPath.folder, jobPath.name);
-    const std::string descriptorPath = joinPath(
-        options.folder.empty() ? jobPath.folder : options.folder, descriptorNameFor(jobPath.name));
+    const std::string archivePath = pathInFolder(jobPath.folder, jobPath.name);
+    const std::string descriptorPath = descriptorPathFor(jobPath.name, jobPath.folder, options);
     if (Reason refusal = ledger.refusal(archivePath, descriptorPath)) {
         // An archive that cannot be opened says so, whatever its descriptor's name.
         std::uint64_t size = 0;
@@ -28,7 +27,7 @@ Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
     }
     Outcome outcome = convertArchiveDirectly(jobPath.name, jobPath.folder, manifestBuffer, site,
                                              options, &stopRequested);
-    if (outcome.status == JobStatus::kDone) {
+    if (outcome.status == JobStatus::kDone && !options.toStandardOutput) {
         ledger.record(archivePath, descriptorPath);
     }
     return outcome;

@@ -10,4 +10,8 @@ namespace tarnex {
 // is. A name of any encoding (UTF-8, GBK, ...) so reaches the server as its own bytes.
 std::string percentEncode(std::string_view bytes);
 
+// The inverse: every "%XX" (hex digits in either case) becomes its byte. A "%" that two hex
+// digits do not follow stays as it is, as lenient readers take it.
+std::string percentDecode(std::string_view text);
+
 }  // namespace tarnex
