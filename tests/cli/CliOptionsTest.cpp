@@ -116,10 +116,10 @@ TEST(CliOptionsTest, help_fitsEightyColumnsAndNamesTheVerdictsAsPrinted) {
             const std::string line = run.out.substr(start, end - start);
             EXPECT_LE(columns(line), 80u) << line;
         }
-        for (const char* option : {"--check", "--json", "--quiet", "--strict", "--files-from",
-                                   "--null", "--follow", "--output-dir", "--passphrase-file",
-                                   "--passphrase-fd", "--passphrase-env", "--help", "--version",
-                                   "--output", "--whole-stem", "--update", "--url-prefix", "--attribute"}) {
+        for (const char* option :
+             {"--check", "--json", "--quiet", "--strict", "--files-from", "--null", "--follow",
+              "--output-dir", "--passphrase-file", "--passphrase-fd", "--passphrase-env", "--help",
+              "--version", "--output", "--whole-stem", "--update", "--url-prefix", "--attribute"}) {
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         }
         // --check's description lists the verdicts in the words it prints them in.

@@ -449,7 +449,7 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
             << locale;
         EXPECT_NE(run.err.find("tarnex-cli: bad.jar: " + c.reason + "\n"), std::string::npos)
             << locale << ": " << run.err;
-        EXPECT_NE(run.err.find("tarnex-cli: " + work + "/missing.jar: " + c.systemError + "\n"),
+        EXPECT_NE(run.err.find("tarnex-cli: missing.jar: " + c.systemError + "\n"),
                   std::string::npos)
             << locale << ": " << run.err;
         // The JSON keys stay; only the text beside them follows the language.
