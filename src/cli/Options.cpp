@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/descriptor/DescriptorOutput.h"
 #include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
@@ -90,9 +91,7 @@ bool isAttributeName(std::string_view name) {
 // The attributes tarnex-cli writes itself: the size and URL lines and the signature's.
 bool isOwnAttribute(std::string_view name) {
     return equalsIgnoringAsciiCase(name, "MIDlet-Jar-Size") ||
-           equalsIgnoringAsciiCase(name, "MIDlet-Jar-URL") ||
-           equalsIgnoringAsciiCase(name, "MIDlet-Jar-RSA-SHA1") ||
-           findIgnoringAsciiCase(name, "MIDlet-Certificate-") == 0;
+           equalsIgnoringAsciiCase(name, "MIDlet-Jar-URL") || isSignatureAttribute(name);
 }
 
 void addAttribute(Options& options, const char* value) {

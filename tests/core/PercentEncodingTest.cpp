@@ -50,6 +50,9 @@ TEST(PercentEncodingTest, percentDecode_lowerCaseHexAndStrayPercentSigns) {
     for (const auto& [text, decoded] : cases) {
         EXPECT_EQ(percentDecode(text), decoded) << text;
     }
+    // Readers of C strings keep an encoded NUL as it is written.
+    EXPECT_EQ(percentDecode("a%00b%41"), std::string("a\0bA", 4));
+    EXPECT_EQ(percentDecode("a%00b%41", EncodedNul::kKept), "a%00bA");
 }
 
 }  // namespace

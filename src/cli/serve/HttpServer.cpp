@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "cli/serve/Routes.h"
 #include "cli/serve/SuiteReading.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/PercentEncoding.h"
 #include "core/text/SystemError.h"
 
 namespace tarnex::cli {
@@ -323,36 +325,14 @@ void requestEnded(void* /*closure*/, MHD_Connection* /*connection*/, void** stat
     *state = nullptr;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Decodes a request's path (and its arguments) in place: every "%XX" but "%00", which stays as
 // it is written. A NUL would end the path where the handler reads it, and "/s/0/game.jar%00.txt"
 // would reach the archive under a name that is not its own.
 std::size_t unescape(void* /*closure*/, MHD_Connection* /*connection*/, char* text) {
-    char* out = text;
-    for (const char* in = text; *in; ++out) {
-        const int high = in[0] == '%' ? hexValue(in[1]) : -1;
-        const int low = high >= 0 ? hexValue(in[2]) : -1;
-        if (low >= 0 && (high | low) != 0) {
-            *out = char(high * 16 + low);
-            in += 3;
-        } else {
-            *out = *in++;
-        }
-    }
-    *out = '\0';
-    return std::size_t(out - text);
+    // Decoding never lengthens the text, so it fits where it was.
+    const std::string decoded = percentDecode(text, EncodedNul::kKept);
+    std::memcpy(text, decoded.c_str(), decoded.size() + 1);
+    return decoded.size();
 }
 
 // A listening socket at the address; the system's error number when there is none.

@@ -31,14 +31,6 @@ bool isArchiveItself(int archiveFd, const std::string& descriptorPath) {
            archive.st_dev == descriptor.st_dev && archive.st_ino == descriptor.st_ino;
 }
 
-constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
-constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
-
-bool isSignatureAttribute(std::string_view name) {
-    return equalsIgnoringAsciiCase(name, kSignatureName) ||
-           equalsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
-}
-
 // One line of a descriptor with the continuation lines after it, without its line ends, and
 // the name of the attribute it holds (empty for a line that holds none).
 struct OwnLine {
@@ -173,6 +165,13 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
 }
 
 }  // namespace
+
+bool isSignatureAttribute(std::string_view name) {
+    constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
+    constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
+    return equalsIgnoringAsciiCase(name, kSignatureName) ||
+           equalsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
+}
 
 Reason refusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
 
 namespace tarnex {
@@ -43,10 +44,7 @@ std::string trimFolderPath(std::string folder) {
     while (!folder.empty() && isAsciiSpace(folder.back())) {
         folder.pop_back();
     }
-    while (!folder.empty() && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
+    return withoutTrailingSlashes(folder);
 }
 
 bool createFolderTree(std::string folder, int* foldersLeft) {

@@ -36,13 +36,14 @@ std::string percentEncode(std::string_view bytes) {
     return encoded;
 }
 
-std::string percentDecode(std::string_view text) {
+std::string percentDecode(std::string_view text, EncodedNul nul) {
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            decoded += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low >= 0 && (nul == EncodedNul::kDecoded || (high | low) != 0)) {
+            decoded += char(high * 16 + low);
             i += 2;
         } else {
             decoded += text[i];

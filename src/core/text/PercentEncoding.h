@@ -10,8 +10,12 @@ namespace tarnex {
 // is. A name of any encoding (UTF-8, GBK, ...) so reaches the server as its own bytes.
 std::string percentEncode(std::string_view bytes);
 
+// What percentDecode makes of "%00".
+enum class EncodedNul { kDecoded, kKept };
+
 // The inverse: every "%XX" (hex digits in either case) becomes its byte. A "%" that two hex
-// digits do not follow stays as it is, as lenient readers take it.
-std::string percentDecode(std::string_view text);
+// digits do not follow stays as it is, as lenient readers take it. With EncodedNul::kKept, "%00"
+// stays as it is written too, for readers of C strings, where a NUL would end the text early.
+std::string percentDecode(std::string_view text, EncodedNul nul = EncodedNul::kDecoded);
 
 }  // namespace tarnex
