@@ -1,6 +1,7 @@
 // Measurements of the window program, run by the bench scripts. Prints one "name seconds" line
 // per measurement.
-//   tarnex_bench window-pass FOLDER   a pass of the main window over every archive below FOLDER
+//   tarnex_bench window-pass FOLDER   the main window's scan of FOLDER and its pass over every
+//                                     archive found
 //   tarnex_bench job-list ROWS        the job list at scale, against a QStandardItemModel peer
 //   tarnex_bench make-archives FOLDER COUNT   writes COUNT small MIDlet suites into FOLDER
 //   tarnex_bench make-tree FOLDER COUNT       writes COUNT empty files, a third of them archives,
@@ -25,7 +26,6 @@
 #include "BenchSuites.h"
 #include "ZipBuilder.h"
 #include "app/Application.h"
-#include "core/files/FolderScan.h"
 #include "core/text/StringTable.h"
 #include "ui/ConversionRunner.h"
 #include "ui/JobListModel.h"
@@ -44,6 +44,7 @@ void report(const char* name, const QElapsedTimer& timer) {
     std::fflush(stdout);
 }
 
+// A pass as a user starts it: the folder added as the "添加目录" button adds one, then 开始生成.
 int windowPass(const std::string& folder) {
     DropBoxPosition position;
     MainWindow dialog(position);
@@ -51,7 +52,8 @@ int windowPass(const std::string& folder) {
     dialog.show();
     QElapsedTimer timer;
     timer.start();
-    scanFolder(folder, [&](const std::string& path) { dialog.addJob(path); });
+    dialog.scanFolder(folder);
+    dialog.updateFileCount();
     QEventLoop loop;
     QObject::connect(dialog.runner(), &ConversionRunner::passEnded, &loop, &QEventLoop::quit);
     dialog.onStart();

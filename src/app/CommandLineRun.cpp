@@ -45,7 +45,8 @@ std::string CommandLineRun::report(const JobListModel& rows) {
         report += loadString(rows.rowStatus(row)) + "\t" + printablePath(rows.path(row));
         QString explanation = rows.explanation(row);
         if (!explanation.isEmpty()) {
-            report += "\t" + explanation.replace(u'\n', QStringLiteral("; ")).toStdString();
+            const QString separator = QString::fromStdString(loadString(kTextClauseSeparator));
+            report += "\t" + explanation.replace(u'\n', separator).toStdString();
         }
         report += "\n";
     }

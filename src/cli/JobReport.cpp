@@ -1,7 +1,6 @@
 #include "cli/JobReport.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "cli/StandardOutput.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 namespace {
@@ -197,12 +197,12 @@ void JobReport::unreadableFolder(const std::string& path, int error) {
                               .text("type", "error")
                               .text("error", "unreadable-folder")
                               .bytes("path", path)
-                              .bytes("reason", std::strerror(error))
+                              .bytes("reason", systemErrorText(error))
                               .line());
         return;
     }
-    writeLine(stderr,
-              formatString(kTextCliUnreadableFolder, {printablePath(path), std::strerror(error)}));
+    writeLine(stderr, formatString(kTextCliUnreadableFolder,
+                                   {printablePath(path), systemErrorText(error)}));
 }
 
 void JobReport::summary(int exitStatus) const {

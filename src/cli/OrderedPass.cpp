@@ -217,8 +217,7 @@ public:
     explicit Converter(const DescriptorOptions& options) : m_options(options) {}
 
     Outcome convert(const JobPath& jobPath) {
-        return convertJob(jobPath, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options,
-                          true);
+        return convertJob(jobPath, m_manifestBuffer, m_neverStop, m_site, m_ledger, m_options);
     }
 
 private:

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "core/files/ReadLoop.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 
@@ -28,7 +28,7 @@ bool PathList::open(const std::string& file, bool nullSeparated, std::string& wh
         error = EISDIR;
     }
     if (error != 0) {
-        why = std::strerror(error);
+        why = systemErrorText(error);
         return false;
     }
     return true;
@@ -70,7 +70,7 @@ bool PathList::readMore(const std::function<void()>& waiting, std::string& why) 
     char block[65536];
     const ssize_t count = readRetrying(m_fd, block, sizeof block);
     if (count < 0) {
-        why = std::strerror(errno);
+        why = systemErrorText(errno);
     }
     if (count <= 0) {
         return false;

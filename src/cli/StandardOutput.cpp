@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 namespace {
@@ -63,7 +63,7 @@ int finishStandardOutput(int status) {
         return status;
     }
     const std::string message =
-        formatString(kTextCliWriteError, {std::strerror(gOutputError)}) + "\n";
+        formatString(kTextCliWriteError, {systemErrorText(gOutputError)}) + "\n";
     std::fputs(message.c_str(), stderr);
     return status == 0 ? 1 : status;
 }

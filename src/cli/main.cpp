@@ -26,6 +26,7 @@
 #include "core/descriptor/SigningService.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 #include "core/text/UserLanguage.h"
 
 namespace {
@@ -116,7 +117,7 @@ private:
 std::string prepareOutputFolder(const std::string& given, std::string& folder) {
     if (const int error = given.empty() ? ENOTDIR : tarnex::cli::folderError(given); error != 0) {
         return tarnex::formatString(tarnex::kTextCliOutputFolder,
-                                    {tarnex::printablePath(given), std::strerror(error)});
+                                    {tarnex::printablePath(given), tarnex::systemErrorText(error)});
     }
     // The root stays "/": an empty folder would mean no -d at all.
     folder = tarnex::withoutTrailingSlashes(given);

@@ -79,6 +79,7 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
+    m_name->installEventFilter(this);
     m_types = new QComboBox(this);
     m_types->setObjectName(QStringLiteral("fileTypeCombo"));
     connect(m_types, &QComboBox::currentIndexChanged, this, &ArchiveFileDialog::reload);
@@ -243,6 +244,15 @@ bool ArchiveFileDialog::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+    }
+    // The dialog opens with the focus in the empty name field, where Select all would select
+    // nothing: there it selects every entry of the list, as users expect of a file dialog. The
+    // archives among them fill the name field; the folders are left out.
+    if (watched == m_name && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll) &&
+        m_name->text().isEmpty() && m_choice == Choice::kFiles) {
+        m_list->selectAll();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -20,14 +20,21 @@ constexpr int kRepaintMs = 30;
 ConversionRunner::ConversionRunner(JobListModel* model, QObject* parent)
     : QObject(parent),
       m_model(model),
-      // Queued by the worker when it has updates and the last such call was taken. The updates
-      // themselves crosses under the channel's lock, so a queued call is all the UI thread needs.
+      // Queued by the worker when it wants rows and the last such call was taken. The rows and
+      // updates cross under the channel's lock, so a queued call is all the UI thread needs.
       m_channel([this] {
           QMetaObject::invokeMethod(this, &ConversionRunner::takeUpdates, Qt::QueuedConnection);
       }),
       m_rows(m_channel) {
     m_repaintTimer.setInterval(kRepaintMs);
-    connect(&m_repaintTimer, &QTimer::timeout, m_model, &JobListModel::flushRowChanges);
+    // The worker's updates are taken here, at the rate the list repaints, rather than on a
+    // wake-up per row: updates more frequent than that would never be seen, and each wake-up
+    // costs both threads a switch, which is most of what a pass of small archives spends beyond
+    // the work.
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
+        takeUpdates();
+        m_model->flushRowChanges();
+    });
     connect(m_model, &JobListModel::rowsDropped, this,
             [this](const std::vector<std::uint64_t>& ids) { m_channel.dropRows(ids); });
 }

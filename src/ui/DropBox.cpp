@@ -51,6 +51,9 @@ DropBox::DropBox(DropBoxPosition& position, QWidget* parent)
     setAcceptDrops(true);
     setFixedSize(kSize, kSize);
     setToolTip(text(kTextDropBoxHelp));
+    // The box is the only window of the program most of the time and is rarely the active one:
+    // its help must show whenever the pointer rests on it, not only right after a click.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 QPoint DropBox::placeOnSomeScreen(QPoint wanted) const {
@@ -113,6 +116,8 @@ void DropBox::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) {
         return;
     }
+    // The point grabbed stays under the pointer.
+    const QPoint place = event->globalPosition().toPoint() - m_grabOffset;
     if (m_pressed) {
         const QPoint travel = event->globalPosition().toPoint() - m_pressAt;
         if (travel.manhattanLength() < QApplication::startDragDistance()) {
@@ -120,13 +125,17 @@ void DropBox::mouseMoveEvent(QMouseEvent* event) {
         }
         // Let the window manager move the box as if its caption had been pressed; where none
         // answers, the box follows the mouse by hand. From now on its place is the user's
-        // choice.
+        // choice. The window manager keeps the box where it is relative to the pointer when
+        // its move starts, so the box first catches up with the way the pointer has already
+        // travelled; else it would trail the pointer by that much for the whole drag.
         m_pressed = false;
         m_userMoved = true;
+        move(place);
         m_movingByHand = !(windowHandle() && windowHandle()->startSystemMove());
+        return;
     }
     if (m_movingByHand) {
-        move(event->globalPosition().toPoint() - m_grabOffset);
+        move(place);
     }
 }
 

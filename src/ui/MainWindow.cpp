@@ -64,9 +64,10 @@ QSettings windowSettings() {
     return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
-// A row's explanation for the details line: its reasons and warnings one after the other.
-QString joinedLines(QString text) {
-    return text.replace(u'\n', QStringLiteral("; "));
+// A row's explanation for the details line: its reasons and warnings one after the other, joined
+// as the language joins clauses ("；" after Chinese).
+QString joinedLines(QString explanation) {
+    return explanation.replace(u'\n', text(kTextClauseSeparator));
 }
 
 // Lengths in the window's font: quarters of an average character across, eighths of a line

@@ -30,13 +30,11 @@ std::optional<PassRow> PassChannel::takeRow() {
 void PassChannel::reportBegun(std::uint64_t id) {
     const std::lock_guard lock(m_mutex);
     m_updates.push_back({id, JobStatus::kConverting, {}});
-    wakeUiLocked();
 }
 
 void PassChannel::reportFinished(std::uint64_t id, JobStatus status, std::string explanation) {
     const std::lock_guard lock(m_mutex);
     m_updates.push_back({id, status, std::move(explanation)});
-    wakeUiLocked();
 }
 
 void PassChannel::wakeUiLocked() {

@@ -29,11 +29,12 @@ struct RowUpdate {
 
 // Where the conversion worker and the UI thread meet, without either waiting for the other once
 // per row. The UI hands the worker rows a batch at a time; the worker reports each row's begin
-// and outcome and wakes the UI only when no earlier wake-up is still pending, so the UI takes
-// the updates of many rows at once. Every member is guarded by one mutex.
+// and outcome, which the UI takes at display rate, the updates of many rows at once. The worker
+// wakes the UI only when it needs rows, and then only when no earlier wake-up is still pending.
+// Every member is guarded by one mutex.
 class PassChannel {
 public:
-    // `wakeUi` is called from the worker thread; it must make the UI thread call TakeNews soon.
+    // `wakeUi` is called from the worker thread; it must make the UI thread call takeUpdates soon.
     explicit PassChannel(std::function<void()> wakeUi) : m_wakeUi(std::move(wakeUi)) {}
 
     // Worker side.
@@ -41,6 +42,7 @@ public:
     // The next row to convert, waiting for the UI to hand more when none is left; nothing at the
     // end of the list or once Stop was called.
     std::optional<PassRow> takeRow();
+    // Updates for the UI's next takeUpdates; neither wakes the UI.
     void reportBegun(std::uint64_t id);
     void reportFinished(std::uint64_t id, JobStatus status, std::string explanation);
 

@@ -170,7 +170,7 @@ private slots:
         const std::string report = CommandLineRun::report(*window.jobModel());
         const std::string first = loadString(JobStatus::kDone) + "\t" + *m_home / "a.jar" + "\t" +
                                   QString(window.jobModel()->explanation(0))
-                                      .replace(u'\n', QStringLiteral("; "))
+                                      .replace(u'\n', QStringLiteral("；"))
                                       .toStdString() +
                                   "\n";
         const std::string second = loadString(JobStatus::kCannotOpen) + "\t" +

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "CliRun.h"
 #include "TempHome.h"
@@ -82,20 +87,52 @@ std::size_t columns(const std::string& line) {
     return columns;
 }
 
-TEST(CliOptionsTest, help_fitsEightyColumns) {
-    TempHome home;
-    const CliRun run = runCli(home.path(), "--help");
-    ASSERT_FALSE(run.out.empty());
-    std::size_t start = 0;
-    for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = run.out.substr(start, end - start);
-        EXPECT_LE(columns(line), 80u) << line;
+// The words of a text, split at blanks, line breaks and the punctuation of either language.
+std::vector<std::string> words(std::string text) {
+    for (const char* mark : {"，", "、", "（", "）", "：", ",", "(", ")", ":", "\n"}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+            text.replace(at, std::strlen(mark), " ");
+        }
     }
-    for (const char* option :
-         {"--check", "--json", "--quiet", "--strict", "--files-from", "--null", "--follow",
-          "--output-dir", "--passphrase-file", "--passphrase-fd", "--passphrase-env", "--help",
-          "--version", "--output", "--whole-stem", "--update", "--url-prefix", "--attribute"}) {
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+TEST(CliOptionsTest, help_fitsEightyColumnsAndNamesTheVerdictsAsPrinted) {
+    TempHome home;
+    const std::pair<std::string, Language> locales[] = {
+        {testing::kCLocale, Language::kEnglish},
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8", Language::kSimplifiedChinese}};
+    for (const auto& [locale, language] : locales) {
+        const CliRun run = runCli(home.path(), "--help", "true", locale);
+        ASSERT_FALSE(run.out.empty());
+        std::size_t start = 0;
+        for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = run.out.substr(start, end - start);
+            EXPECT_LE(columns(line), 80u) << line;
+        }
+        for (const char* option :
+             {"--check", "--json", "--quiet", "--strict", "--files-from", "--null", "--follow",
+              "--output-dir", "--passphrase-file", "--passphrase-fd", "--passphrase-env", "--help",
+              "--version", "--output", "--whole-stem", "--update", "--url-prefix", "--attribute"}) {
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
+        }
+        // --check's description lists the verdicts in the words it prints them in.
+        const std::size_t check = run.out.find("--check");
+        const std::vector<std::string> described =
+            words(run.out.substr(check, run.out.find("--output-dir", check) - check));
+        for (const int verdict :
+             {kCheckConsistent, kCheckMissing, kCheckInconsistent, kCheckCannotOpen}) {
+            EXPECT_NE(std::find(described.begin(), described.end(), loadString(verdict, language)),
+                      described.end())
+                << loadString(verdict, language) << " in\n"
+                << run.out;
+        }
     }
 }
 

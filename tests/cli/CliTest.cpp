@@ -415,13 +415,26 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
     ASSERT_TRUE(testing::writeFile(work + "/bad.jar", "not an archive"));
     ASSERT_TRUE(testing::buildMidletSuite(work + "/good.jar", "Name: good\r\n"));
     struct Case {
-        std::string done, invalid, cannotOpen, missing, noDescriptor, reason, usage;
+        std::string done, invalid, cannotOpen, missing, noDescriptor, reason, systemError, usage;
     };
-    const Case english{"done",          "invalid",           "cannot-open",      "missing",
-                       "no descriptor", "not a ZIP archive", "Usage: tarnex-cli"};
+    // The system's error in English is the C library's own text, as before it had a catalogue.
+    const Case english{"done",
+                       "invalid",
+                       "cannot-open",
+                       "missing",
+                       "no descriptor",
+                       "not a ZIP archive",
+                       "cannot open: No such file or directory",
+                       "Usage: tarnex-cli"};
     // The status words of the Chinese are the window program's, byte for byte.
-    const Case chinese{"完成",         "无效的Jar文件", "无法打开文件",    "缺失",
-                       "没有描述文件", "不是 ZIP 归档", "用法：tarnex-cli"};
+    const Case chinese{"完成",
+                       "无效的Jar文件",
+                       "无法打开文件",
+                       "缺失",
+                       "没有描述文件",
+                       "不是 ZIP 归档",
+                       "无法打开：文件或目录不存在",
+                       "用法：tarnex-cli"};
     const std::pair<std::string, const Case&> cases[] = {
         {"LANGUAGE= LC_ALL=C", english},
         {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", english},
@@ -435,6 +448,9 @@ TEST(CliTest, speaksTheLanguageOfTheLocale) {
                                "\tgood.jar\n")
             << locale;
         EXPECT_NE(run.err.find("tarnex-cli: bad.jar: " + c.reason + "\n"), std::string::npos)
+            << locale << ": " << run.err;
+        EXPECT_NE(run.err.find("tarnex-cli: missing.jar: " + c.systemError + "\n"),
+                  std::string::npos)
             << locale << ": " << run.err;
         // The JSON keys stay; only the text beside them follows the language.
         EXPECT_NE(runCli(work, "--json bad.jar", "true", locale)

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/pass/ConversionPass.h"
 #include "core/text/StringTable.h"
@@ -191,6 +193,31 @@ TEST_F(ConversionPassTest, rowsAddedDuringPass_eachRowConvertedOnce) {
     EXPECT_EQ(table.rows()[3].jobPath.name, "d.jar");
     EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kDone,
                                                        JobStatus::kDone, JobStatus::kDone}));
+}
+
+// The pass reads each manifest straight from its archive, as tarnex-cli does; only an archive
+// that extraction alone can judge (here a manifest entry marked read-only) goes through the
+// extraction folder, and a stop request still cuts that extraction short.
+TEST_F(ConversionPassTest, manifestsReadInMemory_extractionFolderOnlyWhereItJudges) {
+    JobTable plain;
+    plain.addJob(archive("a.jar"));
+    EXPECT_FALSE(runConversionPass(plain, m_stop).needsAttention);
+    EXPECT_EQ(statuses(plain), std::vector<JobStatus>{JobStatus::kDone});
+    EXPECT_FALSE(std::filesystem::exists(extractionFolder()));
+
+    const std::string readOnly = m_home / "read-only.jar";
+    ASSERT_TRUE(testing::buildZip(readOnly, {{"META-INF/MANIFEST.MF", "Name: x\r\n", 0x01}}));
+    JobTable odd;
+    odd.addJob(readOnly);
+    EXPECT_FALSE(runConversionPass(odd, m_stop).needsAttention);
+    EXPECT_EQ(statuses(odd), std::vector<JobStatus>{JobStatus::kDone});
+    EXPECT_TRUE(std::filesystem::exists(extractionFolder()));
+
+    ChangingTable stopped;
+    stopped.addJob(readOnly);
+    stopped.duringFirstConversion = [this](ChangingTable&) { m_stop = true; };
+    EXPECT_TRUE(runConversionPass(stopped, m_stop).stopped);
+    EXPECT_EQ(stopped.rows()[0].reason.text, ReasonText::kStopped);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
     const DescriptorCheck folder = checkDescriptor("old.jar", jars);
     EXPECT_EQ(folder.verdict, V::kCannotOpen);
     EXPECT_EQ(folder.reason.message(),
-              formatString(ReasonText::kCannotOpen, {jars + "/old.jad: not a plain file"}));
+              formatString(ReasonText::kCannotOpen, {jars + "/old.jad: 不是普通文件"}));
 
     // Nothing was written anywhere: no extraction folder.
     EXPECT_FALSE(fs::exists(home / "cache"));
@@ -127,7 +127,7 @@ TEST_F(DescriptorCheckTest, unreadableDescriptor_notCalledMissing) {
     const DescriptorCheck unreadable = checkDescriptor("game.jar", jars);
     EXPECT_EQ(unreadable.verdict, DescriptorCheck::Verdict::kCannotOpen);
     EXPECT_EQ(unreadable.reason.message(),
-              formatString(ReasonText::kCannotOpen, {jars + "/game.jad: Permission denied"}));
+              formatString(ReasonText::kCannotOpen, {jars + "/game.jad: 没有权限"}));
 }
 
 }  // namespace

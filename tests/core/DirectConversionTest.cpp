@@ -3,6 +3,7 @@
 // descriptor bytes, and the archives of the common kind never touch the extraction folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -391,6 +392,27 @@ TEST(DirectConversionTest, severalManifestsOrNulBytes_warnedAlikeOnBothPaths) {
                 << what;
             EXPECT_TRUE(got.descriptor.ends_with("\r\n" + c.manifest)) << what;
         }
+    }
+}
+
+// A stop request (the window closing) is honoured within the archive being read, as the
+// extraction honours it: an archive of many entries is not walked to its end, nothing is written
+// and the extraction folder is not touched. With more entries than the end record can count, the
+// walk cannot tell the count right and hands over to the extraction, which stops at once.
+TEST(DirectConversionTest, stopRequest_endsTheReadWithinTheArchive) {
+    const std::atomic<bool> stop{true};
+    for (const int count : {20000, 70000}) {
+        ConversionFolder place;
+        std::vector<ZipEntrySpec> entries(std::size_t(count), ZipEntrySpec{"r", "", 0, 0, false});
+        entries.push_back(entry("META-INF/MANIFEST.MF", kManifest));
+        ASSERT_TRUE(suite(place.jars + "/game.jar", entries));
+        const Outcome outcome =
+            convertArchiveDirectly("game.jar", place.jars, place.buffer, place.site, {}, &stop);
+        EXPECT_EQ(outcome.status, JobStatus::kInvalidJar) << count;
+        EXPECT_TRUE(outcome.needsAttention) << count;
+        EXPECT_EQ(outcome.reason.text, ReasonText::kStopped) << count;
+        EXPECT_FALSE(fs::exists(place.jars + "/game.jad")) << count;
+        EXPECT_EQ(fs::exists(extractionFolder()), count > 65535) << count;
     }
 }
 

@@ -47,7 +47,7 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
         EXPECT_EQ(outcome.reason.text, c.reason) << c.name << ": " << outcome.reason.message();
     }
     EXPECT_EQ(convert("missing.jar").reason.text, ReasonText::kCannotOpen);
-    EXPECT_NE(convert("missing.jar").reason.message().find("No such file"), std::string::npos);
+    EXPECT_EQ(convert("missing.jar").reason.message(), "无法打开：文件或目录不存在");
 
     ASSERT_TRUE(buildZip(jars + "/locked.jar", suite(kCleanManifest)));
     ASSERT_TRUE(testing::writeFile(jars + "/locked.jad", "old"));

@@ -2,8 +2,9 @@
 // fuzzer's bytes (split at kSeparator, so that one archive's leftovers in the extraction folder
 // meet the next). Beyond what the sanitizers catch, it aborts when the pass writes anywhere but
 // the extraction folder and the descriptors, when a descriptor stands for a job that did not end
-// 完成, or when a descriptor holds anything but the two lines and the manifest that was extracted
-// from its own archive. Its own bookkeeping never stops the run: whatever an input left behind
+// 完成, or when a descriptor holds anything but the two lines and the manifest that extracting
+// its own archive leaves (the pass reads most manifests straight from the archive; the check
+// extracts each one). Its own bookkeeping never stops the run: whatever an input left behind
 // is cleared without throwing.
 #include <atomic>
 #include <cstdint>
@@ -12,14 +13,17 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/files/CaseInsensitiveNames.h"
+#include "core/files/ExtractionLock.h"
 #include "core/files/FileAttributes.h"
 #include "core/files/FileReadWrite.h"
 #include "core/files/FixedPaths.h"
@@ -39,6 +43,8 @@ constexpr const char* kNames[] = {"fuzz.jar", "same.v1.jar", "same.v2.jar"};
 
 std::unique_ptr<tarnex::testing::TempHome> g_home;
 std::string g_jars;
+// The check's own hold on the extraction folder, apart from the pass's.
+std::unique_ptr<tarnex::ExtractionSite> g_site;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
@@ -60,8 +66,22 @@ std::set<std::string> PathsOutsideExtraction() {
     return paths;
 }
 
-// The jobs of one pass; each outcome is checked the moment it comes, while the extraction
-// folder still holds what that archive's conversion left.
+// What extracting the archive leaves as the manifest, read back: through the extraction folder
+// emptied first, as a conversion through it goes. Nothing when the extraction fails or leaves
+// no manifest.
+std::optional<std::string> extractedManifest(const std::string& archive) {
+    const tarnex::ExtractionLock lock(*g_site);
+    if (!lock || !tarnex::extractJarManifest(archive, lock.folder(), {nullptr, true})) {
+        return std::nullopt;
+    }
+    const std::string manifest = tarnex::findIgnoringCase(lock.folder(), "MANIFEST.MF");
+    if (manifest.empty()) {
+        return std::nullopt;
+    }
+    return readFile(manifest);
+}
+
+// The jobs of one pass; each outcome is checked the moment it comes.
 class CheckedJobs : public tarnex::JobRows {
 public:
     explicit CheckedJobs(std::vector<std::string> names) : m_names(std::move(names)) {}
@@ -80,14 +100,12 @@ public:
             return;
         }
         m_doneDescriptors.insert(descriptor);
-        const std::string manifest =
-            tarnex::findIgnoringCase(tarnex::extractionFolder(), "MANIFEST.MF");
+        const std::optional<std::string> manifest = extractedManifest(g_jars + "/" + name);
         std::error_code ignored;
         const std::string expected =
             "MIDlet-Jar-Size: " + std::to_string(fs::file_size(g_jars + "/" + name, ignored)) +
-            "\r\nMIDlet-Jar-URL: " + name + "\r\n" + readFile(manifest);
-        if (manifest.empty() || readFile(manifest) == kPlantedManifest ||
-            readFile(descriptor) != expected) {
+            "\r\nMIDlet-Jar-URL: " + name + "\r\n" + manifest.value_or("");
+        if (!manifest || *manifest == kPlantedManifest || readFile(descriptor) != expected) {
             Fail("the descriptor of " + name + " holds the two lines and its extracted manifest");
         }
     }
@@ -118,7 +136,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The extraction folder's parents are made once here, not counted as writes of a run.
     std::error_code ignored;
     fs::create_directories(tarnex::extractionFolder(), ignored);
-    std::atexit([] { g_home.reset(); });
+    g_site = std::make_unique<tarnex::ExtractionSite>(tarnex::extractionFolder());
+    std::atexit([] {
+        g_site.reset();
+        g_home.reset();
+    });
     return 0;
 }
 

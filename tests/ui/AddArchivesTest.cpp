@@ -1,6 +1,7 @@
 // Filling the job list from the main window: the file dialog, the folder scan and drops.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -321,6 +323,38 @@ private slots:
         QCOMPARE(dialog.jobModel()->rowCount(), 2);
         QCOMPARE(std::set<std::string>({dialog.jobModel()->path(0), dialog.jobModel()->path(1)}),
                  std::set<std::string>({deep, beside}));
+    }
+
+    void selectAllThenOpenTakesTheArchivesAndLeavesTheFolders() {
+        const std::string folder = m_home->makeFolder("suites");
+        m_home->makeFolder("suites/more");
+        for (const char* name : {"b.jar", "a.jar"}) {
+            tarnex::testing::writeFile(folder + "/" + name, "x");
+        }
+        // Ctrl+A where the dialog puts the focus when it opens (the empty name field), and in
+        // the list; then the Open button.
+        for (const bool inList : {false, true}) {
+            ArchiveFileDialog files;
+            files.setNameFilters({text(kTextJarFilter), text(kTextAllFilesFilter)});
+            files.setDirectory(fromNativePath(folder));
+            files.show();
+            QVERIFY(QTest::qWaitForWindowActive(&files));
+            auto* list = files.findChild<QListView*>(QStringLiteral("listView"));
+            auto* buttons = files.findChild<QDialogButtonBox*>();
+            QVERIFY(list && buttons);
+            QCOMPARE(list->model()->rowCount(), 3);
+            if (inList) {
+                list->setFocus();
+            }
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+            QCOMPARE(files.result(), int(QDialog::Accepted));
+            std::vector<std::string> chosen = files.selectedPaths();
+            std::sort(chosen.begin(), chosen.end());
+            QCOMPARE(chosen, (std::vector<std::string>{folder + "/a.jar", folder + "/b.jar"}));
+        }
     }
 
     void qtDialogsSpeakChinese() {

@@ -39,6 +39,14 @@ int runApp(const std::string& folder, const std::string& arguments, std::string*
 
 const std::string kNoDisplay = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ";
 
+// A suite whose manifest entry carries the MS-DOS read-only attribute: a kind of archive only
+// the extraction itself judges, so that its conversion goes through the extraction folder.
+bool buildSuiteThatNeedsExtraction(const std::string& path) {
+    constexpr std::uint32_t kReadOnly = 0x01;
+    return testing::buildZip(path,
+                             {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n", kReadOnly}});
+}
+
 TEST(AppProcessTest, commandLineArchive_convertsClosesAndSavesPosition) {
     TempHome home;
     ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
@@ -128,7 +136,7 @@ TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
         TempHome home;
         const std::string work = home.makeFolder("work");
         const std::string temporary = home.makeFolder("tmp");
-        ASSERT_TRUE(testing::buildMidletSuite(work + "/game.jar", "Name: game\r\n"));
+        ASSERT_TRUE(buildSuiteThatNeedsExtraction(work + "/game.jar"));
         // An id above the kernel's largest: no process here has it.
         const std::string sibling = work + "/.tarnex-4194305-0.tmp";
         const std::string liveFolder = temporary + "/tarnex-Live00";
@@ -156,7 +164,7 @@ TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
         }
         ASSERT_TRUE(held(sibling) && held(liveFolder));
 
-        // The window program extracts the manifest; with HOME missing, into a private folder
+        // The window program extracts this manifest; with HOME missing, into a private folder
         // under TMPDIR, which is when leftovers there are looked at.
         const std::string environment = kNoDisplay + "-u XDG_CACHE_HOME HOME='" +
                                         home / "missing-home" + "' TMPDIR='" + temporary + "' ";
@@ -217,7 +225,7 @@ TEST(AppProcessTest, cacheFolderUnusable_convertsAndLeavesNoTemporaryFolder) {
     TempHome home;
     const std::string work = home.makeFolder("work");
     const std::string temporary = home.makeFolder("tmp");
-    ASSERT_TRUE(testing::buildMidletSuite(work + "/game.jar", "Manifest-Version: 1.0\r\n"));
+    ASSERT_TRUE(buildSuiteThatNeedsExtraction(work + "/game.jar"));
     ASSERT_TRUE(testing::writeFile(home / "plain-file", "x"));
     const bool root = geteuid() == 0;
     ASSERT_TRUE(testing::handToNobody(home, {work, temporary}));
@@ -319,15 +327,23 @@ TEST(AppProcessTest, versionAndUsage) {
 
 TEST(AppProcessTest, chineseWhateverTheLocale) {
     TempHome home;
-    for (const std::string locale :
-         {"LANGUAGE= LC_ALL=C ", "LANGUAGE=en LC_ALL= LANG=en_US.UTF-8 "}) {
+    ASSERT_TRUE(testing::writeFile(home / "plain.jar", "not a folder"));
+    for (const std::string locale : {"LANGUAGE= LC_ALL=C ", "LANGUAGE= LC_ALL=C.UTF-8 ",
+                                     "LANGUAGE=en LC_ALL= LANG=en_US.UTF-8 "}) {
         std::string out;
         EXPECT_EQ(runApp(home.path(), "--help", &out, locale), 0);
         EXPECT_TRUE(out.starts_with("用法：tarnex")) << locale << out;
+        // The reason after the path is Chinese too, the system's error included.
         std::string err;
-        EXPECT_EQ(runApp(home.path(), "missing.jar", nullptr, locale + kNoDisplay, &err), 1);
-        // The reason after the path is Chinese too (the system's own error text aside).
-        EXPECT_TRUE(err.starts_with("无法打开文件\t" + home / "missing.jar" + "\t无法打开："))
+        EXPECT_EQ(runApp(home.path(), "missing.jar plain.jar/inner.jar", nullptr,
+                         locale + kNoDisplay, &err),
+                  1);
+        EXPECT_TRUE(err.starts_with("无法打开文件\t" + home / "missing.jar" +
+                                    "\t无法打开：文件或目录不存在\n"))
+            << locale << err;
+        EXPECT_NE(
+            err.find("无法打开文件\t" + home / "plain.jar/inner.jar" + "\t无法打开：不是目录\n"),
+            std::string::npos)
             << locale << err;
     }
 }

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 
@@ -207,6 +208,24 @@ private slots:
         send(QEvent::MouseButtonRelease, 9000, at);
         send(QEvent::MouseButtonPress, 9010, at + QPoint(20, 20));
         QCOMPARE(restore.count(), 1);
+    }
+
+    void tooltipShowsWhileAnotherWindowIsActive() {
+        DropBoxPosition position{300, 300};
+        MainWindow dialog(position);
+        dialog.setUp();
+        DropBox* box = dialog.box();
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(!box->isActiveWindow());
+        QToolTip::hideText();
+        // The pointer comes to rest on the box, no button pressed.
+        QTest::mouseMove(box->windowHandle(), QPoint(10, 10));
+        QTRY_COMPARE(QToolTip::text(), text(kTextDropBoxHelp));
+        QVERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
     }
 
     void helpAndMenuTooltipSaysWhatItDoesMenuShowsOrQuits() {

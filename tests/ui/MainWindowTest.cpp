@@ -311,7 +311,7 @@ private slots:
         for (int row : {2, 1, 0}) {
             dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(row, 0));
             const QString expected =
-                dialog.jobModel()->explanation(row).replace(u'\n', QStringLiteral("; "));
+                dialog.jobModel()->explanation(row).replace(u'\n', QStringLiteral("；"));
             QCOMPARE(dialog.detailsLine()->text(), expected);
             QCOMPARE(dialog.detailsLine()->text().isEmpty(), row == 0);
             QVERIFY(dialog.detailsLine()->isVisible());
@@ -493,7 +493,7 @@ private slots:
         QTRY_COMPARE(ended.count(), 1);
         dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
         QLabel* details = dialog.detailsLine();
-        QVERIFY2(details->text().count(u';') >= 2, qPrintable(details->text()));
+        QVERIFY2(details->text().count(u'；') >= 2, qPrintable(details->text()));
         // Wider than the line: it wraps, and the line is as tall as its text.
         QVERIFY(details->fontMetrics().horizontalAdvance(details->text()) > details->width());
         QTRY_VERIFY(details->height() >= details->heightForWidth(details->width()));

@@ -1,7 +1,8 @@
 // The main window and the drop box under a real window manager (openbox on Xvfb, started by
 // run-with-wm.sh), driven as a user drives them: minimize, close and double-click go through the
-// window manager with xdotool and wmctrl.
+// window manager with xdotool and wmctrl, and the drop box dragged with the real pointer.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -84,6 +85,28 @@ protected:
     }
 };
 
+// Counts the events of one kind a widget receives.
+class EventCount : public QObject {
+public:
+    explicit EventCount(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == m_type) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+bool pointerTool(const QStringList& arguments) {
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
 bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kPatienceMs);
 }
@@ -164,6 +187,37 @@ private slots:
         QVERIFY(waitFor([&] { return requests.count > 0; }));
         QCoreApplication::processEvents();
         QVERIFY(dialog->box()->isVisible());
+    }
+
+    void draggedDropBoxKeepsTheGrabbedPointUnderThePointer() {
+        const auto dialog = showMainWindow();
+        DropBox* box = dialog->box();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QPoint grab(8, 12);
+        QPoint pointer = box->pos() + grab;
+        EventCount presses(QEvent::MouseButtonPress);
+        box->installEventFilter(&presses);
+        QVERIFY(pointerTool({QStringLiteral("mousemove"), QString::number(pointer.x()),
+                             QString::number(pointer.y()), QStringLiteral("mousedown"),
+                             QStringLiteral("1")}));
+        // The button goes up whatever happens, or it would stay down for the tests after.
+        const auto release = qScopeGuard([] {
+            pointerTool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        });
+        QVERIFY(waitFor([&] { return presses.count == 1; }));
+        // The step that starts the move: the window manager carries the box from there keeping
+        // it where it is relative to the pointer, so by then the grabbed point must be under the
+        // pointer again.
+        pointer += QPoint(20, 6);
+        QVERIFY(pointerTool({QStringLiteral("mousemove"), QString::number(pointer.x()),
+                             QString::number(pointer.y())}));
+        QVERIFY2(waitFor([&] { return box->pos() == pointer - grab; }),
+                 qPrintable(QStringLiteral("box at %1,%2, pointer at %3,%4")
+                                .arg(box->x())
+                                .arg(box->y())
+                                .arg(pointer.x())
+                                .arg(pointer.y())));
+        QCOMPARE(QPoint(m_position.dropBoxX, m_position.dropBoxY), pointer - grab);
     }
 
     void minimizeAndRestoreWindowComesBackWhereItWas() {

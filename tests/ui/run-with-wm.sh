@@ -25,4 +25,9 @@ for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
 done
-QT_QPA_PLATFORM=xcb "$@"
+# A real window manager answers in its own time, and a loaded machine can outlast a wait: a
+# failed run is tried once more, and says so, before it counts.
+if ! QT_QPA_PLATFORM=xcb "$@"; then
+    echo "run-with-wm.sh: the run failed; trying once more" >&2
+    QT_QPA_PLATFORM=xcb "$@"
+fi

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -20,6 +19,7 @@
 #include "cli/serve/Routes.h"
 #include "cli/serve/SuiteReading.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 
@@ -392,7 +392,7 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
     int error = 0;
     UniqueFd socket = listenAt(address, error);
     if (!socket) {
-        why = std::strerror(error);
+        why = systemErrorText(error);
         return false;
     }
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
@@ -405,7 +405,7 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
         kConnectionTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, nullptr,
         MHD_OPTION_UNESCAPE_CALLBACK, &unescape, nullptr, MHD_OPTION_END);
     if (!m_daemon) {
-        why = std::strerror(errno != 0 ? errno : EINVAL);
+        why = systemErrorText(errno != 0 ? errno : EINVAL);
         return false;
     }
     socket.release();  // the server closes it when it stops

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <cstring>
 
 #include "cli/StandardOutput.h"
 #include "cli/serve/HttpServer.h"
@@ -11,6 +10,7 @@
 #include "cli/serve/ServedSuites.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 namespace {
@@ -36,7 +36,7 @@ ServedSuites findSuites(const std::vector<std::string>& folders) {
     ServedSuites::Reports reports;
     reports.unreadableFolder = [](const std::string& folder, int error) {
         writeLine(stderr, formatString(kTextCliUnreadableFolder,
-                                       {printablePath(folder), std::strerror(error)}));
+                                       {printablePath(folder), systemErrorText(error)}));
     };
     reports.leftOut = [](const std::string& path, const Reason& why) {
         writeLine(stderr, formatString(kTextCliReason, {printablePath(path), why.message()}));

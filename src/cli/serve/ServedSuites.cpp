@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
 
 #include "cli/RunItems.h"
 #include "core/archive/ArchiveFile.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 namespace {
@@ -60,7 +60,7 @@ ServedSuites ServedSuites::find(const std::vector<std::string>& paths, const Rep
             const std::string path = joinPath(item.jobPath.folder, item.jobPath.name);
             struct stat info {};
             if (::stat(path.c_str(), &info) != 0) {
-                reports.leftOut(path, {ReasonText::kCannotOpen, std::strerror(errno)});
+                reports.leftOut(path, {ReasonText::kCannotOpen, systemErrorText(errno)});
                 return;
             }
             if (!S_ISREG(info.st_mode)) {

@@ -14,6 +14,7 @@
 
 #include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -220,7 +221,7 @@ UniqueFd openArchiveFile(const std::string& path, std::uint64_t& size, Reason& w
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) {
-        why = {ReasonText::kCannotOpen, std::strerror(errno)};
+        why = {ReasonText::kCannotOpen, systemErrorText(errno)};
         return UniqueFd{};
     }
     if (!S_ISREG(info.st_mode)) {

@@ -119,13 +119,21 @@ DataResult readStored(const ArchiveBytes& archive, std::uint64_t at, std::uint64
     return DataResult::kGood;
 }
 
+bool isSet(const std::atomic<bool>* flag) {
+    return flag && flag->load(std::memory_order_relaxed);
+}
+
 // Walks the directory as extraction does, checking every entry it would write.
 class ManifestFinder : public RecordVisitor {
 public:
-    ManifestFinder(const ArchiveBytes& archive, DirectManifest& result)
-        : m_archive(archive), m_result(result) {}
+    ManifestFinder(const ArchiveBytes& archive, DirectManifest& result,
+                   const std::atomic<bool>* stopRequested)
+        : m_archive(archive), m_result(result), m_stopRequested(stopRequested) {}
 
     bool visit(const CentralRecord& record) override {
+        if (isSet(m_stopRequested)) {
+            return fail(ReasonText::kStopped, {});
+        }
         // Turning "\" into "/" cannot make or break the manifest's file name: most names are
         // passed over without a copy.
         if (findIgnoringAsciiCase(record.storedName, kManifestFileName) == std::string::npos) {
@@ -202,6 +210,7 @@ private:
 
     const ArchiveBytes& m_archive;
     DirectManifest& m_result;
+    const std::atomic<bool>* m_stopRequested;
     std::uint64_t m_bytesLeft = JarReader::kMaxManifestBytes;
     std::vector<char> m_scratch;
     std::string m_data;
@@ -209,10 +218,14 @@ private:
 
 class NameFinder : public RecordVisitor {
 public:
-    NameFinder(const std::vector<std::string>& wanted, std::string& found)
-        : m_wanted(wanted.begin(), wanted.end()), m_found(found) {}
+    NameFinder(const std::vector<std::string>& wanted, std::string& found,
+               const std::atomic<bool>* stopRequested)
+        : m_wanted(wanted.begin(), wanted.end()), m_found(found), m_stopRequested(stopRequested) {}
 
     bool visit(const CentralRecord& record) override {
+        if (isSet(m_stopRequested)) {
+            return false;
+        }
         // A stored name without "\" is the name itself.
         const bool plain = record.storedName.find('\\') == std::string_view::npos;
         if (plain ? m_wanted.contains(record.storedName) : m_wanted.contains(record.name())) {
@@ -224,11 +237,13 @@ public:
 private:
     std::set<std::string, std::less<>> m_wanted;  // a handful of names
     std::string& m_found;
+    const std::atomic<bool>* m_stopRequested;
 };
 
 }  // namespace
 
-DirectManifest readManifestDirectly(const ArchiveBytes& archive) {
+DirectManifest readManifestDirectly(const ArchiveBytes& archive,
+                                    const std::atomic<bool>* stopRequested) {
     DirectManifest result;
     const std::optional<DirectoryLayout> layout = findDirectory(archive);
     if (!layout) {
@@ -236,7 +251,7 @@ DirectManifest readManifestDirectly(const ArchiveBytes& archive) {
     }
     result.layout = *layout;
     result.result = DirectManifest::Result::kRead;
-    ManifestFinder finder(archive, result);
+    ManifestFinder finder(archive, result, stopRequested);
     switch (walkDirectory(archive, *layout, finder)) {
         case WalkResult::kUnsure:
             result.result = DirectManifest::Result::kUnsure;
@@ -253,12 +268,13 @@ DirectManifest readManifestDirectly(const ArchiveBytes& archive) {
 }
 
 bool findEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
-                    const std::vector<std::string>& wanted, std::string& found) {
+                    const std::vector<std::string>& wanted, std::string& found,
+                    const std::atomic<bool>* stopRequested) {
     found.clear();
     if (wanted.empty()) {
         return true;
     }
-    NameFinder finder(wanted, found);
+    NameFinder finder(wanted, found, stopRequested);
     return walkDirectory(archive, layout, finder) == WalkResult::kWalked;
 }
 

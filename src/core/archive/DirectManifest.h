@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,16 @@ struct DirectManifest {
     DirectoryLayout layout;
 };
 
-DirectManifest readManifestDirectly(const ArchiveBytes& archive);
+// A set `stopRequested` ends the walk of the directory at the record it is at, as a failure
+// (ReasonText::kStopped), as it ends an extraction: an archive of millions of entries does not
+// hold up the stop.
+DirectManifest readManifestDirectly(const ArchiveBytes& archive,
+                                    const std::atomic<bool>* stopRequested = nullptr);
 
 // The names among `wanted` that the archive's directory holds, each ended by a NUL byte; false
-// when the directory cannot be walked again.
+// when the directory cannot be walked again or `stopRequested` was set meanwhile.
 bool findEntryNames(const ArchiveBytes& archive, const DirectoryLayout& layout,
-                    const std::vector<std::string>& wanted, std::string& found);
+                    const std::vector<std::string>& wanted, std::string& found,
+                    const std::atomic<bool>* stopRequested = nullptr);
 
 }  // namespace tarnex

@@ -3,12 +3,12 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/files/FileReadWrite.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -154,7 +154,7 @@ bool copy(unzFile archive, const JarEntryInfo& info, CheckedOutput& output,
         return fail(why, ReasonText::kStopped);
     }
     if (output.writeError()) {
-        return fail(why, ReasonText::kManifestWrite, std::strerror(output.writeError()));
+        return fail(why, ReasonText::kManifestWrite, systemErrorText(output.writeError()));
     }
     if (!copied || !closed || !output.sizeMatches()) {
         return fail(why, ReasonText::kDamagedData, info.name);

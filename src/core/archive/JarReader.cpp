@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/EntryCopy.h"
@@ -17,6 +16,7 @@
 #include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -58,7 +58,7 @@ bool JarReader::open(const char* path, UniqueFd openFile, Reason* why) {
     close();
     const std::string absolute = path && *path ? makeAbsolute(path) : std::string{};
     if (absolute.empty() || absolute.size() >= PATH_MAX) {
-        return fail(why, ReasonText::kCannotOpen, std::strerror(ENAMETOOLONG));
+        return fail(why, ReasonText::kCannotOpen, systemErrorText(ENAMETOOLONG));
     }
     // Looked at before minizip takes the file: what a failure to open it means.
     const bool startsAsArchive = startsWithLocalHeader(openFile.get());
@@ -190,7 +190,7 @@ bool JarReader::extractFile(const std::string& folder, const JarEntryInfo& info,
     int error = 0;
     UniqueFd output = createOutput(folder, name, outputPath, error);
     if (!output) {
-        return fail(why, ReasonText::kManifestWrite, outputPath + ": " + std::strerror(error));
+        return fail(why, ReasonText::kManifestWrite, outputPath + ": " + systemErrorText(error));
     }
     if (!copyEntryData(m_archive.get(), info, output.get(), m_stopRequested, why)) {
         return false;
@@ -205,7 +205,7 @@ bool JarReader::extractFile(const std::string& folder, const JarEntryInfo& info,
         std::erase_if(m_written, [&](const WrittenFile& file) { return file.name == written; });
         m_written.push_back({written, (info.externalAttributes & 0x01) != 0});
     }
-    return output.close() || fail(why, ReasonText::kManifestWrite, std::strerror(errno));
+    return output.close() || fail(why, ReasonText::kManifestWrite, systemErrorText(errno));
 }
 
 UniqueFd JarReader::createOutput(const std::string& folder, const std::string& name,

@@ -14,6 +14,7 @@
 #include "core/text/AsciiCase.h"
 #include "core/text/PercentEncoding.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -164,11 +165,11 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
         case ReplaceStatus::kNotPlainFile:
             return failed(false, ReasonText::kDescriptorNotPlainFile, descriptorPath);
         case ReplaceStatus::kCannotCreate:
-            return failed(false, ReasonText::kDescriptorCreate, std::strerror(result.error));
+            return failed(false, ReasonText::kDescriptorCreate, systemErrorText(result.error));
         case ReplaceStatus::kWriteFailed:
             break;
     }
-    return failed(true, ReasonText::kDescriptorWrite, std::strerror(result.error));
+    return failed(true, ReasonText::kDescriptorWrite, systemErrorText(result.error));
 }
 
 }  // namespace
@@ -209,7 +210,7 @@ Outcome writeDescriptor(const std::string& descriptorPath, const std::string& na
     Outcome done;
     if (options.toStandardOutput) {
         if (!writeAllParts(STDOUT_FILENO, parts)) {
-            return failed(true, ReasonText::kDescriptorWrite, std::strerror(errno));
+            return failed(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
         }
     } else {
         done = writeDescriptorFile(descriptorPath, parts);

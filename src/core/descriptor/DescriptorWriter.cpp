@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/ManifestExtraction.h"
@@ -22,6 +21,7 @@
 #include "core/files/ReadLoop.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -55,7 +55,7 @@ Outcome readManifest(const std::string& folder, std::span<char> buffer, std::siz
             readRetrying(file.get(), buffer.data() + length, buffer.size() - length);
         if (count < 0) {
             return failed(JobStatus::kInvalidJar, true, ReasonText::kManifestRead,
-                          std::strerror(errno));
+                          systemErrorText(errno));
         }
         if (count == 0) {
             return doneOutcome();

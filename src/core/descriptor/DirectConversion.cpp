@@ -21,9 +21,10 @@ Outcome failed(bool needsAttention, Reason why) {
 
 Outcome convertArchiveDirectly(const std::string& name, const std::string& folder,
                                std::span<char> manifestBuffer, ExtractionSite& site,
-                               const DescriptorOptions& options) {
+                               const DescriptorOptions& options,
+                               const std::atomic<bool>* stopRequested) {
     const auto throughExtraction = [&] {
-        return convertArchive(name, folder, manifestBuffer, site, nullptr, options);
+        return convertArchive(name, folder, manifestBuffer, site, stopRequested, options);
     };
     // Signing reads the whole archive anyway; one way of signing serves both readers.
     if (options.signer) {
@@ -42,7 +43,7 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
     ArchiveBytes archive(archiveFile.get(), archiveSize);
     DirectManifest read;
     if (archive.readTail()) {
-        read = readManifestDirectly(archive);
+        read = readManifestDirectly(archive, stopRequested);
     }
     switch (read.result) {
         case DirectManifest::Result::kUnsure:
@@ -59,7 +60,7 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
     }
     const ParsedManifest parsed = parseManifest(read.manifest, true);
     std::string present;
-    if (!findEntryNames(archive, read.layout, namedEntryPaths(parsed), present)) {
+    if (!findEntryNames(archive, read.layout, namedEntryPaths(parsed), present, stopRequested)) {
         return throughExtraction();
     }
     Outcome done =

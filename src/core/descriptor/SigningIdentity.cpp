@@ -14,6 +14,7 @@
 #include "core/files/FileReadWrite.h"
 #include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -61,7 +62,7 @@ public:
             if (count < 0 || (count == 1 && byte != '\n' && m_text.size() == kMaxPassphraseBytes)) {
                 const int error = count < 0 ? errno : EFBIG;
                 return refuse(why, ReasonText::kSignReadPassphraseFd,
-                              std::to_string(fd) + ": " + std::strerror(error));
+                              std::to_string(fd) + ": " + systemErrorText(error));
             }
             if (count == 0 || byte == '\n') {
                 break;

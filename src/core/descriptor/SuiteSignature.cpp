@@ -4,12 +4,12 @@
 #include <openssl/err.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -27,10 +27,10 @@ std::optional<std::string> digestBytes(int fd, std::uint64_t size, Update update
         const std::size_t wanted = std::size_t(std::min<std::uint64_t>(kReadBlock, size - offset));
         std::size_t got = 0;
         if (!readFullyAt(fd, reinterpret_cast<char*>(block.data()), wanted, offset, got)) {
-            return std::strerror(errno);
+            return systemErrorText(errno);
         }
         if (got < wanted) {
-            return std::strerror(ENODATA);  // cut short since it was measured
+            return systemErrorText(ENODATA);  // cut short since it was measured
         }
         if (!update(block.data(), got)) {
             return takeOpenSslError();

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "core/files/FileReadWrite.h"
 #include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 namespace {
@@ -53,7 +53,8 @@ bool addFile(X509_STORE* store, const std::string& path, int& count, Reason& why
 bool addFolder(X509_STORE* store, const std::string& path, int& count, Reason& why) {
     FolderListing listing(path);
     if (!listing) {
-        return refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(listing.error()));
+        return refuse(why, ReasonText::kSignReadFile,
+                      path + ": " + systemErrorText(listing.error()));
     }
     while (const dirent* entry = listing.next()) {
         const std::string_view name = entry->d_name;
@@ -67,7 +68,8 @@ bool addFolder(X509_STORE* store, const std::string& path, int& count, Reason& w
         }
     }
     if (listing.error() != 0) {
-        return refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(listing.error()));
+        return refuse(why, ReasonText::kSignReadFile,
+                      path + ": " + systemErrorText(listing.error()));
     }
     return true;
 }
@@ -96,7 +98,7 @@ std::optional<TrustedRoots> TrustedRoots::fromPaths(const std::vector<std::strin
     for (const std::string& path : paths) {
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {
-            refuse(why, ReasonText::kSignReadFile, path + ": " + std::strerror(errno));
+            refuse(why, ReasonText::kSignReadFile, path + ": " + systemErrorText(errno));
             return std::nullopt;
         }
         int count = 0;

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "core/files/Paths.h"
 #include "core/files/ReadLoop.h"
+#include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex {
 
@@ -23,7 +24,8 @@ UniqueFd openEmptied(const std::string& path, int& error) {
 }
 
 std::string PlainFileRead::errorText() const {
-    return failure == Failure::kNotPlainFile ? "not a plain file" : std::strerror(error);
+    return failure == Failure::kNotPlainFile ? loadString(kErrorNotPlainFile)
+                                             : systemErrorText(error);
 }
 
 PlainFileRead readPlainFile(const std::string& path, std::size_t limit, bool followLink) {

@@ -24,7 +24,8 @@ struct PlainFileRead {
     int error = 0;  // the system's error, for Missing and Unreadable
 
     explicit operator bool() const { return failure == Failure::kNone; }
-    // Why there are no bytes, as the system says it ("not a plain file" for a folder or pipe).
+    // Why there are no bytes, in the process's language (see systemErrorText; "not a plain file"
+    // for a folder or pipe).
     std::string errorText() const;
 };
 

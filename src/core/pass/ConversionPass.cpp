@@ -13,7 +13,7 @@ namespace tarnex {
 
 Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
-                   DescriptorLedger& ledger, const DescriptorOptions& options, bool inMemory) {
+                   DescriptorLedger& ledger, const DescriptorOptions& options) {
     const std::string archivePath = pathInFolder(jobPath.folder, jobPath.name);
     const std::string descriptorPath = descriptorPathFor(jobPath.name, jobPath.folder, options);
     if (Reason refusal = ledger.refusal(archivePath, descriptorPath)) {
@@ -25,10 +25,8 @@ Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
         }
         return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
     }
-    Outcome outcome = inMemory ? convertArchiveDirectly(jobPath.name, jobPath.folder,
-                                                        manifestBuffer, site, options)
-                               : convertArchive(jobPath.name, jobPath.folder, manifestBuffer, site,
-                                                &stopRequested, options);
+    Outcome outcome = convertArchiveDirectly(jobPath.name, jobPath.folder, manifestBuffer, site,
+                                             options, &stopRequested);
     if (outcome.status == JobStatus::kDone && !options.toStandardOutput) {
         ledger.record(archivePath, descriptorPath);
     }
@@ -40,7 +38,7 @@ PassResult runConversionPass(JobRows& rows, const std::atomic<bool>& stopRequest
     // One buffer for the whole pass, not one per archive.
     ManifestBuffer manifestBuffer;
     // The extraction folder stays open for the whole pass; it is first touched by the first
-    // archive that opens.
+    // archive that only extraction can judge.
     ExtractionSite site(extractionFolder());
     DescriptorLedger ledger;
     PassResult result;

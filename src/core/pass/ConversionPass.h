@@ -34,13 +34,14 @@ struct PassResult {
 class DescriptorLedger;
 
 // One job of a pass: the archive's conversion, unless the pass already wrote its descriptor for
-// another archive (`ledger`), which then fails with attention and names that archive. In memory,
-// the manifest is read straight from the archive where that gives the same result (see
-// ConvertArchiveDirectly); otherwise through the extraction folder held as `site`.
+// another archive (`ledger`), which then fails with attention and names that archive. The
+// manifest is read straight from the archive where that gives the same result (see
+// convertArchiveDirectly); otherwise through the extraction folder held as `site`, which
+// `stopRequested` cuts short. Both front ends convert through here, so that an archive gets the
+// same outcome in the window as from tarnex-cli.
 Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
                    const std::atomic<bool>& stopRequested, ExtractionSite& site,
-                   DescriptorLedger& ledger, const DescriptorOptions& options,
-                   bool inMemory = false);
+                   DescriptorLedger& ledger, const DescriptorOptions& options);
 
 // Converts every row in list order, from the first, looking at the list again after each row so
 // that rows added meanwhile are converted too. `stopRequested` is looked at between rows and

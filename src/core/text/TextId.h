@@ -124,6 +124,22 @@ enum TextId : int {
     kTextAppUnknownOption = 2001,
     kTextAppVersion = 2003,
     kTextAppNothingToShow = 2004,
+    // System errors (errno values) in words; see SystemError.h.
+    kErrorNoSuchFile = 3500,
+    kErrorPermissionDenied = 3501,
+    kErrorNotPermitted = 3502,
+    kErrorReadOnlyFileSystem = 3503,
+    kErrorNoSpace = 3504,
+    kErrorIsFolder = 3505,
+    kErrorNotFolder = 3506,
+    kErrorTooManyLinks = 3507,
+    kErrorInputOutput = 3508,
+    kErrorNameTooLong = 3509,
+    kErrorFileTooLarge = 3510,
+    // A path that names a folder, pipe or device where a plain file is read.
+    kErrorNotPlainFile = 3511,
+    // What joins the lines of a row's explanation into one line (the window's details line).
+    kTextClauseSeparator = 3512,
 };
 
 // What a row shows: before, during and after its conversion.
