@@ -61,7 +61,7 @@ std::string deflated(const std::string& bytes) {
 }
 
 struct OddArchive {
-    const char* what;
+    std::string what;
     std::function<bool(const std::string&)> build;
     bool direct;  // read without the extraction folder
 };
@@ -86,7 +86,7 @@ std::vector<OddArchive> oddArchives() {
     const std::uint64_t size = kManifest.size();
     const std::string big(1024 * 1024 + 1, 'b');
     const std::string megabyte(1024 * 1024, 'm');
-    return {
+    std::vector<OddArchive> archives = {
         {"plain suite, every named entry missing",
          [](auto& p) { return testing::buildMidletSuite(p, kManifest); }, true},
         {"plain suite, every named entry there",
@@ -257,6 +257,22 @@ std::vector<OddArchive> oddArchives() {
          },
          true},
     };
+    // A ZIP64 locator's signature in an entry's data, which the search of the archive's end
+    // finds at each place a block of its search can put it: minizip takes it for a ZIP64
+    // archive's, finds nothing it points to and goes on to the usual end record.
+    for (int shift = 0; shift < 20; ++shift) {
+        archives.push_back(
+            {"ZIP64 locator signature in the data, shifted by " + std::to_string(shift),
+             [shift](auto& p) {
+                 const std::string data =
+                     std::string(std::size_t(shift), 'x') + "PK\x06\x07" + std::string(16, '\0');
+                 ZipEntrySpec stored = entry("pad.bin", data);
+                 stored.deflate = false;
+                 return suite(p, {entry("META-INF/MANIFEST.MF", kManifest), stored});
+             },
+             false});
+    }
+    return archives;
 }
 
 TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {

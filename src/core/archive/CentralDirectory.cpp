@@ -28,22 +28,53 @@ std::string_view searchWindow(const ArchiveBytes& archive) {
     return archive.tail().substr(archive.tail().size() - std::size_t(back));
 }
 
+// Sixteen bytes, compared lane by lane.
+using ByteLanes = unsigned char __attribute__((vector_size(16)));
+
+ByteLanes lanesAt(std::string_view bytes, std::size_t at) {
+    ByteLanes lanes;
+    ::memcpy(&lanes, bytes.data() + at, sizeof lanes);
+    return lanes;
+}
+
+bool anyLane(ByteLanes lanes) {
+    std::uint64_t halves[2];
+    ::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 // Where `signature` last starts in `window`, as rfind gives it. Every archive without a ZIP64
-// end record is searched through to its start for one, so this goes by the C library's
-// vectorised search for the first byte rather than a comparison at every position.
+// end record is searched through to its start for one, so sixteen positions are looked at at
+// once, by the signature's last two bytes, which a byte of compressed data rarely meets both of
+// at once (its first byte, "P", begins every entry's header as well); only a block where both
+// meet is compared position by position.
 std::size_t lastSignature(std::string_view window, std::uint32_t signature) {
-    std::size_t end = window.size() < 4 ? 0 : window.size() - 3;
-    const char first = char(signature & 0xFF);
-    while (end > 0) {
-        const void* hit = ::memrchr(window.data(), first, end);
-        if (hit == nullptr) {
-            break;
+    if (window.size() < 4) {
+        return std::string_view::npos;
+    }
+    const auto third = static_cast<unsigned char>(signature >> 16 & 0xFF);
+    const auto fourth = static_cast<unsigned char>(signature >> 24 & 0xFF);
+    constexpr std::size_t kLanes = sizeof(ByteLanes);
+    // Positions before `end` may start a signature; a block covers the sixteen before it, whose
+    // last bytes end with the window.
+    std::size_t end = window.size() - 3;
+    for (; end >= kLanes; end -= kLanes) {
+        const std::size_t start = end - kLanes;
+        const ByteLanes both =
+            (lanesAt(window, start + 2) == third) & (lanesAt(window, start + 3) == fourth);
+        if (!anyLane(both)) {
+            continue;
         }
-        const std::size_t at = std::size_t(static_cast<const char*>(hit) - window.data());
-        if (le32(window, at) == signature) {
-            return at;
+        for (std::size_t at = end; at-- > start;) {
+            if (le32(window, at) == signature) {
+                return at;
+            }
         }
-        end = at;
+    }
+    while (end-- > 0) {
+        if (le32(window, end) == signature) {
+            return end;
+        }
     }
     return std::string_view::npos;
 }
