@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <string>
 
 #include "TarnexConfig.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 namespace {
@@ -38,7 +38,7 @@ Loaded load() {
     const std::string folder = programFolder();
     const std::string candidates[] = {joinPath(folder, TARNEX_SIGNING_MODULE_FROM_BIN),
                                       joinPath(folder, TARNEX_SIGNING_MODULE_NAME)};
-    std::string problem = candidates[0] + ": " + std::strerror(ENOENT);
+    std::string problem = candidates[0] + ": " + systemErrorText(ENOENT);
     for (const std::string& path : candidates) {
         if (folder.empty() || ::access(path.c_str(), F_OK) != 0) {
             continue;

@@ -139,5 +139,50 @@ TEST(CatalogueTest, formatString_fillsNumberAndTextPlacesInOrder) {
     setLanguage(before);
 }
 
+// The code points of a UTF-8 text.
+std::u32string codePoints(const std::string& text) {
+    std::u32string points;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && at + k < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+        }
+        points.push_back(point);
+        at += length;
+    }
+    return points;
+}
+
+// The Chinese punctuation the catalogue keeps to (res/po/TERMS.md): full-width marks after
+// Chinese words, values in “ ” rather than ASCII quotes, and the program-name prefix as GNU
+// tools print it in every language. The window's original texts (101-302) are left as they are.
+TEST(CatalogueTest, chineseTexts_keepTheCataloguesPunctuation) {
+    const auto isChinese = [](char32_t point) { return point >= 0x4E00 && point <= 0x9FFF; };
+    for (std::size_t i = 0; i < detail::kChineseCatalogue.count; ++i) {
+        const int id = detail::kChineseCatalogue.texts[i].id;
+        if (id >= 101 && id <= 302) {
+            continue;
+        }
+        const std::string chinese = detail::kChineseCatalogue.texts[i].text;
+        const std::string english = loadString(id, Language::kEnglish);
+        for (const std::string prefix : {"tarnex-cli: ", "tarnex: "}) {
+            if (english.starts_with(prefix)) {
+                EXPECT_TRUE(chinese.starts_with(prefix)) << id << ": " << chinese;
+            }
+        }
+        EXPECT_EQ(chinese.find('\''), std::string::npos) << id << ": " << chinese;
+        // ASCII punctuation as prose, after a Chinese word and before a blank or the end; a
+        // colon inside a notation such as 地址:端口 is not prose.
+        const std::u32string points = codePoints(chinese) + U' ';
+        for (std::size_t at = 1; at + 1 < points.size(); ++at) {
+            const bool prose = (points[at] == U':' || points[at] == U';' || points[at] == U',') &&
+                               (points[at + 1] == U' ' || points[at + 1] == U'\n');
+            EXPECT_FALSE(isChinese(points[at - 1]) && prose) << id << ": " << chinese;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnex
