@@ -620,6 +620,28 @@ private slots:
         QVERIFY(dialog.height() <= room.height());
     }
 
+    // On first start the window and a window manager's frame around it (a title bar and thin
+    // borders) lie inside the screen's free area; the test runs again on a 1280x800 screen with
+    // QT_SCALE_FACTOR=2, where the usual size is most of the screen.
+    void firstStartInsideTheScreensFreeAreaFrameAndAll() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect room = dialog.screen()->availableGeometry();
+        // A window's position is its frame's corner; the frame adds to its size.
+        const QMargins frame(8, 2 * dialog.fontMetrics().height() + 8, 8, 8);
+        QVERIFY2(room.contains(QRect(dialog.pos(), dialog.size().grownBy(frame))),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(dialog.x())
+                                .arg(dialog.y())
+                                .arg(dialog.width())
+                                .arg(dialog.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(dialog.detailsLine()->geometry().bottom() < dialog.height());
+    }
+
     void passListFollowsUntilScrolledAwayAndAgainOnceBack() {
         MainWindow dialog(m_position);
         dialog.show();
