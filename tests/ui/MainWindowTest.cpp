@@ -88,6 +88,16 @@ void selectRows(MainWindow& dialog, const std::vector<int>& rows) {
     }
 }
 
+// Takes every drag and swallows the drop, as the web engine's page does with files.
+class DropSwallowingPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override { event->acceptProposedAction(); }
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -507,7 +517,7 @@ private slots:
         QWidget* page = nullptr;
         dialog.setBannerFactory([&](QWidget* parent) {
             auto* banner = new BannerView(parent, BannerView::Engine::kNone);
-            page = new QWidget(banner);
+            page = new DropSwallowingPage(banner);
             page->setAcceptDrops(true);
             banner->layout()->addWidget(page);
             return banner;
