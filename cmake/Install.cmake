@@ -34,10 +34,14 @@ if(TARNEX_BUILD_GUI)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT gui)
 endif()
 
-# Manual pages and the Debian changelog go in compressed, as Debian wants them.
+# Manual pages and the Debian changelog go in compressed, as Debian wants them; the packages
+# carry a Debian revision, so the changelog is changelog.Debian.
 set(compressed)
 foreach(source man/tarnex.1 man/tarnex-cli.1 debian/changelog)
     get_filename_component(name ${source} NAME)
+    if(name STREQUAL "changelog")
+        set(name changelog.Debian)
+    endif()
     set(output ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
@@ -48,11 +52,11 @@ endforeach()
 add_custom_target(tarnex_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/compressed/tarnex-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
-install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${TARNEX_RES}/debian/copyright
+install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz ${TARNEX_RES}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnex-cli COMPONENT cli)
 if(TARNEX_BUILD_GUI)
     install(FILES ${PROJECT_BINARY_DIR}/compressed/tarnex.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT gui)
-    install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${TARNEX_RES}/debian/copyright
+    install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz ${TARNEX_RES}/debian/copyright
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnex COMPONENT gui)
 endif()

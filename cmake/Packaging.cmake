@@ -52,6 +52,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # tarnex-cli serve loads libmicrohttpd when the server starts (cli/serve/HttpLibrary.h), so no
 # binary names it: named here, at the oldest version the build accepts.
 set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libmicrohttpd12 (>= 0.9.71)")
+# The one package of 1.0.0.1 held tarnex-cli too: this revision of the two packages takes the
+# program over from it, so that apt upgrades a machine that has it instead of stopping on a file
+# two packages claim.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 2)
+set(CPACK_DEBIAN_CLI_PACKAGE_BREAKS "tarnex (<< 1.0.0.1-2)")
+set(CPACK_DEBIAN_CLI_PACKAGE_REPLACES "tarnex (<< 1.0.0.1-2)")
 # The banner's web engine also needs its helper program, libqt6webenginecore6-bin, which no
 # binary links to. The banner module links only the engine's widgets library, whose dependency
 # information does not name the helper, so it is named here.

@@ -46,6 +46,25 @@ if grep -qi -e 'qt' -e 'libgl' <<<"$(dpkg-deb -f "$cli_deb" Depends)"; then
     fail "tarnex-cli depends on Qt: $(dpkg-deb -f "$cli_deb" Depends)"
 fi
 
+# A machine that has the one package of 1.0.0.1, which held tarnex-cli too, takes the two
+# packages over it: dpkg, in a root of its own and as apt calls it, installs them over a
+# stand-in for the old one.
+old="$work/old-package"
+mkdir -p "$old/DEBIAN" "$old/usr/bin" "$work/sys/var/lib/dpkg/"{info,updates,triggers}
+printf 'Package: tarnex\nVersion: 1.0.0.1\nArchitecture: %s\nMaintainer: %s\nDescription: %s\n' \
+    "$(dpkg --print-architecture)" "Tarnex developers <dev@tarnex.invalid>" "old" \
+    >"$old/DEBIAN/control"
+echo "old tarnex-cli" >"$old/usr/bin/tarnex-cli"
+touch "$work/sys/var/lib/dpkg/status"
+dpkg-deb -Zgzip --root-owner-group --build "$old" "$work/old.deb" >/dev/null
+in_root=(dpkg --root="$work/sys" --admindir="$work/sys/var/lib/dpkg" --log=/dev/null
+    --force-not-root --force-script-chrootless --force-depends --auto-deconfigure)
+"${in_root[@]}" -i "$work/old.deb" >/dev/null
+"${in_root[@]}" -i "$cli_deb" "$gui_deb" >/dev/null 2>"$work/upgrade.txt" ||
+    fail "the packages do not install over the one of 1.0.0.1: $(cat "$work/upgrade.txt")"
+cmp -s "$work/sys/usr/bin/tarnex-cli" "$work/root/usr/bin/tarnex-cli" ||
+    fail "tarnex-cli was not taken over from the old package"
+
 mkdir "$work/jars"
 cp "$source/examples/hello.jar" "$work/jars/"
 "$work/root/usr/bin/tarnex-cli" "$work/jars/hello.jar"
