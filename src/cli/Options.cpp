@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/SignatureAttributes.h"
 #include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"

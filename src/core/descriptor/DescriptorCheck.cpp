@@ -5,6 +5,7 @@
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestInMemory.h"
 #include "core/descriptor/ManifestWarnings.h"
+#include "core/descriptor/SignatureAttributes.h"
 #include "core/files/CaseInsensitiveNames.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FileAttributes.h"
@@ -22,16 +23,6 @@ namespace {
 constexpr std::string_view kCheckedAttributes[] = {
     "MIDlet-Jar-Size", "MIDlet-Jar-URL",      "MIDlet-Name",        "MIDlet-Version",
     "MIDlet-Vendor",   "MIDlet-Jar-RSA-SHA1", "MIDlet-Certificate-"};
-
-bool carriesSignature(const ParsedManifest& descriptor) {
-    for (const ManifestAttribute& attribute : descriptor.attributes) {
-        if (attribute.name == "MIDlet-Jar-RSA-SHA1" ||
-            attribute.name.starts_with("MIDlet-Certificate-")) {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool isMidp1Only(const ParsedManifest& manifest) {
     const std::string* profile = manifest.value("MicroEdition-Profile");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/descriptor/DescriptorSigner.h"
+#include "core/descriptor/SignatureAttributes.h"
 #include "core/files/FileReadWrite.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/AsciiCase.h"
@@ -165,13 +166,6 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
 }
 
 }  // namespace
-
-bool isSignatureAttribute(std::string_view name) {
-    constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
-    constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
-    return equalsIgnoringAsciiCase(name, kSignatureName) ||
-           equalsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
-}
 
 Reason refusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath) {

@@ -16,10 +16,6 @@ namespace tarnex {
 // a line break in the name would smuggle lines of its own into it, and a descriptor that is the
 // archive's own file (an archive named "x.jad" or ".jad") would destroy the archive. No reason:
 // the conversion may go on.
-// Whether the attribute is one of a signature's (MIDlet-Jar-RSA-SHA1, MIDlet-Certificate-*),
-// ASCII case ignored.
-bool isSignatureAttribute(std::string_view name);
-
 Reason refusalBeforeConverting(const std::string& name, int archiveFd,
                                const std::string& descriptorPath);
 

@@ -3,6 +3,7 @@
 
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/OpenSslSigning.h"
+#include "core/descriptor/SignatureAttributes.h"
 #include "core/descriptor/SuiteSignature.h"
 #include "core/descriptor/TrustedRoots.h"
 #include "core/text/StringTable.h"
@@ -10,20 +11,8 @@
 namespace tarnex {
 namespace {
 
-constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
-constexpr const char* kSignatureName = "MIDlet-Jar-RSA-SHA1";
-
-bool carriesSignature(const ParsedManifest& descriptor) {
-    for (const ManifestAttribute& attribute : descriptor.attributes) {
-        if (attribute.name == kSignatureName || attribute.name.starts_with(kCertificatePrefix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string certificateName(std::size_t index) {
-    return std::string(kCertificatePrefix) + "1-" + std::to_string(index + 1);
+    return std::string(kCertificateAttributePrefix) + "1-" + std::to_string(index + 1);
 }
 
 class SignatureChecker {
@@ -80,14 +69,14 @@ public:
     }
 
     bool checkSignature(int archiveFd, std::uint64_t size) {
-        const std::string* value = m_descriptor.value(kSignatureName);
+        const std::string* value = m_descriptor.value(kSignatureAttribute);
         if (!value) {
-            find(formatString(kFindAttributeMissing, {kSignatureName}));
+            find(formatString(kFindAttributeMissing, {kSignatureAttribute}));
             return false;
         }
         const std::optional<std::string> signature = base64Decode(*value);
         if (!signature) {
-            find(formatString(kFindNotBase64, {kSignatureName}));
+            find(formatString(kFindNotBase64, {kSignatureAttribute}));
             return false;
         }
         if (m_chain.empty()) {

@@ -1,21 +1,15 @@
 #include "core/descriptor/SuiteSigner.h"
 
+#include "core/descriptor/SignatureAttributes.h"
 #include "core/descriptor/SuiteSignature.h"
-#include "core/text/AsciiCase.h"
 
 namespace tarnex {
-namespace {
-
-constexpr std::string_view kCertificatePrefix = "MIDlet-Certificate-";
-constexpr std::string_view kSignatureName = "MIDlet-Jar-RSA-SHA1";
-
-}  // namespace
 
 SuiteSigner::SuiteSigner(SigningIdentity identity) : m_identity(std::move(identity)) {
     for (std::size_t i = 0; i < m_identity.chain.size(); ++i) {
-        m_certificateLines += std::string(kCertificatePrefix) + "1-" + std::to_string(i + 1) +
-                              ": " + base64Encode(certificateDer(m_identity.chain[i].get())) +
-                              "\r\n";
+        m_certificateLines += std::string(kCertificateAttributePrefix) + "1-" +
+                              std::to_string(i + 1) + ": " +
+                              base64Encode(certificateDer(m_identity.chain[i].get())) + "\r\n";
     }
 }
 
@@ -26,12 +20,11 @@ std::optional<std::string> SuiteSigner::signatureLines(int archiveFd, std::uint6
     if (!signature) {
         return std::nullopt;
     }
-    return m_certificateLines + std::string(kSignatureName) + ": " + *signature + "\r\n";
+    return m_certificateLines + std::string(kSignatureAttribute) + ": " + *signature + "\r\n";
 }
 
 bool SuiteSigner::addsAttribute(std::string_view name) const {
-    return equalsIgnoringAsciiCase(name, kSignatureName) ||
-           equalsIgnoringAsciiCase(name.substr(0, kCertificatePrefix.size()), kCertificatePrefix);
+    return isSignatureAttribute(name);
 }
 
 }  // namespace tarnex
