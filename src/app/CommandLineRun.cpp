@@ -43,10 +43,8 @@ std::string CommandLineRun::report(const JobListModel& rows) {
     std::string report;
     for (int row = 0; row < rows.rowCount(); ++row) {
         report += loadString(rows.rowStatus(row)) + "\t" + printablePath(rows.path(row));
-        QString explanation = rows.explanation(row);
-        if (!explanation.isEmpty()) {
-            const QString separator = QString::fromStdString(loadString(kTextClauseSeparator));
-            report += "\t" + explanation.replace(u'\n', separator).toStdString();
+        if (const QString explanation = rows.explanationLine(row); !explanation.isEmpty()) {
+            report += "\t" + explanation.toStdString();
         }
         report += "\n";
     }

@@ -37,7 +37,7 @@ std::vector<std::string> droppedPaths(const QMimeData* mimeData) {
     return paths;
 }
 
-void acceptFileDrag(QDragEnterEvent* event) {
+void acceptFileDrag(QDragMoveEvent* event) {
     if (!droppedPaths(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }

@@ -10,6 +10,7 @@
 #include "ui/DropBoxPosition.h"
 
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QMimeData;
 
 namespace tarnex {
@@ -70,7 +71,7 @@ private:
 
 // The local file paths a drag carries, in its order, as the file system's bytes.
 std::vector<std::string> droppedPaths(const QMimeData* mimeData);
-// Accepts a drag that carries local files.
-void acceptFileDrag(QDragEnterEvent* event);
+// Accepts a drag that carries local files, as it enters or moves.
+void acceptFileDrag(QDragMoveEvent* event);
 
 }  // namespace tarnex

@@ -119,6 +119,10 @@ QString JobListModel::explanation(int row) const {
     return QString::fromStdString(m_rows[std::size_t(row)].explanation);
 }
 
+QString JobListModel::explanationLine(int row) const {
+    return explanation(row).replace(u'\n', text(kTextClauseSeparator));
+}
+
 std::string JobListModel::path(int row) const {
     const JobPath& jobPath = m_rows[std::size_t(row)].jobPath;
     return joinPath(jobPath.folder, jobPath.name);

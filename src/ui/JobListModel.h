@@ -37,6 +37,9 @@ public:
     QString folder(int row) const;
     std::string path(int row) const;
     QString explanation(int row) const;
+    // The explanation on one line, its reasons and warnings joined as the language joins clauses
+    // ("；" after Chinese): for the details line and the headless report.
+    QString explanationLine(int row) const;
     JobStatus rowStatus(int row) const { return m_rows[std::size_t(row)].status; }
     // A finished row whose outcome is not a clean success: failed, or done with warnings.
     bool isFailed(int row) const;

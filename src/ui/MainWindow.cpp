@@ -64,12 +64,6 @@ QSettings windowSettings() {
     return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
-// A row's explanation for the details line: its reasons and warnings one after the other, joined
-// as the language joins clauses ("；" after Chinese).
-QString joinedLines(QString explanation) {
-    return explanation.replace(u'\n', text(kTextClauseSeparator));
-}
-
 // Lengths in the window's font: quarters of an average character across, eighths of a line
 // down. The window keeps the proportions it always had whatever the font.
 struct FontSteps {
@@ -188,15 +182,13 @@ void MainWindow::buildControls() {
             &MainWindow::updateDetailsLine);
     connect(m_jobModel, &QAbstractItemModel::dataChanged, this, &MainWindow::updateDetailsLine);
     // The count line shows the number of rows however they were added or removed.
-    for (auto signal : {&QAbstractItemModel::rowsRemoved}) {
-        connect(m_jobModel, signal, this, &MainWindow::updateFileCount);
-    }
     connect(m_jobModel, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
                 updateFileCount();
                 measureNames(first, last);
             });
     connect(m_jobModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        updateFileCount();
         m_longestName = 0;
         measureNames(0, m_jobModel->rowCount() - 1);
     });
@@ -405,7 +397,7 @@ void MainWindow::saveSettings() const {
 void MainWindow::updateDetailsLine() {
     const QModelIndex current = m_jobList->currentIndex();
     const QString details =
-        current.isValid() ? joinedLines(m_jobModel->explanation(current.row())) : QString();
+        current.isValid() ? m_jobModel->explanationLine(current.row()) : QString();
     if (m_detailsLine->text() != details) {
         m_detailsLine->setText(details);
     }
@@ -474,7 +466,7 @@ void MainWindow::selectRows(const std::vector<int>& rows) {
 
 void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
     std::vector<int> listed;
-    for (std::string path : paths) {
+    for (const std::string& path : paths) {
         if (isFolder(path)) {
             scanFolder(withoutTrailingSlashes(path));
         } else if (!m_jobModel->addJob(path)) {
@@ -581,9 +573,7 @@ void MainWindow::onAddFiles() {
         }
         paths = dialog.selectedPaths();
         // The folder the archives came from, however the user got there.
-        const std::string folder = splitJobPath(paths.front()).folder;
-        m_lastFolder = folder.empty() ? QStringLiteral("/") : fromNativePath(folder);
-        saveSettings();
+        rememberFolder(splitJobPath(paths.front()).folder);
     }
     addPaths(paths);
 }
@@ -596,9 +586,14 @@ void MainWindow::onAddFolder() {
         return;
     }
     const std::string folder = withoutTrailingSlashes(picker.chosenFolder);
+    rememberFolder(folder);
+    scanFolder(folder);
+}
+
+void MainWindow::rememberFolder(const std::string& folder) {
+    // The dialogs open here next time, in this run and the next.
     m_lastFolder = folder.empty() ? QStringLiteral("/") : fromNativePath(folder);
     saveSettings();
-    scanFolder(folder);
 }
 
 void MainWindow::scanFolder(const std::string& folder) {
@@ -757,9 +752,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     // Moves over the banner strip reach the window through the strip (see BannerView).
-    if (!droppedPaths(event->mimeData()).empty()) {
-        event->acceptProposedAction();
-    }
+    acceptFileDrag(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

@@ -119,6 +119,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Keeps the folder the add dialogs open at next, in the settings too.
+    void rememberFolder(const std::string& folder);
     void buildControls();
     QPushButton* addButton(Button which, const QString& text);
     // Gives the folder column the room the others leave, the name column its longest name up
