@@ -15,11 +15,12 @@ namespace tarnex::cli {
 namespace {
 
 constexpr std::string_view kJarUrl = "MIDlet-Jar-URL";
+constexpr std::string_view kJarSize = "MIDlet-Jar-Size";
 constexpr std::string_view kInstallNotify = "MIDlet-Install-Notify";
 
 // A descriptor beside an archive is its manifest and a few lines: one larger than a manifest
-// may be, with room for signature lines, is not taken.
-constexpr std::size_t kMaxDescriptorBytes = kManifestBufferSize + 64 * 1024;
+// may be, with room for signature lines, is not served.
+constexpr std::size_t kMaxServedDescriptorBytes = kManifestBufferSize + 64 * 1024;
 
 // The name of the attribute a descriptor line sets; empty for a line that sets none.
 std::string_view attributeOf(std::string_view line) {
@@ -27,61 +28,41 @@ std::string_view attributeOf(std::string_view line) {
     return colon == std::string_view::npos ? std::string_view{} : trimBlanks(line.substr(0, colon));
 }
 
-// The whole file open as `fd`, when it holds at most `limit` bytes.
-std::optional<std::string> readWhole(int fd, std::size_t limit) {
-    std::string bytes(limit + 1, '\0');
-    std::size_t length = 0;
-    while (length < bytes.size()) {
-        const ssize_t count = readRetrying(fd, bytes.data() + length, bytes.size() - length);
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        length += std::size_t(count);
-    }
-    if (length > limit) {
-        return std::nullopt;
-    }
-    bytes.resize(length);
-    return bytes;
-}
+// A descriptor beside the archive that names this archive: its bytes, and the size it states
+// (none when it states none).
+struct DescriptorBeside {
+    std::string bytes;
+    std::optional<std::string> statedSize;
+};
 
-// The descriptor beside the archive, when there is one that names this archive.
-std::optional<std::string> descriptorBeside(const ServedSuites& suites, const JobPath& jobPath) {
+std::optional<DescriptorBeside> descriptorBeside(const ServedSuites& suites,
+                                                 const JobPath& jobPath) {
     std::uint64_t size = 0;
     Reason why;
     const UniqueFd file =
         suites.openInside(joinPath(jobPath.folder, descriptorNameFor(jobPath.name)), size, why);
-    if (!file || size > kMaxDescriptorBytes) {
+    if (!file || size > kMaxServedDescriptorBytes) {
         return std::nullopt;
     }
-    std::optional<std::string> bytes = readWhole(file.get(), kMaxDescriptorBytes);
-    if (!bytes) {
+    DescriptorBeside beside;
+    beside.bytes.resize(kMaxServedDescriptorBytes + 1);
+    std::size_t got = 0;
+    if (!readFullyAt(file.get(), beside.bytes.data(), beside.bytes.size(), 0, got) ||
+        got > kMaxServedDescriptorBytes) {
         return std::nullopt;
     }
-    constexpr std::string_view kNames[] = {kJarUrl};
-    const ParsedManifest parsed = parseManifest(*bytes, false, kNames);
+    beside.bytes.resize(got);
+    constexpr std::string_view kNames[] = {kJarUrl, kJarSize};
+    const ParsedManifest parsed = parseManifest(beside.bytes, false, kNames);
     const std::string* url = parsed.value(kJarUrl);
     // Archives that share a descriptor's name (a.v1.jar, a.v2.jar) each take only their own.
-    if (!url || (*url != jobPath.name && lastUrlSegment(*url) != jobPath.name)) {
+    if (!url || !urlNamesArchive(*url, jobPath.name)) {
         return std::nullopt;
     }
-    return bytes;
-}
-
-// What the size line of a descriptor beside the archive gets wrong, if anything: a phone
-// refuses an archive of another size.
-std::string sizeWarning(std::string_view descriptor, std::uint64_t archiveSize) {
-    constexpr std::string_view kNames[] = {"MIDlet-Jar-Size"};
-    const ParsedManifest parsed = parseManifest(descriptor, false, kNames);
-    const std::string* size = parsed.value("MIDlet-Jar-Size");
-    const std::string actual = std::to_string(archiveSize);
-    if (!size) {
-        return formatString(kFindAttributeMissing, {"MIDlet-Jar-Size"});
+    if (const std::string* stated = parsed.value(kJarSize)) {
+        beside.statedSize = *stated;
     }
-    return *size == actual ? std::string{} : formatString(kFindSize, {*size, actual});
+    return beside;
 }
 
 }  // namespace
@@ -131,15 +112,15 @@ ServedDescriptor descriptorOnRequest(const ServedSuites& suites, std::size_t sui
                                      std::string_view jarUrl, std::string_view notifyUrl) {
     const JobPath& jobPath = suites[suite];
     ServedDescriptor served;
-    if (const std::optional<std::string> beside = descriptorBeside(suites, jobPath)) {
+    if (const std::optional<DescriptorBeside> beside = descriptorBeside(suites, jobPath)) {
         std::uint64_t archiveSize = 0;
-        const UniqueFd archive =
-            suites.openInside(joinPath(jobPath.folder, jobPath.name), archiveSize, served.why);
+        const UniqueFd archive = suites.openInside(suites.path(suite), archiveSize, served.why);
         if (!archive) {
             return served;
         }
-        served.warning = sizeWarning(*beside, archiveSize);
-        served.bytes = withServerLines(*beside, jarUrl, notifyUrl);
+        served.warning =
+            jarSizeFinding(beside->statedSize ? &*beside->statedSize : nullptr, archiveSize);
+        served.bytes = withServerLines(beside->bytes, jarUrl, notifyUrl);
         return served;
     }
     std::uint64_t archiveSize = 0;

@@ -10,8 +10,7 @@ constexpr const char* kLibraryName = "libmicrohttpd.so.12";
 
 struct Loaded {
     HttpLibrary functions;
-    bool whole = false;
-    std::string why;
+    std::string why;  // empty when every function was found
 };
 
 template <typename Function>
@@ -41,7 +40,6 @@ Loaded load() {
     bind(library, "MHD_queue_response", f.queueResponse, loaded);
     bind(library, "MHD_lookup_connection_value", f.lookupConnectionValue, loaded);
     bind(library, "MHD_get_connection_info", f.getConnectionInfo, loaded);
-    loaded.whole = loaded.why.empty();
     return loaded;
 }
 
@@ -49,7 +47,7 @@ Loaded load() {
 
 const HttpLibrary* httpLibrary(std::string& why) {
     static const Loaded kLoaded = load();
-    if (!kLoaded.whole) {
+    if (!kLoaded.why.empty()) {
         why = kLoaded.why;
         return nullptr;
     }

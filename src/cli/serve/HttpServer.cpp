@@ -111,21 +111,13 @@ std::string baseUrl(MHD_Connection* connection) {
     }
     const MHD_ConnectionInfo* info =
         http().getConnectionInfo(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    sockaddr_storage local{};
-    socklen_t length = sizeof local;
-    if (info &&
-        ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-        const std::uint16_t port =
-            ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
-                                              : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-        return "http://" + hostOf(reinterpret_cast<sockaddr*>(&local), port);
+    ListenAddress local;
+    local.length = sizeof local.socket;
+    if (info && ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local.socket),
+                              &local.length) == 0) {
+        return "http://" + local.host();
     }
     return "http://127.0.0.1";
-}
-
-std::string suitePath(const Context& context, std::size_t suite) {
-    const JobPath& jobPath = context.suites[suite];
-    return joinPath(jobPath.folder, jobPath.name);
 }
 
 // XHTML Mobile Profile as WAP browsers ask for it; a desktop browser that does not ask gets
@@ -172,10 +164,10 @@ MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::siz
     if (!descriptor.warning.empty() || descriptor.bytes.empty()) {
         const std::lock_guard lock(context.outputLock);
         if (!descriptor.warning.empty()) {
-            context.output.warning(suitePath(context, suite), descriptor.warning);
+            context.output.warning(context.suites.path(suite), descriptor.warning);
         }
         if (descriptor.bytes.empty()) {
-            context.output.failed(suitePath(context, suite), descriptor.why.message());
+            context.output.failed(context.suites.path(suite), descriptor.why.message());
         }
     }
     if (descriptor.bytes.empty()) {
@@ -187,7 +179,7 @@ MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::siz
 MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::size_t suite) {
     std::uint64_t size = 0;
     Reason why;
-    UniqueFd file = context.suites.openInside(suitePath(context, suite), size, why);
+    UniqueFd file = context.suites.openInside(context.suites.path(suite), size, why);
     if (!file) {
         return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
     }
@@ -244,7 +236,8 @@ MHD_Result finishNotify(MHD_Connection* connection, Context& context, std::size_
     const char* agent = header(connection, MHD_HTTP_HEADER_USER_AGENT);
     {
         const std::lock_guard lock(context.outputLock);
-        context.output.notified(notifyLine(*status, suitePath(context, suite), agent ? agent : ""));
+        context.output.notified(
+            notifyLine(*status, context.suites.path(suite), agent ? agent : ""));
     }
     return queue(connection, MHD_HTTP_OK, bufferResponse("", nullptr));
 }

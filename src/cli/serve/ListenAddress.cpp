@@ -130,12 +130,15 @@ std::string hostOf(const sockaddr* address, std::uint16_t port) {
     return std::string(text) + ":" + std::to_string(port);
 }
 
+std::string ListenAddress::host() const {
+    return hostOf(reinterpret_cast<const sockaddr*>(&socket), port());
+}
+
 std::vector<std::string> addressesToOpen(const ListenAddress& listening) {
-    const std::uint16_t port = listening.port();
     if (!listening.isAnyAddress()) {
-        return {"http://" + hostOf(reinterpret_cast<const sockaddr*>(&listening.socket), port) +
-                "/"};
+        return {"http://" + listening.host() + "/"};
     }
+    const std::uint16_t port = listening.port();
     std::vector<std::string> ipv4;
     std::vector<std::string> ipv6;
     ifaddrs* list = nullptr;

@@ -21,6 +21,8 @@ struct ListenAddress {
     bool isAnyAddress() const;
     std::uint16_t port() const;
     void setPort(std::uint16_t port);
+    // The host part of a URL for the address (see hostOf).
+    std::string host() const;
 };
 
 // "ADDR:PORT", "[ADDR]:PORT" for IPv6, or the address alone (a free port); nothing for anything

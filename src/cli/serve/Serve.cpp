@@ -89,8 +89,7 @@ int serve(const Options& options) {
     // A phone that goes away mid-download must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
     HttpServer server(suites, serverOutput());
-    const std::string asked =
-        hostOf(reinterpret_cast<const sockaddr*>(&address->socket), address->port());
+    const std::string asked = address->host();
     std::string why;
     if (!server.start(*address, why)) {
         writeLine(stderr, formatString(kTextServeCannotListen, {asked, why}));

@@ -31,6 +31,10 @@ public:
 
     std::size_t size() const { return m_suites.size(); }
     const JobPath& operator[](std::size_t number) const { return m_suites[number]; }
+    // The suite's path, for opening it and for messages.
+    std::string path(std::size_t number) const {
+        return joinPath(m_suites[number].folder, m_suites[number].name);
+    }
 
     // Opens `path` (a suite or the descriptor beside it) for reading, as a plain file that still
     // lies inside the served folders now, whatever was put in its place since the search; its

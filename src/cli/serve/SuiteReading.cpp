@@ -45,8 +45,7 @@ std::optional<std::string> readIcon(const ServedSuites& suites, std::size_t suit
     if (entry.empty()) {
         return std::nullopt;
     }
-    const JobPath& jobPath = suites[suite];
-    const std::string path = joinPath(jobPath.folder, jobPath.name);
+    const std::string path = suites.path(suite);
     std::uint64_t size = 0;
     Reason why;
     UniqueFd file = suites.openInside(path, size, why);
@@ -63,8 +62,7 @@ std::optional<std::string> readIcon(const ServedSuites& suites, std::size_t suit
 
 ManifestInMemory readSuiteManifest(const ServedSuites& suites, std::size_t suite,
                                    std::uint64_t& archiveSize) {
-    const JobPath& jobPath = suites[suite];
-    const std::string path = joinPath(jobPath.folder, jobPath.name);
+    const std::string path = suites.path(suite);
     ManifestInMemory read;
     UniqueFd file = suites.openInside(path, archiveSize, read.why);
     if (!file) {

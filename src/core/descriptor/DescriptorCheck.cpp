@@ -35,15 +35,13 @@ public:
         : m_result(result), m_descriptor(descriptor), m_name(name) {}
 
     void jarAttributes(std::uint64_t archiveSize) {
-        if (const std::string* size = m_descriptor.value("MIDlet-Jar-Size"); !size) {
-            find(kFindAttributeMissing, {"MIDlet-Jar-Size"});
-        } else if (*size != std::to_string(archiveSize)) {
-            find(kFindSize, {*size, std::to_string(archiveSize)});
+        if (std::string size = jarSizeFinding(m_descriptor.value("MIDlet-Jar-Size"), archiveSize);
+            !size.empty()) {
+            addFinding(std::move(size));
         }
         if (const std::string* url = m_descriptor.value("MIDlet-Jar-URL"); !url) {
             find(kFindAttributeMissing, {"MIDlet-Jar-URL"});
-        } else if (*url != m_name && lastUrlSegment(*url) != m_name) {
-            // The conversion writes the name as it is; a URL that encodes it is accepted too.
+        } else if (!urlNamesArchive(*url, m_name)) {
             find(kFindUrl, {*url, m_name});
         }
     }
@@ -79,8 +77,7 @@ public:
 
     void signature(SignatureCheck signature) {
         for (std::string& finding : signature.findings) {
-            m_result.findings.push_back(std::move(finding));
-            m_result.verdict = DescriptorCheck::Verdict::kInconsistent;
+            addFinding(std::move(finding));
         }
         for (std::string& warning : signature.warnings) {
             m_result.warnings.push_back(std::move(warning));
@@ -89,7 +86,11 @@ public:
     }
 
     void find(int text, std::initializer_list<std::string_view> values) {
-        m_result.findings.push_back(formatString(text, values));
+        addFinding(formatString(text, values));
+    }
+
+    void addFinding(std::string finding) {
+        m_result.findings.push_back(std::move(finding));
         m_result.verdict = DescriptorCheck::Verdict::kInconsistent;
     }
 
@@ -108,6 +109,18 @@ private:
 std::string lastUrlSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
     return percentDecode(lastComponent(url));
+}
+
+bool urlNamesArchive(std::string_view url, std::string_view name) {
+    return url == name || lastUrlSegment(url) == name;
+}
+
+std::string jarSizeFinding(const std::string* stated, std::uint64_t archiveSize) {
+    const std::string actual = std::to_string(archiveSize);
+    if (!stated) {
+        return formatString(kFindAttributeMissing, {"MIDlet-Jar-Size"});
+    }
+    return *stated == actual ? std::string{} : formatString(kFindSize, {*stated, actual});
 }
 
 DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,

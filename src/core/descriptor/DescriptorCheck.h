@@ -40,4 +40,12 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
 // The last "/"-separated segment of a URL, percent-decoded (a query or fragment cut off first).
 std::string lastUrlSegment(std::string_view url);
 
+// Whether a descriptor's MIDlet-Jar-URL leads to the archive `name`: the name as the conversion
+// writes it, or a URL whose last segment decodes to it.
+bool urlNamesArchive(std::string_view url, std::string_view name);
+
+// What a descriptor's MIDlet-Jar-Size (`stated`, null when it has none) gets wrong for an
+// archive of `archiveSize` bytes; empty when nothing: a phone refuses an archive of another size.
+std::string jarSizeFinding(const std::string* stated, std::uint64_t archiveSize);
+
 }  // namespace tarnex
