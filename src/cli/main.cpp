@@ -307,9 +307,7 @@ int runServe(const Options& options) {
             writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));
             return 0;
         case Options::Action::kUsageError:
-            writeLine(stderr, options.problem);
-            writeLine(stderr, tarnex::loadString(tarnex::kTextServeTryHelp));
-            return 2;
+            return tarnex::cli::serveUsageFailure(options.problem);
         case Options::Action::kRun:
             break;
     }

@@ -415,14 +415,12 @@ TEST(CliBuildTest, libcrypto_loadedOnlyToSignOrCheckASignature) {
         {"--check hello-1.0.2.jar", false},  // an unsigned descriptor
         {"-j 2 --json --update --whole-stem --url-prefix http://a/ --attribute A=1 .", false},
         {"--sign pki/signer.key --certificate pki/chain.pem hello-1.0.2.jar", true},
-        {"--check hello-1.0.2.jar", true},               // now signed
-        {"--check --whole-stem hello-1.0.2.jar", true},  // unsigned, but roots are read
+        {"--check hello-1.0.2.jar", true},  // now signed
+        // An unsigned descriptor, but roots to trust are read.
+        {"--check --whole-stem --trust pki/root.pem hello-1.0.2.jar", true},
     };
     for (const Case& c : cases) {
-        const std::string arguments =
-            c.arguments +
-            (c.arguments.ends_with("--whole-stem hello-1.0.2.jar") ? " --trust pki/root.pem" : "");
-        const CliRun run = runCli(b.work, arguments, "export LD_DEBUG=files");
+        const CliRun run = runCli(b.work, c.arguments, "export LD_DEBUG=files");
         EXPECT_EQ(run.err.find("libcrypto.so") != std::string::npos, c.loads) << c.arguments;
         // Nor does any of them load the server's HTTP library and the TLS libraries under it.
         EXPECT_EQ(run.err.find("libmicrohttpd"), std::string::npos) << c.arguments;

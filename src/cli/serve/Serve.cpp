@@ -15,12 +15,6 @@
 namespace tarnex::cli {
 namespace {
 
-int usageFailure(const std::string& problem) {
-    writeLine(stderr, problem);
-    writeLine(stderr, loadString(kTextServeTryHelp));
-    return 2;
-}
-
 // SIGINT and SIGTERM, which end the server: blocked in every thread (the server's threads take
 // the mask of the thread that starts them) and waited for by the main thread.
 sigset_t endingSignals() {
@@ -66,17 +60,24 @@ ServerOutput serverOutput() {
 
 }  // namespace
 
+int serveUsageFailure(const std::string& problem) {
+    writeLine(stderr, problem);
+    writeLine(stderr, loadString(kTextServeTryHelp));
+    return 2;
+}
+
 int serve(const Options& options) {
     std::optional<ListenAddress> address = parseListenAddress(options.listen.value_or(""));
     if (!address || (options.listen && options.listen->empty())) {
-        return usageFailure(formatString(kTextServeBadListen, {printablePath(*options.listen)}));
+        return serveUsageFailure(
+            formatString(kTextServeBadListen, {printablePath(*options.listen)}));
     }
     if (options.paths.empty()) {
-        return usageFailure(loadString(kTextServeNoFolder));
+        return serveUsageFailure(loadString(kTextServeNoFolder));
     }
     for (const std::string& path : options.paths) {
         if (path.empty()) {
-            return usageFailure(loadString(kTextCliEmptyPath));
+            return serveUsageFailure(loadString(kTextCliEmptyPath));
         }
     }
     const ServedSuites suites = findSuites(options.paths);

@@ -9,4 +9,7 @@ namespace tarnex::cli {
 // a usage error.
 int serve(const Options& options);
 
+// A usage error of serve: the problem and where serve's help is, on standard error; exit status 2.
+int serveUsageFailure(const std::string& problem);
+
 }  // namespace tarnex::cli
