@@ -20,6 +20,8 @@ const char* statusKey(JobStatus status) {
             return "done";
         case JobStatus::kCannotOpen:
             return "cannot-open";
+        case JobStatus::kCannotWrite:
+            return "cannot-write";
         default:
             return "invalid";
     }
@@ -110,7 +112,7 @@ JobReport::JobReport(Mode mode, bool json, bool quiet, DescriptorOptions descrip
       m_signer(std::move(signer)) {
     const std::vector<const char*> keys =
         mode == Mode::kConvert
-            ? std::vector<const char*>{"done", "invalid", "cannot-open"}
+            ? std::vector<const char*>{"done", "invalid", "cannot-open", "cannot-write"}
             : std::vector<const char*>{"consistent", "missing", "inconsistent", "cannot-open"};
     for (const char* key : keys) {
         m_statuses[key] = 0;

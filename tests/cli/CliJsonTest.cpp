@@ -55,7 +55,8 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
                   warnings + "],\"descriptor\":{\"bytes\":\"" + base64(home, descriptor) +
                   "\"}}\n"
                   "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":2,\"statuses\":"
-                  "{\"cannot-open\":1,\"done\":1,\"invalid\":0},\"warnings\":5,\"errors\":0,"
+                  "{\"cannot-open\":1,\"cannot-write\":0,\"done\":1,\"invalid\":0},\"warnings\":5,"
+                  "\"errors\":0,"
                   "\"exitStatus\":1}\n");
 }
 
@@ -107,7 +108,7 @@ TEST(CliJsonTest, unreadableFolder_errorRecordCounted) {
               "{\"type\":\"error\",\"error\":\"unreadable-folder\",\"path\":"
               "\"./locked\",\"reason\":\"Permission denied\"}\n"
               "{\"type\":\"summary\",\"mode\":\"convert\",\"jobs\":0,\"statuses\":"
-              "{\"cannot-open\":0,\"done\":0,\"invalid\":0},\"warnings\":0,"
+              "{\"cannot-open\":0,\"cannot-write\":0,\"done\":0,\"invalid\":0},\"warnings\":0,"
               "\"errors\":1,\"exitStatus\":1}\n");
 }
 

@@ -139,6 +139,40 @@ TEST(CatalogueTest, formatString_fillsNumberAndTextPlacesInOrder) {
     setLanguage(before);
 }
 
+// The localiser's reading of the Chinese texts: plain words where the first translation read
+// awkwardly, and a status of its own for a descriptor that could not be written.
+TEST(CatalogueTest, chineseTexts_readAsTheLocaliserWrote) {
+    const Language before = currentLanguage();
+    setLanguage(Language::kSimplifiedChinese);
+    struct Case {
+        int id;
+        std::string value;  // what its one place holds; empty: it has none
+        std::string chinese;
+    };
+    const std::vector<Case> cases = {
+        {kWarnBadVersion, "1.x",
+         "MIDlet-Version 1.x 的格式不正确：应为 主版本号.次版本号[.修订号]，每部分是 0 到 99 "
+         "的数字"},
+        {kWarnNotUtf8, "", "清单含有非 UTF-8 字节"},
+        {kWarnDuplicate, "MIDlet-Name", "MIDlet-Name 重复出现"},
+        {int(ReasonText::kNoEntries), "", "归档中没有任何条目"},
+        {int(JobStatus::kCannotWrite), "", "无法写入描述文件"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value.empty() ? loadString(c.id) : formatString(c.id, {c.value}), c.chinese)
+            << c.id;
+    }
+    setLanguage(before);
+    // The first translation's wordings are gone from every text.
+    for (std::size_t i = 0; i < detail::kChineseCatalogue.count; ++i) {
+        const std::string chinese = detail::kChineseCatalogue.texts[i].text;
+        for (const char* old : {"格式不对", "主.次[.微]", "不是 UTF-8 的字节", "出现了不止一次"}) {
+            EXPECT_EQ(chinese.find(old), std::string::npos)
+                << detail::kChineseCatalogue.texts[i].id << ": " << chinese;
+        }
+    }
+}
+
 // The code points of a UTF-8 text.
 std::u32string codePoints(const std::string& text) {
     std::u32string points;

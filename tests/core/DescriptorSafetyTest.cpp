@@ -141,7 +141,7 @@ TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
     // A folder at the descriptor's name: not a regular file, and which path it is.
     fs::create_directory(jars + "/game.jad");
     const Outcome folder = convert("game.jar");
-    EXPECT_EQ(folder.status, JobStatus::kInvalidJar);
+    EXPECT_EQ(folder.status, JobStatus::kCannotWrite);
     EXPECT_EQ(folder.reason.text, ReasonText::kDescriptorNotPlainFile);
     EXPECT_EQ(folder.reason.detail, jars + "/game.jad");
     fs::remove(jars + "/game.jad");

@@ -15,6 +15,7 @@
 #include "ConversionFixture.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
+#include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -37,7 +38,10 @@ protected:
 const Outcome kDone{JobStatus::kDone, false, {}, {}};
 const Outcome kCannotOpen{JobStatus::kCannotOpen, true, {}, {}};
 const Outcome kInvalid{JobStatus::kInvalidJar, true, {}, {}};
-const Outcome kInvalidQuiet{JobStatus::kInvalidJar, false, {}, {}};
+// The descriptor could not be written: the archive is not blamed. Only a read-only descriptor,
+// which the user made so, is left quietly.
+const Outcome kNotWritten{JobStatus::kCannotWrite, true, {}, {}};
+const Outcome kNotWrittenQuiet{JobStatus::kCannotWrite, false, {}, {}};
 
 TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
@@ -102,7 +106,7 @@ TEST_F(DescriptorWriterTest, existingDescriptor_replacedUnlessReadOnly) {
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0644), 0);
     ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "kept"));
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0444), 0);
-    EXPECT_EQ(convert("game.jar"), kInvalidQuiet);
+    EXPECT_EQ(convert("game.jar"), kNotWrittenQuiet);
     EXPECT_EQ(jad("game.jad"), "kept");
 }
 
@@ -152,7 +156,8 @@ TEST_F(DescriptorWriterTest, archiveWithoutManifest_neverTakesAnotherOne) {
     EXPECT_EQ(convert("game.jar"), kDone);
     // Left by this run, or planted by another instance: either way not this archive's.
     ASSERT_TRUE(testing::writeFile(extractionFolder() + "/manifest.mf", "planted"));
-    EXPECT_EQ(convert("bare.jar"), kInvalidQuiet);
+    // No descriptor can be made of it: the user has to look at it.
+    EXPECT_EQ(convert("bare.jar"), kInvalid);
     EXPECT_FALSE(fs::exists(jars + "/bare.jad"));
 }
 
@@ -165,12 +170,12 @@ TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) 
     };
     const std::vector<Case> cases = {
         {"read-only manifest", {"META-INF/MANIFEST.MF", "odd", 0x01}, kDone},
-        {"folder named like the manifest", {"META-INF/MANIFEST.MF/", "", 0x10}, kInvalidQuiet},
+        {"folder named like the manifest", {"META-INF/MANIFEST.MF/", "", 0x10}, kInvalid},
         {"partial manifest from broken data",
          {"META-INF/MANIFEST.MF", testing::brokenDeflateStream(broken), 0, 0x5A6B5C20, true, true,
           6000, 0},
          kInvalid},
-        {"folder tree", {"a/b/MANIFEST.MF/", "", 0x10}, kInvalidQuiet},
+        {"folder tree", {"a/b/MANIFEST.MF/", "", 0x10}, kInvalid},
     };
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     ASSERT_TRUE(testing::buildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
@@ -178,7 +183,7 @@ TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) 
         ASSERT_TRUE(testing::buildZip(jars + "/odd.jar", {c.entry})) << c.what;
         EXPECT_EQ(convert("odd.jar"), c.outcome) << c.what;
         fs::remove(jars + "/odd.jad");
-        EXPECT_EQ(convert("bare.jar"), kInvalidQuiet) << c.what;
+        EXPECT_EQ(convert("bare.jar"), kInvalid) << c.what;
         EXPECT_EQ(convert("game.jar"), kDone) << c.what;
         EXPECT_EQ(jad("game.jad"),
                   header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest)
@@ -322,7 +327,7 @@ TEST_F(DescriptorWriterTest, writeFailingMidway_keepsOldDescriptorWhole) {
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(outcome, kInvalid);
+    EXPECT_EQ(outcome, kNotWritten);
     EXPECT_EQ(jad("game.jad"), "previous descriptor");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(jars)) {
@@ -384,6 +389,80 @@ TEST(ExtractionLockTest, heldLockKeepsOtherConversionsOut) {
         EXPECT_FALSE(otherCanLock());
     }
     EXPECT_TRUE(otherCanLock());
+}
+
+// A descriptor the system would not let us write needs attention and says why, on both ways of
+// reading the manifest: a full disk, a failing device, something in the descriptor's place. The
+// archive is not blamed, and the descriptor there stays as it was.
+TEST_F(DescriptorWriterTest, descriptorTheSystemWouldNotWrite_needsAttentionAndSaysWhy) {
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    // A manifest entry marked read-only: only the extraction folder judges it.
+    ASSERT_TRUE(testing::buildZip(jars + "/odd.jar", {{"META-INF/MANIFEST.MF", kManifest, 0x01}}));
+    struct Case {
+        const char* what;
+        int injectedError;    // what writing the descriptor fails with; 0: nothing injected
+        bool folderInTheWay;  // a folder stands where the descriptor goes
+        ReasonText reason;
+        std::string detail;  // "<jad>": the descriptor's path
+    };
+    const std::vector<Case> cases = {
+        {"no space", ENOSPC, false, ReasonText::kDescriptorWrite, "设备上没有剩余空间"},
+        {"device error", EIO, false, ReasonText::kDescriptorWrite, "输入/输出错误"},
+        {"folder in its place", 0, true, ReasonText::kDescriptorNotPlainFile, "<jad>"},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"game.jar", "odd.jar"}) {
+            const std::string descriptor = jars + "/" + descriptorNameFor(name);
+            fs::remove_all(descriptor);
+            if (c.folderInTheWay) {
+                fs::create_directory(descriptor);
+            } else {
+                ASSERT_TRUE(testing::writeFile(descriptor, "previous descriptor"));
+            }
+            for (const bool directly : {false, true}) {
+                const std::string what = c.what + std::string(" ") + name +
+                                         (directly ? " directly" : " through extraction");
+                failReplacementWritesForTesting(c.injectedError);
+                const Outcome outcome = directly ? convertDirectly(name) : convert(name);
+                failReplacementWritesForTesting(0);
+                EXPECT_EQ(outcome, kNotWritten) << what;
+                EXPECT_EQ(outcome.reason.text, c.reason)
+                    << what << ": " << outcome.reason.message();
+                EXPECT_EQ(outcome.reason.detail, c.detail == "<jad>" ? descriptor : c.detail)
+                    << what;
+                if (!c.folderInTheWay) {
+                    EXPECT_EQ(readFile(descriptor), "previous descriptor") << what;
+                }
+            }
+        }
+    }
+    // Nothing of the failed writes is left beside the archives.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(jars)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"game.jad", "game.jar", "odd.jad", "odd.jar"}));
+}
+
+// A folder the user may not write in: the descriptor cannot be made there, and the user has to
+// know. Root writes anywhere, so this runs as an unprivileged user (see CMakeLists.txt).
+TEST_F(DescriptorWriterTest, folderNotWritable_needsAttentionAndSaysWhy) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes in any folder";
+    }
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    ASSERT_EQ(chmod(jars.c_str(), 0555), 0);
+    const Outcome outcome = convert("game.jar");
+    const Outcome direct = convertDirectly("game.jar");
+    ASSERT_EQ(chmod(jars.c_str(), 0755), 0);
+    for (const Outcome& got : {outcome, direct}) {
+        EXPECT_EQ(got, kNotWritten);
+        EXPECT_EQ(got.reason.text, ReasonText::kDescriptorCreate);
+        EXPECT_EQ(got.reason.message(), formatString(ReasonText::kDescriptorCreate,
+                                                     {loadString(kErrorPermissionDenied)}));
+    }
+    EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 
 }  // namespace

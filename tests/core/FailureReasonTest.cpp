@@ -62,8 +62,9 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
 }
 
 // Both ways of reading the manifest name what happened, not a neighbouring failure: an archive cut
-// short is not "not a ZIP archive", a manifest entry that is a folder or a link is not read as a
-// file, and a folder or pipe in the descriptor's place is not "File exists".
+// short is not "not a ZIP archive", nor is an empty one; a manifest entry that is a folder or a
+// link is not read as a file; a suite followed by another archive is not "no manifest entry";
+// and a folder or pipe in the descriptor's place is not "File exists". Each needs attention.
 TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
     const std::string manifest = kCleanManifest;
     const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
@@ -75,6 +76,7 @@ TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
         const std::string bytes = testing::readFile(path);
         return keep < bytes.size() && testing::writeFile(path, bytes.substr(0, keep));
     };
+    std::size_t suiteBytes = 0;  // what stands before the ZIP data read, where that is a suite
     struct Case {
         const char* name;
         std::function<bool(const std::string& archive, const std::string& jad)> build;
@@ -120,6 +122,30 @@ TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
              return buildZip(p, {{"MANIFEST.MF", "", 0x10}});
          },
          ReasonText::kManifestIsFolder, "MANIFEST.MF"},
+        // A well-formed archive of no entries is not "not a ZIP archive".
+        {"empty.jar",
+         [](auto& p, auto&) {
+             return testing::writeFile(p, std::string("PK\5\6") + std::string(18, '\0'));
+         },
+         ReasonText::kNoEntries, ""},
+        {"bare.jar",
+         [](auto& p, auto&) {
+             return buildZip(p, {{"hello/Main.class", "code"}});
+         },
+         ReasonText::kNoManifest, ""},
+        // A suite with another archive after it: what is read is the last one, and the reason
+        // says so rather than that the suite has no manifest.
+        {"suite-then-zip.jar",
+         [&](auto& p, auto&) {
+             const std::string other = p + ".other";
+             const bool built =
+                 buildZip(p, suite(manifest)) && buildZip(other, {{"hello/Main.class", "code"}});
+             const std::string first = testing::readFile(p);
+             suiteBytes = first.size();
+             return built && testing::writeFile(p, first + testing::readFile(other)) &&
+                    fs::remove(other);
+         },
+         ReasonText::kNoManifestAfterBytes, "<suite>"},
         {"folder-at-jad.jar",
          [&](auto& p, auto& jad) {
              return buildZip(p, suite(manifest)) && fs::create_directory(jad);
@@ -135,11 +161,18 @@ TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
         const std::string path = jars + "/" + c.name;
         const std::string descriptor = jars + "/" + descriptorNameFor(c.name);
         ASSERT_TRUE(c.build(path, descriptor)) << c.name;
-        const std::string detail = c.detail == "<jad>" ? descriptor : c.detail;
+        std::string detail = c.detail == "<jad>" ? descriptor : c.detail;
+        if (c.detail == "<suite>") {
+            detail = std::to_string(suiteBytes);
+        }
         for (const bool directly : {false, true}) {
             const Outcome outcome = directly ? convertDirectly(c.name) : convert(c.name);
             const std::string what = c.name + std::string(directly ? " directly" : "");
-            EXPECT_EQ(outcome.status, JobStatus::kInvalidJar) << what;
+            // Something in the descriptor's place is no fault of the archive's.
+            EXPECT_EQ(outcome.status,
+                      c.detail == "<jad>" ? JobStatus::kCannotWrite : JobStatus::kInvalidJar)
+                << what;
+            EXPECT_TRUE(outcome.needsAttention) << what;
             EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.message();
             EXPECT_EQ(outcome.reason.detail, detail) << what;
             if (c.detail != "<jad>") {

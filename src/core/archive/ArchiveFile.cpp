@@ -239,6 +239,26 @@ bool startsWithLocalHeader(int fd) {
            littleEndian(reinterpret_cast<const unsigned char*>(start), 4) == kLocalSignature;
 }
 
+bool isEmptyArchive(int fd) {
+    constexpr std::size_t kEndRecordSize = 22;
+    constexpr std::uint32_t kEndSignature = 0x06054b50;
+    unsigned char end[kEndRecordSize];
+    std::size_t got = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 ||
+        !readFullyAt(fd, reinterpret_cast<char*>(end), sizeof end, 0, got) || got != sizeof end ||
+        littleEndian(end, 4) != kEndSignature) {
+        return false;
+    }
+    // Disk numbers, entry counts, the directory's size and offset: all 0.
+    for (std::size_t at = 4; at < 20; ++at) {
+        if (end[at] != 0) {
+            return false;
+        }
+    }
+    return std::uint64_t(info.st_size) == kEndRecordSize + littleEndian(end + 20, 2);
+}
+
 zlib_filefunc64_def blockReadingFileFunctions(int* openFile) {
     return {&openBlockFile, &readBlockFile,  &writeBlockFile,   &tellBlockFile,
             &seekBlockFile, &closeBlockFile, &errorOfBlockFile, openFile};

@@ -28,4 +28,9 @@ UniqueFd openArchiveFile(const std::string& path, std::uint64_t& size, Reason& w
 // damaged; any other is no archive at all.
 bool startsWithLocalHeader(int fd);
 
+// Whether the open file is a ZIP archive of no entries at all: nothing but an end record ("PK\5\6",
+// every count and size 0) and its comment. minizip does not open one (it never looks for the end
+// record at the very start of a file), though it is a well-formed archive.
+bool isEmptyArchive(int fd);
+
 }  // namespace tarnex

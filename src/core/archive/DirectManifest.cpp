@@ -242,6 +242,22 @@ private:
 
 }  // namespace
 
+Reason noManifestReason(std::uint64_t bytesBefore) {
+    if (bytesBefore == 0) {
+        return {ReasonText::kNoManifest, {}};
+    }
+    return {ReasonText::kNoManifestAfterBytes, std::to_string(bytesBefore)};
+}
+
+std::uint64_t bytesBeforeZipData(int fd, std::uint64_t size) {
+    ArchiveBytes archive(fd, size);
+    if (!archive.readTail()) {
+        return 0;
+    }
+    const std::optional<DirectoryLayout> layout = findDirectory(archive);
+    return layout ? layout->shift : 0;
+}
+
 DirectManifest readManifestDirectly(const ArchiveBytes& archive,
                                     const std::atomic<bool>* stopRequested) {
     DirectManifest result;

@@ -29,6 +29,17 @@ struct DirectManifest {
     DirectoryLayout layout;
 };
 
+// Why an archive that extracts well leaves no manifest: it has no manifest entry; or, when
+// `bytesBefore` bytes stand before the ZIP data its directory describes (the end of a file that
+// holds another archive or a program first), that ZIP data has none, which is not what the user
+// took the file for.
+Reason noManifestReason(std::uint64_t bytesBefore);
+
+// The bytes before the ZIP data of the archive open as `fd` (a self-extracting stub, or another
+// archive the file holds first); 0 when there are none or the directory is of a kind only the
+// archive reader proper judges.
+std::uint64_t bytesBeforeZipData(int fd, std::uint64_t size);
+
 // A set `stopRequested` ends the walk of the directory at the record it is at, as a failure
 // (ReasonText::kStopped), as it ends an extraction: an archive of millions of entries does not
 // hold up the stop.

@@ -62,6 +62,7 @@ bool JarReader::open(const char* path, UniqueFd openFile, Reason* why) {
     }
     // Looked at before minizip takes the file: what a failure to open it means.
     const bool startsAsArchive = startsWithLocalHeader(openFile.get());
+    const bool emptyArchive = !startsAsArchive && isEmptyArchive(openFile.get());
     int fd = openFile.release();
     zlib_filefunc64_def functions = blockReadingFileFunctions(&fd);
     unzFile archive = unzOpen2_64(absolute.c_str(), &functions);
@@ -69,7 +70,9 @@ bool JarReader::open(const char* path, UniqueFd openFile, Reason* why) {
         ::close(fd);  // minizip gave up before taking it
     }
     if (!archive) {
-        return fail(why, startsAsArchive ? ReasonText::kTruncated : ReasonText::kNotZip);
+        return fail(why, startsAsArchive ? ReasonText::kTruncated
+                         : emptyArchive  ? ReasonText::kNoEntries
+                                         : ReasonText::kNotZip);
     }
     m_archive.reset(archive);
     m_manifestBytesLeft = kMaxManifestBytes;

@@ -20,8 +20,8 @@
 namespace tarnex {
 namespace {
 
-Outcome failed(bool needsAttention, ReasonText reason, std::string detail) {
-    return {JobStatus::kInvalidJar, needsAttention, Reason{reason, std::move(detail)}, {}};
+Outcome notWritten(bool needsAttention, ReasonText reason, std::string detail) {
+    return {JobStatus::kCannotWrite, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
 
 // Whether the descriptor's path names the archive's own file (same device and inode).
@@ -146,6 +146,10 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
     return own;
 }
 
+// Every descriptor the system would not let us write needs attention, whatever stopped it: a
+// folder the user may not write in, a full disk, a failing device, something else in the
+// descriptor's place. Only a descriptor the user made read-only is left quietly, as they asked.
+// None of these is the archive's fault, so none says the archive is invalid.
 Outcome writeDescriptorFile(const std::string& descriptorPath,
                             std::initializer_list<std::string_view> parts) {
     const ReplaceResult result = replaceFile(descriptorPath, parts);
@@ -154,15 +158,15 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
         case ReplaceStatus::kUnchanged:
             return {JobStatus::kDone, false, {}, {}};
         case ReplaceStatus::kReadOnly:
-            return failed(false, ReasonText::kDescriptorReadOnly, descriptorPath);
+            return notWritten(false, ReasonText::kDescriptorReadOnly, descriptorPath);
         case ReplaceStatus::kNotPlainFile:
-            return failed(false, ReasonText::kDescriptorNotPlainFile, descriptorPath);
+            return notWritten(true, ReasonText::kDescriptorNotPlainFile, descriptorPath);
         case ReplaceStatus::kCannotCreate:
-            return failed(false, ReasonText::kDescriptorCreate, systemErrorText(result.error));
+            return notWritten(true, ReasonText::kDescriptorCreate, systemErrorText(result.error));
         case ReplaceStatus::kWriteFailed:
             break;
     }
-    return failed(true, ReasonText::kDescriptorWrite, systemErrorText(result.error));
+    return notWritten(true, ReasonText::kDescriptorWrite, systemErrorText(result.error));
 }
 
 }  // namespace
@@ -190,7 +194,12 @@ Outcome writeDescriptor(const std::string& descriptorPath, const std::string& na
                         const DescriptorOptions& options) {
     OwnLines own = ownLines(descriptorPath, body.attributes, !body.signatureLines.empty(), options);
     if (own.why) {
-        return {JobStatus::kInvalidJar, true, std::move(own.why), {}};
+        // Something other than a file in the descriptor's place is a place we cannot write to,
+        // as when the descriptor is written without looking at the one there.
+        const JobStatus status = own.why.text == ReasonText::kDescriptorNotPlainFile
+                                     ? JobStatus::kCannotWrite
+                                     : JobStatus::kInvalidJar;
+        return {status, true, std::move(own.why), {}};
     }
     const std::string head = descriptorHead(name, archiveSize, options.urlPrefix);
     // With nothing after it, the manifest goes in byte for byte; lines after it need it to end
@@ -203,7 +212,7 @@ Outcome writeDescriptor(const std::string& descriptorPath, const std::string& na
     Outcome done;
     if (options.toStandardOutput) {
         if (!writeAllParts(STDOUT_FILENO, parts)) {
-            return failed(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
+            return notWritten(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
         }
     } else {
         done = writeDescriptorFile(descriptorPath, parts);

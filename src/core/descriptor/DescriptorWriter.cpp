@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/archive/ArchiveFile.h"
+#include "core/archive/DirectManifest.h"
 #include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorOutput.h"
@@ -35,7 +36,8 @@ Outcome failed(JobStatus status, bool needsAttention, ReasonText reason, std::st
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing
-// manifest gives 203 without attention, one that cannot be read whole 203 with attention. A
+// manifest, or one that cannot be read whole, gives 203 with attention: no descriptor can be
+// made, and the folder was emptied first, so nothing an earlier archive left can stand in. A
 // link is never followed.
 Outcome readManifest(const std::string& folder, std::span<char> buffer, std::size_t& length) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
@@ -47,7 +49,7 @@ Outcome readManifest(const std::string& folder, std::span<char> buffer, std::siz
     }
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return failed(JobStatus::kInvalidJar, false, ReasonText::kNoManifest);
+        return failed(JobStatus::kInvalidJar, true, ReasonText::kNoManifest);
     }
     length = 0;
     while (true) {
@@ -143,6 +145,14 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
     if (Outcome read = extractManifest(archivePath, std::move(archiveFile), manifestBuffer, site,
                                        stopRequested, manifestLength, report);
         read != doneOutcome()) {
+        if (read.reason.text == ReasonText::kNoManifest) {
+            // Said as the direct reading says it, the bytes before the ZIP data counted.
+            std::uint64_t size = 0;
+            Reason unused;
+            if (const UniqueFd again = openArchiveFile(archivePath, size, unused)) {
+                read.reason = noManifestReason(bytesBeforeZipData(again.get(), size));
+            }
+        }
         return read;
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);

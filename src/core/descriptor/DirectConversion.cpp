@@ -51,7 +51,8 @@ Outcome convertArchiveDirectly(const std::string& name, const std::string& folde
         case DirectManifest::Result::kFailed:
             return failed(true, std::move(read.why));
         case DirectManifest::Result::kNoManifest:
-            return failed(false, {ReasonText::kNoManifest, {}});
+            // No descriptor can be made of it: the user has to see that.
+            return failed(true, noManifestReason(read.layout.shift));
         case DirectManifest::Result::kRead:
             break;
     }

@@ -11,7 +11,7 @@ namespace tarnex {
 // What one conversion reports: the status text its row shows, whether the failure is one the
 // user has to look at, why it failed, and what a converted manifest breaks of MIDP's rules.
 struct Outcome {
-    JobStatus status = JobStatus::kDone;  // kDone, kInvalidJar or kCannotOpen
+    JobStatus status = JobStatus::kDone;  // kDone, kInvalidJar, kCannotOpen or kCannotWrite
     bool needsAttention = false;
     Reason reason;                      // for every outcome but done
     std::vector<std::string> warnings;  // for done only; they change nothing else

@@ -19,6 +19,9 @@
 namespace tarnex {
 namespace {
 
+// The error every write of a replacement fails with, for tests (0: none).
+std::atomic<int> g_injectedWriteError{0};
+
 constexpr std::string_view kSiblingPrefix = ".tarnex-";
 constexpr std::string_view kSiblingSuffix = ".tmp";
 
@@ -152,6 +155,10 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
         written = false;
         error = errno;
     }
+    if (const int injected = g_injectedWriteError.load(); written && injected != 0) {
+        written = false;
+        error = injected;
+    }
     if (written && !writeAllParts(file.get(), parts)) {
         written = false;
         error = errno;
@@ -172,6 +179,10 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
         return {ReplaceStatus::kWriteFailed, error};
     }
     return {ReplaceStatus::kReplaced, 0};
+}
+
+void failReplacementWritesForTesting(int error) {
+    g_injectedWriteError.store(error);
 }
 
 }  // namespace tarnex

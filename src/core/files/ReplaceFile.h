@@ -36,4 +36,10 @@ struct ReplaceResult {
 // on the way.
 ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts);
 
+// For tests of a full disk or a failing device, which no folder a test can make gives at will:
+// while `error` is not 0, every replacement that would write fails with that error where its
+// bytes are written, after its temporary file was made, as a write the system refused would.
+// 0 ends it. Any thread may call it.
+void failReplacementWritesForTesting(int error);
+
 }  // namespace tarnex

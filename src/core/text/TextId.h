@@ -149,6 +149,9 @@ enum class JobStatus : int {
     kInvalidJar = 203,
     kConverting = 204,
     kCannotOpen = 301,
+    // The descriptor could not be written (the folder, the disk, the file in its place): the
+    // archive itself may be fine.
+    kCannotWrite = 303,
 };
 
 // Why a conversion, an extraction or a signing failed. kNone: it did not.
@@ -179,6 +182,7 @@ enum class ReasonText : int {
     kDescriptorNotPlainFile = 3023,
     kManifestIsFolder = 3024,
     kManifestIsLink = 3025,
+    kNoManifestAfterBytes = 3026,
     kOutsideServedFolders = 3060,
     kSignReadPassphraseFd = 3040,
     kSignPassphraseVariableUnset = 3041,
