@@ -23,13 +23,17 @@ void CommandLineRun::start() {
 
 void CommandLineRun::onPassEnded(bool needsAttention) {
     m_needsAttention = m_needsAttention || needsAttention;
-    if (!m_needsAttention) {
+    const JobListModel& rows = *m_window.jobModel();
+    for (int row = 0; row < rows.rowCount() && !m_rowFailed; ++row) {
+        m_rowFailed = rows.rowStatus(row) != JobStatus::kDone;
+    }
+    if (m_unattended && (m_needsAttention || m_rowFailed)) {
+        // Nobody can look at the window: the rows say what went wrong, and the run ends.
+        std::fputs(report(rows).c_str(), stderr);
         m_window.onClose();
         return;
     }
-    if (m_unattended) {
-        // Nobody can look at the window: the rows say what went wrong, and the run ends.
-        std::fputs(report(*m_window.jobModel()).c_str(), stderr);
+    if (!m_needsAttention) {
         m_window.onClose();
         return;
     }

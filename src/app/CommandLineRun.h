@@ -24,7 +24,7 @@ public:
     // pass.
     void start();
     bool needsAttention() const { return m_needsAttention; }
-    int exitStatus() const { return m_needsAttention ? 1 : 0; }
+    int exitStatus() const { return m_needsAttention || m_rowFailed ? 1 : 0; }
 
     // The rows as the unattended run reports them, one a line: the status, a tab, the path
     // escaped as tarnex-cli escapes it, and a tab and the reasons or warnings when there are any.
@@ -41,6 +41,7 @@ private:
     std::vector<std::string> m_files;
     bool m_unattended;
     bool m_needsAttention = false;
+    bool m_rowFailed = false;  // a pass of the run left a row other than done
     bool m_stays = false;
 };
 

@@ -185,6 +185,72 @@ TEST(AppProcessTest, leftoversOfRuns_judgedByTheirOwnersLockNotByProcessIds) {
     }
 }
 
+// Failures that once looked like success: a command-line run whose descriptor cannot be written
+// or whose archive has no manifest ends with status 1, and unseen it prints each failed row
+// with its reason; a write failure is not blamed on the archive. A folder the user may not write
+// in is tried as nobody, since root writes anywhere; a full disk on a small file system of a
+// mount namespace of its own, where the machine allows one.
+TEST(AppProcessTest, commandLineRunThatCouldNotWrite_failsAndSaysWhy) {
+    TempHome home;
+    const std::string work = home.makeFolder("work");
+    const std::string locked = home.makeFolder("locked");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/game.jar", "Manifest-Version: 1.0\r\n"));
+    ASSERT_TRUE(testing::buildZip(work + "/bare.jar", {{"hello/Main.class", "code"}}));
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/kept.jar", "Manifest-Version: 1.0\r\n"));
+    ASSERT_TRUE(testing::writeFile(work + "/kept.jad", "kept"));
+    ASSERT_EQ(::chmod((work + "/kept.jad").c_str(), 0444), 0);
+    ASSERT_TRUE(testing::buildMidletSuite(locked + "/game.jar", "Manifest-Version: 1.0\r\n"));
+    const bool root = ::geteuid() == 0;
+    ASSERT_TRUE(testing::handToNobody(home, {work, locked}));
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    // As nobody the program could start the banner's web engine; unseen it never does, and the
+    // sanitizer's leak report (see cacheFolderUnusable) is no concern here.
+    const std::string asUser =
+        root ? std::string(testing::kAsNobody) + " env ASAN_OPTIONS=detect_leaks=0 " : "";
+    struct Case {
+        std::string archive;
+        JobStatus status;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {work + "/bare.jar", JobStatus::kInvalidJar, loadString(ReasonText::kNoManifest)},
+        {work + "/kept.jar", JobStatus::kCannotWrite,
+         formatString(ReasonText::kDescriptorReadOnly, {work + "/kept.jad"})},
+        {locked + "/game.jar", JobStatus::kCannotWrite,
+         formatString(ReasonText::kDescriptorCreate, {loadString(kErrorPermissionDenied)})},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(runApp(work, "'" + c.archive + "'", nullptr, kNoDisplay + asUser, &err), 1)
+            << c.archive << err;
+        EXPECT_EQ(err, loadString(c.status) + "\t" + c.archive + "\t" + c.reason + "\n")
+            << c.archive;
+    }
+    EXPECT_EQ(testing::readFile(work + "/kept.jad"), "kept");
+    EXPECT_FALSE(fs::exists(locked + "/game.jad"));
+
+    // A full disk: a file system of 64 KiB, filled, in a user and mount namespace of its own.
+    const bool namespacesWork =
+        testing::runProgram({"unshare", "--user", "--map-root-user", "--mount", "true"}).status ==
+        0;
+    if (!namespacesWork) {
+        std::fprintf(stderr, "no user and mount namespace can be made here: no full disk\n");
+        return;
+    }
+    const std::string full = home.makeFolder("full");
+    const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + full + "' && cp '" + work +
+                               "/game.jar' '" + full + "/' && { head -c 1M /dev/zero > '" + full +
+                               "/filler' 2>/dev/null; true; } && exec " + kNoDisplay + "'" +
+                               TARNEX_APP_PATH + "' '" + full + "/game.jar'";
+    const testing::ProgramRun run =
+        testing::runProgram({"unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script},
+                            testing::inFolder(work));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, loadString(JobStatus::kCannotWrite) + "\t" + full + "/game.jar\t" +
+                           formatString(ReasonText::kDescriptorWrite, {loadString(kErrorNoSpace)}) +
+                           "\n");
+}
+
 TEST(AppProcessTest, severalArchives_convertedInOneRunThatCloses) {
     TempHome home;
     for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
