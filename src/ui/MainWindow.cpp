@@ -78,8 +78,9 @@ struct FontSteps {
 // The widest text the status column shows.
 int widestStatus(const QFontMetrics& metrics) {
     int widest = 0;
-    for (const JobStatus status : {JobStatus::kReady, JobStatus::kConverting, JobStatus::kDone,
-                                   JobStatus::kInvalidJar, JobStatus::kCannotOpen}) {
+    for (const JobStatus status :
+         {JobStatus::kReady, JobStatus::kConverting, JobStatus::kDone, JobStatus::kInvalidJar,
+          JobStatus::kCannotOpen, JobStatus::kCannotWrite}) {
         widest = std::max(widest, metrics.horizontalAdvance(text(status)));
     }
     return widest;
@@ -214,6 +215,9 @@ void MainWindow::buildControls() {
     m_fileCountLine = new QLabel(this);
     m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
     m_fileCountLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_passLine = new QLabel(this);
+    m_passLine->setObjectName(QStringLiteral("passLine"));
+    m_passLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     updateFileCount();
 
     m_detailsLine = new QLabel(this);
@@ -243,7 +247,11 @@ void MainWindow::buildControls() {
     layout->addSpacing(steps.y(6));
     layout->addLayout(buttons);
     layout->addSpacing(steps.y(6));
-    layout->addWidget(m_fileCountLine);
+    auto* countLines = new QHBoxLayout;
+    countLines->setSpacing(steps.x(2));
+    countLines->addWidget(m_fileCountLine, 1);
+    countLines->addWidget(m_passLine, 2);
+    layout->addLayout(countLines);
     layout->addSpacing(steps.y(2));
     layout->addWidget(m_detailsLine);
 }
@@ -484,20 +492,17 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
 
 void MainWindow::updateFileCount() {
     const auto number = [](int value) { return std::to_string(value); };
-    QString line =
-        QString::fromStdString(formatString(kTextFileCount, {number(m_jobModel->rowCount())}));
+    m_fileCountLine->setText(
+        QString::fromStdString(formatString(kTextFileCount, {number(m_jobModel->rowCount())})));
     const JobListModel::PassProgress progress = m_jobModel->progress();
     if (m_jobModel->passRunning()) {
-        line += QStringLiteral("  ") +
-                QString::fromStdString(formatString(
-                    kTextPassProgress, {number(progress.finished), number(progress.total)}));
+        m_passLine->setText(QString::fromStdString(
+            formatString(kTextPassProgress, {number(progress.finished), number(progress.total)})));
     } else if (m_passEverRan) {
-        line += QStringLiteral("  ") +
-                QString::fromStdString(formatString(
-                    kTextPassSummary,
-                    {number(progress.finished - progress.failed), number(progress.failed)}));
+        m_passLine->setText(QString::fromStdString(
+            formatString(kTextPassSummary,
+                         {number(progress.finished - progress.failed), number(progress.failed)})));
     }
-    m_fileCountLine->setText(line);
 }
 
 void MainWindow::deleteSelectedJobs() {

@@ -86,6 +86,9 @@ public:
     QTreeView* jobList() const { return m_jobList; }
     DropBox* box() const { return m_dropBox.get(); }
     QLabel* fileCountLine() const { return m_fileCountLine; }
+    // A pass's progress while it runs, and the last pass's summary: beside the count, in a
+    // place of its own, so that neither reads as the end of the other.
+    QLabel* passLine() const { return m_passLine; }
     // The selected row's reason or warnings, wrapped to be read whole without hovering.
     QLabel* detailsLine() const { return m_detailsLine; }
     QPushButton* button(Button which) const { return m_buttons[std::size_t(which)]; }
@@ -151,6 +154,7 @@ private:
     QTreeView* m_jobList = nullptr;
     JobListModel* m_jobModel = nullptr;
     QLabel* m_fileCountLine = nullptr;
+    QLabel* m_passLine = nullptr;
     QLabel* m_detailsLine = nullptr;
     std::array<QPushButton*, kButtonCount> m_buttons{};
     // The widest name shown so far, in pixels, and which columns the user has sized by hand

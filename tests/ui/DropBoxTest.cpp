@@ -120,14 +120,14 @@ private slots:
         QCOMPARE(dialog.jobModel()->name(2), QStringLiteral("a.jar"));
         QCOMPARE(dialog.jobModel()->name(3), QStringLiteral("c.jar"));
         // The count line counts rows added by a drop on the box too.
-        QVERIFY(dialog.fileCountLine()->text().startsWith(fileCountText(4)));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
         QTRY_COMPARE(ended.count(), 1);
         // The row still waiting is converted too, and the line sums the pass up.
         QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kCannotOpen);
         QCOMPARE(dialog.jobModel()->rowStatus(3), JobStatus::kDone);
-        QCOMPARE(dialog.fileCountLine()->text(),
-                 fileCountText(4) + QStringLiteral("  ") +
-                     QString::fromStdString(formatString(kTextPassSummary, {"3", "1"})));
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
+        QCOMPARE(dialog.passLine()->text(),
+                 QString::fromStdString(formatString(kTextPassSummary, {"3", "1"})));
     }
 
     void dropOnBoxConvertsOnlyRowsNotConvertedSinceAdded() {

@@ -326,10 +326,16 @@ private slots:
             QCOMPARE(dialog.detailsLine()->text().isEmpty(), row == 0);
             QVERIFY(dialog.detailsLine()->isVisible());
         }
-        // The count line sums the pass up: two done, one failed.
-        QCOMPARE(dialog.fileCountLine()->text(),
-                 fileCountText(3) + QStringLiteral("  ") +
-                     QString::fromStdString(formatString(kTextPassSummary, {"2", "1"})));
+        // The count stands alone; the pass's summary has a place of its own beside it, so that
+        // "文件数：3 ." does not run on into it: two done, one failed.
+        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(3));
+        QCOMPARE(dialog.passLine()->text(),
+                 QString::fromStdString(formatString(kTextPassSummary, {"2", "1"})));
+        const QRect count = dialog.fileCountLine()->geometry();
+        const QRect pass = dialog.passLine()->geometry();
+        QVERIFY(dialog.passLine()->isVisible());
+        QVERIFY(pass.left() > count.right());
+        QCOMPARE(pass.top(), count.top());
     }
 
     void explanationsEscapeWhatWouldHideButNamesInTheListStayDecoded() {
