@@ -3,6 +3,8 @@
 // may load, and the report of a run nobody can see.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,7 +12,9 @@
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "app/CommandLineRun.h"
+#include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
+#include "core/text/SystemError.h"
 #include "ui/ConversionRunner.h"
 #include "ui/DropBox.h"
 #include "ui/JobListModel.h"
@@ -42,27 +46,43 @@ private slots:
     }
     void cleanup() { m_home.reset(); }
 
+    // Every row that ends other than done fails the run (exit status 1); only a read-only
+    // descriptor, which the user made so, lets the window close by itself. A descriptor the
+    // system would not let us write and an archive without a manifest keep the window open, and
+    // a write failure does not blame the archive.
     void closesUnlessAttentionIsNeeded_data() {
         QTest::addColumn<QString>("archive");
+        QTest::addColumn<int>("writeError");  // what writing the descriptor fails with
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("status");
-        QTest::newRow("converts") << QStringLiteral("good.jar") << true << text(JobStatus::kDone);
-        QTest::newRow("missing") << QStringLiteral("missing.jar") << false
-                                 << text(JobStatus::kCannotOpen);
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("converts") << QStringLiteral("good.jar") << 0 << true
+                                  << text(JobStatus::kDone) << 0;
+        QTest::newRow("missing") << QStringLiteral("missing.jar") << 0 << false
+                                 << text(JobStatus::kCannotOpen) << 1;
         QTest::newRow("not an archive")
-            << QStringLiteral("text.jar") << false << text(JobStatus::kInvalidJar);
+            << QStringLiteral("text.jar") << 0 << false << text(JobStatus::kInvalidJar) << 1;
+        QTest::newRow("no manifest")
+            << QStringLiteral("bare.jar") << 0 << false << text(JobStatus::kInvalidJar) << 1;
+        QTest::newRow("no space") << QStringLiteral("good.jar") << ENOSPC << false
+                                  << text(JobStatus::kCannotWrite) << 1;
+        QTest::newRow("device error")
+            << QStringLiteral("good.jar") << EIO << false << text(JobStatus::kCannotWrite) << 1;
         QTest::newRow("descriptor read-only")
-            << QStringLiteral("locked.jar") << true << text(JobStatus::kInvalidJar);
+            << QStringLiteral("locked.jar") << 0 << true << text(JobStatus::kCannotWrite) << 1;
     }
     void closesUnlessAttentionIsNeeded() {
         QFETCH(QString, archive);
+        QFETCH(int, writeError);
         QFETCH(bool, closes);
         QFETCH(QString, status);
+        QFETCH(int, exitStatus);
         makeArchive(*m_home, "good.jar");
         makeArchive(*m_home, "locked.jar");
         tarnex::testing::writeFile(*m_home / "locked.jad", "keep");
         chmod((*m_home / "locked.jad").c_str(), 0444);
         tarnex::testing::writeFile(*m_home / "text.jar", "plain text");
+        tarnex::testing::buildZip(*m_home / "bare.jar", {{"hello/Main.class", "code"}});
 
         MainWindow window(m_position);
         window.setUp(false);
@@ -71,16 +91,46 @@ private slots:
         QSignalSpy closed(&window, &MainWindow::closed);
         QSignalSpy ended(&window, &MainWindow::passEnded);
         QSignalSpy stays(&run, &CommandLineRun::windowStays);
+        failReplacementWritesForTesting(writeError);
         run.start();
         window.show();
-        QTRY_COMPARE(ended.count(), 1);
+        const bool passEnded = QTest::qWaitFor([&] { return ended.count() == 1; });
+        failReplacementWritesForTesting(0);
+        QVERIFY(passEnded);
         QCOMPARE(window.jobModel()->rowCount(), 1);
         QCOMPARE(text(window.jobModel()->rowStatus(0)), status);
         QCOMPARE(closed.count(), closes ? 1 : 0);
         QCOMPARE(window.isVisible(), !closes);
         // The banner's page loads only for a window that stays.
         QCOMPARE(stays.count(), closes ? 0 : 1);
-        QCOMPARE(run.exitStatus(), closes ? 0 : 1);
+        QCOMPARE(run.exitStatus(), exitStatus);
+        // A row that failed says why.
+        if (exitStatus != 0) {
+            QVERIFY(!window.jobModel()->explanation(0).isEmpty());
+        }
+        if (writeError != 0) {
+            QVERIFY(window.jobModel()->explanation(0).contains(
+                QString::fromStdString(systemErrorText(writeError))));
+        }
+    }
+
+    // Nobody can see the window: a run with a row that failed quietly (a read-only descriptor)
+    // still prints its rows with their reasons and ends with status 1.
+    void unattendedRunWithAQuietFailureReportsIt() {
+        MainWindow window(m_position);
+        window.setUp(false);
+        makeArchive(*m_home, "locked.jar");
+        tarnex::testing::writeFile(*m_home / "locked.jad", "keep");
+        chmod((*m_home / "locked.jad").c_str(), 0444);
+        CommandLineRun run(window, {*m_home / "locked.jar"}, true);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        run.start();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(run.exitStatus(), 1);
+        QCOMPARE(CommandLineRun::report(*window.jobModel()),
+                 loadString(JobStatus::kCannotWrite) + "\t" + *m_home / "locked.jar" + "\t" +
+                     formatString(ReasonText::kDescriptorReadOnly, {*m_home / "locked.jad"}) +
+                     "\n");
     }
 
     // A drop on the drop box while the run converts joins its pass and asks for one more; the
@@ -105,9 +155,8 @@ private slots:
         QCOMPARE(ended.at(0).at(0).toBool(), true);
         QCOMPARE(closed.count(), 0);
         QCOMPARE(run.exitStatus(), 1);
-        QVERIFY2(window.fileCountLine()->text().contains(
-                     QString::fromStdString(formatString(kTextPassSummary, {"31", "1"}))),
-                 qPrintable(window.fileCountLine()->text()));
+        QCOMPARE(window.passLine()->text(),
+                 QString::fromStdString(formatString(kTextPassSummary, {"31", "1"})));
     }
 
     // Attention is the OR over every pass of the run: once the window stayed for a failure, a

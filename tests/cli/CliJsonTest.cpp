@@ -60,6 +60,33 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
                   "\"exitStatus\":1}\n");
 }
 
+// A descriptor that could not be written is no fault of the archive: its own status, in the
+// line, in the record and in the summary, and the run fails. An archive without a manifest fails
+// it too.
+TEST(CliJsonTest, descriptorNotWritten_ownStatusAndRunFails) {
+    TempHome home;
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/kept.jar", "MIDlet-Name: Y\r\n"));
+    ASSERT_TRUE(testing::writeFile(work + "/kept.jad", "kept"));
+    ASSERT_EQ(::chmod((work + "/kept.jad").c_str(), 0444), 0);
+    ASSERT_TRUE(testing::buildZip(work + "/bare.jar", {{"hello/Main.class", "code"}}));
+
+    const CliRun text = runCli(work, "kept.jar bare.jar");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, loadString(JobStatus::kCannotWrite) + "\tkept.jar\n" +
+                            loadString(JobStatus::kInvalidJar) + "\tbare.jar\n");
+    const CliRun json = runCli(work, "--json kept.jar bare.jar");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"status\":\"cannot-write\",\"statusText\":" +
+                            quoted(loadString(JobStatus::kCannotWrite))),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"cannot-open\":0,\"cannot-write\":1,\"done\":0,\"invalid\":1}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(testing::readFile(work + "/kept.jad"), "kept");
+}
+
 TEST(CliJsonTest, textNotUtf8_writtenAsBytesInItsArray) {
     TempHome home;
     const std::string work = home.makeFolder("work");
