@@ -20,7 +20,7 @@ namespace tarnex {
 namespace {
 
 // The error every write of a replacement fails with, for tests (0: none).
-std::atomic<int> g_injectedWriteError{0};
+std::atomic<int> injectedWriteError{0};
 
 constexpr std::string_view kSiblingPrefix = ".tarnex-";
 constexpr std::string_view kSiblingSuffix = ".tmp";
@@ -155,7 +155,7 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
         written = false;
         error = errno;
     }
-    if (const int injected = g_injectedWriteError.load(); written && injected != 0) {
+    if (const int injected = injectedWriteError.load(); written && injected != 0) {
         written = false;
         error = injected;
     }
@@ -182,7 +182,7 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
 }
 
 void failReplacementWritesForTesting(int error) {
-    g_injectedWriteError.store(error);
+    injectedWriteError.store(error);
 }
 
 }  // namespace tarnex
