@@ -1,6 +1,9 @@
 // The main window and the drop box under a real window manager (openbox on Xvfb, started by
 // run-with-wm.sh), driven as a user drives them: minimize, close and double-click go through the
 // window manager with xdotool and wmctrl, and the drop box dragged with the real pointer.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QScopeGuard>
 #include <QTest>
@@ -12,6 +15,7 @@
 
 #include "ProgramRun.h"
 #include "TempHome.h"
+#include "ZipBuilder.h"
 #include "app/AppIdentity.h"
 #include "ui/DropBox.h"
 #include "ui/MainWindow.h"
@@ -187,6 +191,49 @@ private slots:
         QVERIFY(waitFor([&] { return requests.count > 0; }));
         QCoreApplication::processEvents();
         QVERIFY(dialog->box()->isVisible());
+    }
+
+    // The window program as an ordinary user starts it on the command line, with an archive in a
+    // folder that user may not write in and one it converts: once the pass has reached the last
+    // archive, the window is still there for the user, and closing it through the window manager
+    // ends the run with status 1. Root writes anywhere, so under root the program runs as nobody.
+    void commandLineRunThatCouldNotWriteStaysUntilClosed() {
+        const std::string locked = m_home->makeFolder("locked");
+        const std::string work = m_home->makeFolder("work");
+        QVERIFY(testing::buildMidletSuite(locked + "/game.jar", "Manifest-Version: 1.0\r\n"));
+        QVERIFY(testing::buildMidletSuite(work + "/ok.jar", "Manifest-Version: 1.0\r\n"));
+        QVERIFY(testing::handToNobody(*m_home, {locked, work}));
+        QVERIFY(::chmod(locked.c_str(), 0555) == 0);
+        std::vector<std::string> command;
+        if (::geteuid() == 0) {
+            command = testing::shellCommand(std::string(testing::kAsNobody) +
+                                            " env ASAN_OPTIONS=detect_leaks=0 \"$0\" \"$@\"");
+        }
+        for (const std::string& word :
+             {std::string(TARNEX_APP_PATH), locked + "/game.jar", work + "/ok.jar"}) {
+            command.push_back(word);
+        }
+        testing::StartedProgram app(command, testing::inFolder(work));
+        QVERIFY(app.started());
+        // The rows convert in order: the second descriptor is there once the pass is at its end.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QFileInfo::exists(QString::fromStdString(work + "/ok.jad")); }, 60000));
+        QString window;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const testing::ProgramRun found =
+                    runTool(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), QStringLiteral("^Tarnex$")});
+                window = QString::fromStdString(found.out).section(u'\n', 0, 0).trimmed();
+                return found.status == 0 && !window.isEmpty();
+            },
+            60000));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(locked + "/game.jad")));
+        QVERIFY(
+            run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window}));
+        const testing::ProgramRun ended = app.wait(60000);
+        QCOMPARE(ended.status, 1);
     }
 
     void draggedDropBoxKeepsTheGrabbedPointUnderThePointer() {
