@@ -125,7 +125,8 @@ TEST(CliBuildTest, update_neverReadsThroughALink) {
     fs::create_symlink(b.home / "secret", b.work + "/hello-1.jad");
     const CliRun run = runCli(b.work, "--update hello-1.0.2.jar");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, loadString(JobStatus::kInvalidJar) + "\thello-1.0.2.jar\n");
+    // The archive is fine: the descriptor in its place is what could not be written.
+    EXPECT_EQ(run.out, loadString(JobStatus::kCannotWrite) + "\thello-1.0.2.jar\n");
     EXPECT_NE(run.err.find(formatString(ReasonText::kUpdateLink, {"hello-1.jad"})),
               std::string::npos)
         << run.err;

@@ -194,12 +194,8 @@ Outcome writeDescriptor(const std::string& descriptorPath, const std::string& na
                         const DescriptorOptions& options) {
     OwnLines own = ownLines(descriptorPath, body.attributes, !body.signatureLines.empty(), options);
     if (own.why) {
-        // Something other than a file in the descriptor's place is a place we cannot write to,
-        // as when the descriptor is written without looking at the one there.
-        const JobStatus status = own.why.text == ReasonText::kDescriptorNotPlainFile
-                                     ? JobStatus::kCannotWrite
-                                     : JobStatus::kInvalidJar;
-        return {status, true, std::move(own.why), {}};
+        // The descriptor there could not be read to keep its lines: no fault of the archive's.
+        return {JobStatus::kCannotWrite, true, std::move(own.why), {}};
     }
     const std::string head = descriptorHead(name, archiveSize, options.urlPrefix);
     // With nothing after it, the manifest goes in byte for byte; lines after it need it to end
