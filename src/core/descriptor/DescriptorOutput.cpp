@@ -147,8 +147,8 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
 }
 
 Outcome writeDescriptorFile(const std::string& descriptorPath,
-                            std::initializer_list<std::string_view> parts) {
-    const ReplaceResult result = replaceFile(descriptorPath, parts);
+                            std::initializer_list<std::string_view> parts, mode_t readBits) {
+    const ReplaceResult result = replaceFile(descriptorPath, parts, readBits);
     switch (result.status) {
         case ReplaceStatus::kReplaced:
         case ReplaceStatus::kUnchanged:
@@ -206,7 +206,7 @@ Outcome writeDescriptor(const std::string& descriptorPath, const std::string& na
             return failed(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
         }
     } else {
-        done = writeDescriptorFile(descriptorPath, parts);
+        done = writeDescriptorFile(descriptorPath, parts, body.readBits);
     }
     if (done.status == JobStatus::kDone) {
         done.warnings = std::move(own.warnings);

@@ -43,13 +43,18 @@ UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder) {
         // A sibling whose owner kept its mode without read access: locking needs no reading.
         fd.reset(::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
-    struct stat held {};
-    struct stat atName {};
-    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0 ||
-        ::fstatat(folderFd, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(held, atName)) {
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+        !stillNamedBy(folderFd, name, fd.get())) {
         return UniqueFd{};
     }
     return fd;
+}
+
+bool stillNamedBy(int folderFd, const char* name, int fd) {
+    struct stat held {};
+    struct stat atName {};
+    return ::fstat(fd, &held) == 0 &&
+           ::fstatat(folderFd, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, atName);
 }
 
 }  // namespace tarnex

@@ -27,4 +27,8 @@ bool isFirstSearchOf(const std::string& place);
 // the descriptor is held. No descriptor when the entry is in use or gone.
 UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder);
 
+// Whether the entry `name` of the open folder is still the file open as `fd`, looked at just
+// before it is removed.
+bool stillNamedBy(int folderFd, const char* name, int fd);
+
 }  // namespace tarnex

@@ -45,7 +45,13 @@ void removeAbandonedSiblings(const std::string& folder) {
     }
     FolderListing listing(folder);
     while (const dirent* entry = listing.next()) {
-        if (isSiblingName(entry->d_name) && takeAbandoned(listing.fd(), entry->d_name, false)) {
+        if (!isSiblingName(entry->d_name)) {
+            continue;
+        }
+        // Removed while its lock is held: let go first, and a live run could take the name
+        // for a file of its own before the removal.
+        const UniqueFd abandoned = takeAbandoned(listing.fd(), entry->d_name, false);
+        if (abandoned && stillNamedBy(listing.fd(), entry->d_name, abandoned.get())) {
             ::unlinkat(listing.fd(), entry->d_name, 0);
         }
     }
@@ -105,6 +111,12 @@ mode_t keptMode(mode_t old, mode_t created) {
     return (old & 0777 & ~kOthersWrite) | (old & created & kOthersWrite);
 }
 
+// `mode` without the read bits for group or others that `readBits` lacks.
+mode_t cappedReading(mode_t mode, mode_t readBits) {
+    constexpr mode_t kOthersRead = S_IRGRP | S_IROTH;
+    return mode & ~(kOthersRead & ~readBits);
+}
+
 // The new file keeps the old one's owner and group, as an editor's save does: root writing a
 // user's mode-600 descriptor must not leave the user a file they cannot read. Only root may give
 // a file away; anybody else's new file stays theirs, as it always was.
@@ -120,7 +132,8 @@ bool keepOwner(int fd, const struct stat& old, const struct stat& created) {
 
 }  // namespace
 
-ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
+ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
+                          mode_t readBits) {
     struct stat existing {};
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
     // Only a plain file that is the path itself lends its mode; a link is replaced.
@@ -128,11 +141,14 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
     if (exists && !plainFile && !S_ISLNK(existing.st_mode)) {
         return {ReplaceStatus::kNotPlainFile, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
     }
-    // A file that already holds these bytes needs no writing, read-only or not.
-    if (plainFile && holdsExactly(path, existing, parts)) {
+    // A file that already holds these bytes needs no writing, read-only or not; a writable one
+    // that more may read than may read its source is written anew, with narrower bits.
+    const bool readOnly = !(existing.st_mode & S_IWUSR);
+    const bool readersAllowed = cappedReading(existing.st_mode, readBits) == existing.st_mode;
+    if (plainFile && (readersAllowed || readOnly) && holdsExactly(path, existing, parts)) {
         return {ReplaceStatus::kUnchanged, 0};
     }
-    if (plainFile && !(existing.st_mode & S_IWUSR)) {
+    if (plainFile && readOnly) {
         return {ReplaceStatus::kReadOnly, EACCES};
     }
     const JobPath split = splitJobPath(path);
@@ -145,11 +161,14 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
         return {ReplaceStatus::kCannotCreate, error};
     }
     struct stat created {};
-    bool written = true;
-    if (plainFile &&
-        (::fstat(file.get(), &created) != 0 || !keepOwner(file.get(), existing, created) ||
-         ::fchmod(file.get(), keptMode(existing.st_mode, created.st_mode)) != 0)) {
-        written = false;
+    bool written = ::fstat(file.get(), &created) == 0;
+    if (written) {
+        const mode_t wanted =
+            plainFile ? keptMode(existing.st_mode, created.st_mode) : created.st_mode & 0777;
+        written = (!plainFile || keepOwner(file.get(), existing, created)) &&
+                  ::fchmod(file.get(), cappedReading(wanted, readBits)) == 0;
+    }
+    if (!written) {
         error = errno;
     }
     if (written && !writeAllParts(file.get(), parts)) {

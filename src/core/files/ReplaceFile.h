@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,7 +35,9 @@ struct ReplaceResult {
 // and group where the caller may give them (root), and its mode, except write access for group
 // or others that the umask would not give; a link at the path is replaced by a plain file and
 // lends nothing. Temporary files that a killed run of the program left in the folder are removed
-// on the way.
-ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts);
+// on the way. The new file's read bits are at most `readBits` (the owner always reads it): a
+// copy of another file's content is readable by no one who may not read that file.
+ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
+                          mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
 
 }  // namespace tarnex

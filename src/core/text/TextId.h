@@ -179,6 +179,7 @@ enum class ReasonText : int {
     kDescriptorNotPlainFile = 3023,
     kManifestIsFolder = 3024,
     kManifestIsLink = 3025,
+    kArchiveChanged = 3029,
     kOutsideServedFolders = 3060,
     kSignReadPassphraseFd = 3040,
     kSignPassphraseVariableUnset = 3041,
