@@ -187,6 +187,7 @@ enum class ReasonText : int {
     kUpdateLink = 3051,
     kUpdateTooLarge = 3052,
     kSigningUnavailable = 3053,
+    kCheckLink = 3054,
     kSignReadFile = 3300,
     kSignNoKey = 3301,
     kSignNeedsPassphrase = 3302,
