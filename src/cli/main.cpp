@@ -92,7 +92,7 @@ public:
         return std::nullopt;
     }
 
-    // What the folder scans do with links to folders: left alone, as find does, unless asked.
+    // What the folder scans do with links: left alone, as find does, unless asked.
     tarnex::FolderLinks links() const {
         return m_options.followLinks ? tarnex::FolderLinks::kFollow : tarnex::FolderLinks::kSkip;
     }
