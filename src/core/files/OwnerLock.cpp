@@ -25,15 +25,16 @@ bool isFirstSearchOf(const std::string& place) {
 }
 
 bool lockAsOwner(int fd, const std::string& path) {
+    return lockAsOwnerAt(fd, AT_FDCWD, path);
+}
+
+bool lockAsOwnerAt(int fd, int folderFd, const std::string& name) {
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
             return false;
         }
     }
-    struct stat held {};
-    struct stat atPath {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &atPath) == 0 &&
-           sameEntry(held, atPath);
+    return stillNamedBy(folderFd, name.c_str(), fd);
 }
 
 UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder) {

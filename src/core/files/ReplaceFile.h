@@ -40,4 +40,18 @@ struct ReplaceResult {
 ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
                           mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
 
+// A folder held open, and its path as given (which names it in messages and keeps apart the
+// folders searched for what killed runs left).
+struct OpenFolder {
+    int fd = -1;
+    std::string path;
+};
+
+// replaceFile of the entry `name` of a folder held open: every look, write, rename and removal
+// goes through the folder's descriptor, so a folder swapped for a link after it was opened
+// changes nothing, and nothing is written anywhere else.
+ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
+                            std::initializer_list<std::string_view> parts,
+                            mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
+
 }  // namespace tarnex
