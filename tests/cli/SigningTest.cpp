@@ -354,6 +354,17 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
         {self, "--trust pki/self.pem", Change::kNone, true, true, true, "", ""},
         {chain, "--trust pki/root.pem", Change::kArchiveByte, false, true, true,
          loadString(kFindSignatureMismatch), ""},
+        // Every certificate's dates count, the root's too, and what the signer's may be used
+        // for: as openssl verify judges them.
+        {"--sign pki/signer.key --certificate pki/expired-root-chain.pem",
+         "--trust pki/expired-root.pem", Change::kNone, true, true, false, "",
+         formatString(kFindSignerNotAccepted, {"certificate has expired"})},
+        {"--sign pki/signer.key --certificate pki/no-signing-chain.pem", "--trust pki/root.pem",
+         Change::kNone, true, true, false, "",
+         formatString(kFindSignerNotAccepted, {"key usage does not include digital signature"})},
+        {"--sign pki/signer.key --certificate pki/server-chain.pem", "--trust pki/root.pem",
+         Change::kNone, true, true, false, "",
+         formatString(kFindSignerNotAccepted, {"unsuitable certificate purpose"})},
         {chain, "--trust pki/root.pem", Change::kChainLink, true, false, false,
          formatString(kFindChainBroken, {"MIDlet-Certificate-1-1", "MIDlet-Certificate-1-2"}), ""},
     };

@@ -1,5 +1,6 @@
 // The signature check of OpenSslSigning.h.
 #include <openssl/err.h>
+#include <openssl/x509v3.h>
 
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/OpenSslSigning.h"
@@ -89,9 +90,9 @@ public:
         return true;
     }
 
-    // Whether the chain leads to one of the roots, checked as OpenSSL checks a chain (the
-    // links to the root, and that each certificate above the signer's is a CA), the dates left
-    // out: they only warn, above.
+    // Whether the chain leads to one of the roots, checked as openssl verify checks it: the
+    // links to the root, that each certificate above the signer's is a CA, every certificate's
+    // dates (the root's too), and that the signer's may sign code at all.
     bool checkTrust(const TrustedRoots& roots) {
         std::unique_ptr<STACK_OF(X509),
                         decltype([](STACK_OF(X509) * stack) { sk_X509_free(stack); })>
@@ -106,11 +107,10 @@ public:
             warn(formatString(kFindSignerNotAccepted, {takeOpenSslError()}));
             return false;
         }
-        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_NO_CHECK_TIME);
-        const bool trusted = X509_verify_cert(context.get()) == 1;
-        const int error = X509_STORE_CTX_get_error(context.get());
+        const bool chainTrusted = X509_verify_cert(context.get()) == 1;
+        const int error = chainTrusted ? signerUseError() : X509_STORE_CTX_get_error(context.get());
         ERR_clear_error();
-        if (trusted) {
+        if (error == X509_V_OK) {
             return true;
         }
         switch (error) {
@@ -126,6 +126,21 @@ public:
                 warn(formatString(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
         }
         return false;
+    }
+
+    // What the signer's certificate says against signing a suite: a key usage without digital
+    // signatures, or extended key usages that leave out code signing. X509_V_OK when nothing.
+    int signerUseError() const {
+        X509* signer = m_chain.front().get();
+        if (!(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE)) {
+            return X509_V_ERR_KEYUSAGE_NO_DIGITAL_SIGNATURE;
+        }
+        const bool purposesNamed = (X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) != 0;
+        if (purposesNamed &&
+            !(X509_get_extended_key_usage(signer) & (XKU_CODE_SIGN | XKU_ANYEKU))) {
+            return X509_V_ERR_INVALID_PURPOSE;
+        }
+        return X509_V_OK;
     }
 
     bool hasSigner() const { return !m_chain.empty(); }
