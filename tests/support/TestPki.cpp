@@ -48,15 +48,16 @@ void addExtension(X509* certificate, X509* issuer, int id, const char* value) {
 
 // A certificate for `key` named `name`, signed by the issuer (itself when none), valid from
 // `fromDays` to `toDays` days from now.
-// What else a certificate may say of its key's use.
-struct KeyUse {
+// What else sets a certificate apart: what it says of its key's use, and how it is signed.
+struct Traits {
     const char* keyUsage = nullptr;          // none: any use
     const char* extendedKeyUsage = nullptr;  // none: any purpose
+    const EVP_MD* digest = nullptr;          // none: SHA-256
 };
 
 Certificate makeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
                             bool authority, long fromDays = -1, long toDays = 365,
-                            KeyUse use = {}) {
+                            Traits use = {}) {
     static long serial = 1;
     Certificate certificate(X509_new(), X509_free);
     X509* c = certificate.get();
@@ -80,7 +81,7 @@ Certificate makeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_P
     if (use.extendedKeyUsage) {
         addExtension(c, issuer ? issuer : c, NID_ext_key_usage, use.extendedKeyUsage);
     }
-    X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256());
+    X509_sign(c, issuerKey ? issuerKey : key, use.digest ? use.digest : EVP_sha256());
     return certificate;
 }
 
@@ -174,6 +175,14 @@ bool writeNewTestPki(const std::string& folder) {
     const Certificate serverOnly =
         makeCertificate("Server Signer", keys.signer.get(), intermediate.get(),
                         keys.intermediate.get(), false, -1, 365, {nullptr, "serverAuth"});
+    const Certificate sha1Signer =
+        makeCertificate("SHA-1 Signer", keys.signer.get(), intermediate.get(),
+                        keys.intermediate.get(), false, -1, 365, {nullptr, nullptr, EVP_sha1()});
+    const Certificate plainIssuer = makeCertificate("Plain Issuer", keys.intermediate.get(),
+                                                    root.get(), keys.root.get(), false);
+    const Certificate underPlainIssuer =
+        makeCertificate("Signer Under Plain Issuer", keys.signer.get(), plainIssuer.get(),
+                        keys.intermediate.get(), false);
     const Certificate shortSigner =
         makeCertificate("Short Signer", keys.shortKey.get(), nullptr, nullptr, false);
     const Certificate self =
@@ -187,6 +196,10 @@ bool writeNewTestPki(const std::string& folder) {
            writeCertificates(at("expired.pem"), {expired.get(), intermediate.get()}) &&
            writeCertificates(at("future.pem"), {future.get(), intermediate.get()}) &&
            writeCertificates(at("expired-root.pem"), {expiredRoot.get()}) &&
+           writeCertificates(at("sha1-chain.pem"),
+                             {sha1Signer.get(), intermediate.get(), root.get()}) &&
+           writeCertificates(at("not-ca-chain.pem"),
+                             {underPlainIssuer.get(), plainIssuer.get(), root.get()}) &&
            writeCertificates(at("expired-root-chain.pem"),
                              {underExpiredRoot.get(), expiredRoot.get()}) &&
            writeCertificates(at("no-signing-chain.pem"),

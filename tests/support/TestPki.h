@@ -25,6 +25,10 @@ namespace tarnex::testing {
 //                        intermediate and root
 //   server-chain.pem     the signer's key in a certificate for TLS servers only, then
 //                        intermediate and root
+//   sha1-chain.pem       the signer's key in a certificate signed with SHA-1, then
+//                        intermediate and root
+//   not-ca-chain.pem     the signer's key in a certificate issued by one that is no CA, that
+//                        one, then the root
 //   short.key, short.pem a self-signed signer with a 1024-bit RSA key
 //   signer-public.pem    the signer's public key
 // The keys take a while to make: the test run makes them once, into the folder named by the

@@ -7,6 +7,7 @@
 #include "core/descriptor/SignatureAttributes.h"
 #include "core/descriptor/SuiteSignature.h"
 #include "core/descriptor/TrustedRoots.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -27,6 +28,7 @@ public:
             const std::string name = certificateName(i);
             const std::string* value = m_descriptor.value(name);
             if (!value) {
+                findNumberAfter(i);
                 return true;
             }
             const std::optional<std::string> der = base64Decode(*value);
@@ -40,6 +42,41 @@ public:
                 return false;
             }
             m_chain.push_back(std::move(certificate));
+        }
+    }
+
+    // A certificate numbered past the first missing one is never read, as devices read the
+    // chain: the gap is a finding rather than a silent end.
+    void findNumberAfter(std::size_t missing) {
+        const std::string prefix = std::string(kCertificateAttributePrefix) + "1-";
+        for (const ManifestAttribute& attribute : m_descriptor.attributes) {
+            if (attribute.name.size() <= prefix.size() ||
+                !equalsIgnoringAsciiCase(std::string_view(attribute.name).substr(0, prefix.size()),
+                                         prefix)) {
+                continue;
+            }
+            const std::string number = attribute.name.substr(prefix.size());
+            if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+                number.size() < 6 && std::stoul(number) > missing + 1) {
+                find(formatString(kFindCertificateGap, {certificateName(missing)}));
+                return;
+            }
+        }
+    }
+
+    // What makes the chain weak, as signing warns of it: a short RSA key, a digest that
+    // collisions break.
+    void reportWeakness() {
+        EVP_PKEY* key = X509_get0_pubkey(m_chain.front().get());
+        if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA) {
+            if (const int bits = EVP_PKEY_get_bits(key); bits < kSoundKeyBits) {
+                warn(formatString(kFindShortKey, {std::to_string(bits)}));
+            }
+        }
+        for (const CertificateHandle& certificate : m_chain) {
+            if (const std::string digest = brokenDigestOf(certificate.get()); !digest.empty()) {
+                warn(formatString(kFindBrokenDigest, {subjectText(certificate.get()), digest}));
+            }
         }
     }
 
@@ -66,6 +103,7 @@ public:
         } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
             warn(formatString(kFindSignerExpired, {report.notAfter}));
         }
+        reportWeakness();
         m_result.signer = std::move(report);
     }
 
