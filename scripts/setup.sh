@@ -15,13 +15,14 @@ build_packages=(
 )
 # The tests: GoogleTest, test keys made with openssl, windows under Xvfb and a window manager,
 # clang for the fuzzers and the naming check, the package's own checks, curl as the HTTP client
-# of the server's tests, make for the README's make rule.
+# of the server's tests, make for the README's make rule, liburiparser as a strict reader
+# of the URLs descriptors get.
 test_packages=(
     libgtest-dev openssl xvfb xauth locales
     clang libclang-rt-14-dev clang-format-14 clang-tidy-14
     openbox xdotool wmctrl x11-utils
     desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion curl
-    make
+    make liburiparser-dev
 )
 
 packages=("${build_packages[@]}")

@@ -1,6 +1,8 @@
 // tarnex-cli: converts archives, and folders of archives, without a window, or checks the
 // descriptors beside them. One line (or one JSON record) a job on standard output.
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -25,6 +27,8 @@
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/SigningService.h"
 #include "core/files/Paths.h"
+#include "core/files/ReplaceFile.h"
+#include "core/files/UniqueFd.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 #include "core/text/UserLanguage.h"
@@ -92,7 +96,7 @@ public:
         return std::nullopt;
     }
 
-    // What the folder scans do with links to folders: left alone, as find does, unless asked.
+    // What the folder scans do with links: left alone, as find does, unless asked.
     tarnex::FolderLinks links() const {
         return m_options.followLinks ? tarnex::FolderLinks::kFollow : tarnex::FolderLinks::kSkip;
     }
@@ -125,6 +129,24 @@ std::string prepareOutputFolder(const std::string& given, std::string& folder) {
         folder = given;
     }
     return {};
+}
+
+// Opens the folder the descriptors go to once, for the whole run, without following a link at
+// its end: root writing into a folder that another user owns writes only there, however that
+// user swaps the folder or its parent meanwhile. The failure's message when it cannot be opened.
+std::string holdOutputFolder(const std::string& folder, tarnex::UniqueFd& fd) {
+    fd.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        return tarnex::formatString(tarnex::kTextCliOutputFolder, {tarnex::printablePath(folder),
+                                                                   tarnex::systemErrorText(errno)});
+    }
+    return {};
+}
+
+// The folder that the descriptor named by --output goes to.
+std::string folderOfFile(const std::string& file) {
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
 }
 
 // What the options for build pipelines ask that cannot be done, as a message: options that
@@ -364,8 +386,20 @@ int run(int argc, char** argv) {
         writeLine(stderr, problem);
         return 2;
     }
-    const tarnex::DescriptorOptions descriptors =
+    tarnex::DescriptorOptions descriptors =
         descriptorOptions(options, descriptorFolder, signing.signer.signer.get());
+    tarnex::UniqueFd heldFd;
+    tarnex::OpenFolder held;
+    if (!options.check && !descriptors.toStandardOutput &&
+        (options.outputFolder || options.outputFile)) {
+        held.path = options.outputFolder ? descriptorFolder : folderOfFile(descriptors.file);
+        if (const std::string problem = holdOutputFolder(held.path, heldFd); !problem.empty()) {
+            writeLine(stderr, problem);
+            return 2;
+        }
+        held.fd = heldFd.get();
+        descriptors.heldFolder = &held;
+    }
     JobReport report(options.check ? JobReport::Mode::kCheck : JobReport::Mode::kConvert,
                      options.json, options.quiet, descriptors, signing.signer.subject);
     int status =

@@ -134,6 +134,42 @@ TEST(CliBuildTest, update_neverReadsThroughALink) {
     EXPECT_EQ(readFile(b.home / "secret"), "Password: hunter2\r\n");
 }
 
+// The folder given with -d (or the one --output names) is opened once, without following a link
+// at its end, and written only through: its owner swapping it for a link to a folder only root
+// may write, between two archives of a run fed by a watcher, sends nothing there.
+TEST(CliBuildTest, outputFolderSwappedForALink_nothingWrittenElsewhere) {
+    Build b;
+    ASSERT_TRUE(b.ready);
+    ASSERT_TRUE(testing::buildMidletSuite(b.work + "/second.jar", kManifest));
+    b.home.makeFolder("work/out");
+    const std::string secret = b.home.makeFolder("secret");
+    ASSERT_TRUE(testing::writeFile(secret + "/second.jad", "theirs"));
+    // The second path is handed over only once the first descriptor stands, and the folder has
+    // been swapped by then.
+    const CliRun run = testing::runShell(
+        b.work, "mkfifo paths && { " + testing::kCLocale +
+                    " '" TARNEX_CLI_PATH
+                    "' -d out --files-from paths >log 2>&1 & } && exec 3>paths && "
+                    "echo hello-1.0.2.jar >&3 && "
+                    "for i in $(seq 600); do [ -e out/hello-1.jad ] && break; sleep 0.05; done && "
+                    "mv out out.real && ln -s ../secret out && echo second.jar >&3 && "
+                    "exec 3>&- && wait && cat log");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(fs::exists(b.work + "/out.real/hello-1.jad"));
+    EXPECT_TRUE(fs::exists(b.work + "/out.real/second.jad")) << run.out;
+    EXPECT_EQ(readFile(secret + "/second.jad"), "theirs");
+    EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator{}), 1);
+
+    // A folder that is a link when the run starts is refused before any archive is read.
+    for (const std::string arguments : {"-d out hello-1.0.2.jar", "-o out/x.jad hello-1.0.2.jar"}) {
+        const CliRun refused = runCli(b.work, arguments);
+        EXPECT_EQ(refused.status, 2) << arguments;
+        EXPECT_EQ(refused.out, "") << arguments;
+        EXPECT_NE(refused.err.find("out"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator{}), 1);
+}
+
 TEST(CliBuildTest, urlPrefix_encodesTheNameAndTheCheckAcceptsIt) {
     TempHome home;
     const std::string work = home.makeFolder("work");

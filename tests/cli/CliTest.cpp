@@ -362,9 +362,11 @@ TEST(CliTest, dotDotAfterALink_theArchiveTheSystemOpens) {
     EXPECT_FALSE(fs::exists(work + "/x.jad"));
 }
 
-// A folder's scan leaves links to folders alone, as find does, unless -L asks to follow them;
-// a folder named on the command line is searched wherever it leads, and each real folder once.
-TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
+// A folder's scan leaves links alone, to folders and files alike, as find does, unless -L asks to
+// follow them: root scanning a user's folder never reads a file through a link the user planted.
+// A folder or link named on the command line is taken wherever it leads, and each real folder
+// once.
+TEST(CliTest, links_followedOnlyWithFollowOrWhenNamed) {
     TempHome home;
     const std::string work = home.makeFolder("work");
     home.makeFolder("work/tree");
@@ -380,8 +382,9 @@ TEST(CliTest, linksToFolders_followedOnlyWithFollow) {
         return loadString(JobStatus::kDone) + "\t" + path + "\n";
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"tree", done("tree/a.jar") + done("tree/b-link.jar")},
-        {"-j 2 tree-link", done("tree-link/a.jar") + done("tree-link/b-link.jar")},
+        {"tree", done("tree/a.jar")},
+        {"-j 2 tree-link", done("tree-link/a.jar")},
+        {"tree/b-link.jar", done("tree/b-link.jar")},
         {"-L tree", done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},
         {"--follow -j 2 tree",
          done("tree/a.jar") + done("tree/b-link.jar") + done("tree/link/b.jar")},

@@ -354,6 +354,17 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
         {self, "--trust pki/self.pem", Change::kNone, true, true, true, "", ""},
         {chain, "--trust pki/root.pem", Change::kArchiveByte, false, true, true,
          loadString(kFindSignatureMismatch), ""},
+        // Every certificate's dates count, the root's too, and what the signer's may be used
+        // for: as openssl verify judges them.
+        {"--sign pki/signer.key --certificate pki/expired-root-chain.pem",
+         "--trust pki/expired-root.pem", Change::kNone, true, true, false, "",
+         formatString(kFindSignerNotAccepted, {"certificate has expired"})},
+        {"--sign pki/signer.key --certificate pki/no-signing-chain.pem", "--trust pki/root.pem",
+         Change::kNone, true, true, false, "",
+         formatString(kFindSignerNotAccepted, {"key usage does not include digital signature"})},
+        {"--sign pki/signer.key --certificate pki/server-chain.pem", "--trust pki/root.pem",
+         Change::kNone, true, true, false, "",
+         formatString(kFindSignerNotAccepted, {"unsuitable certificate purpose"})},
         {chain, "--trust pki/root.pem", Change::kChainLink, true, false, false,
          formatString(kFindChainBroken, {"MIDlet-Certificate-1-1", "MIDlet-Certificate-1-2"}), ""},
     };
@@ -435,6 +446,10 @@ TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
         {"--sign pki/signer.key --certificate pki/expired.pem", start(kWarnSignerExpired)},
         {"--sign pki/signer.key --certificate pki/future.pem", start(kWarnSignerNotYetValid)},
         {"--sign pki/short.key --certificate pki/short.pem", formatString(kWarnShortKey, {"1024"})},
+        {"--sign pki/signer.key --certificate pki/sha1-chain.pem",
+         formatString(kWarnBrokenDigest, {"CN=SHA-1 Signer,O=Tarnex Tests", "SHA-1"})},
+        {"--sign pki/signer.key --certificate pki/not-ca-chain.pem",
+         formatString(kWarnIssuerNotCa, {"CN=Plain Issuer,O=Tarnex Tests"})},
     };
     for (const Case& c : cases) {
         fs::remove(s.work + "/game.jad");
@@ -449,6 +464,41 @@ TEST(SigningTest, doubtfulSigner_warnsAndStillSigns) {
             << c.options << ": " << run.err;
         EXPECT_TRUE(fs::exists(s.work + "/game.jad")) << c.options;
     }
+}
+
+// What makes a chain weak warns in a check as it does when signing, and a gap in the
+// certificates' numbers is a finding: a device never reads past it.
+TEST(SigningTest, check_weakChainsWarnAndNumberingGapsAreFindings) {
+    SigningHome s;
+    ASSERT_TRUE(s.ready);
+    struct Case {
+        std::string sign;
+        std::string warning;
+    };
+    for (const Case& c :
+         {Case{"--sign pki/short.key --certificate pki/short.pem",
+               formatString(kFindShortKey, {"1024"})},
+          Case{"--sign pki/signer.key --certificate pki/sha1-chain.pem",
+               formatString(kFindBrokenDigest, {"CN=SHA-1 Signer,O=Tarnex Tests", "SHA-1"})}}) {
+        ASSERT_EQ(runCli(s.work, c.sign + " game.jar").status, 0) << c.sign;
+        const CliRun run = runCli(s.work, "--check game.jar");
+        EXPECT_NE(run.out.find("\n  " + c.warning + "\n"), std::string::npos)
+            << c.sign << ": " << run.out;
+    }
+
+    ASSERT_EQ(runCli(s.work, "--sign pki/signer.key --certificate pki/chain.pem game.jar").status,
+              0);
+    const std::string descriptor = readFile(s.work + "/game.jad");
+    const std::string second = "MIDlet-Certificate-1-2:";
+    ASSERT_NE(descriptor.find(second), std::string::npos);
+    std::string gapped = descriptor;
+    gapped.replace(gapped.find(second), second.size(), "MIDlet-Certificate-1-3:");
+    ASSERT_TRUE(testing::writeFile(s.work + "/game.jad", gapped));
+    const CliRun run = runCli(s.work, "--check --json game.jar");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(formatString(kFindCertificateGap, {"MIDlet-Certificate-1-2"})),
+              std::string::npos)
+        << run.out;
 }
 
 // A verifier that only a Java runtime's java.security takes part in: the chain of

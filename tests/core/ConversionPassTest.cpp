@@ -169,6 +169,37 @@ TEST_F(ConversionPassTest, descriptorsReplacedByOthers_knownByWhereTheyAre) {
               std::string::npos);
 }
 
+// A run fed by a watcher for hours: a build drops a.v1.jar, removes it, then drops a.v2.jar, or
+// replaces the whole folder by a new one of the same name. The descriptor then describes the
+// archive that is there; two archives present at once still clash (see above).
+TEST_F(ConversionPassTest, archiveGoneOrFolderReplaced_laterArchiveMayWriteItsDescriptor) {
+    const std::string dist = m_home / "dist";
+    for (const bool wholeFolder : {false, true}) {
+        std::filesystem::remove_all(dist);
+        std::filesystem::remove_all(m_home / "dist.old");
+        std::filesystem::create_directory(dist);
+        ASSERT_TRUE(testing::buildMidletSuite(dist + "/a.v1.jar", "MIDlet-Version: 1.0\r\n"));
+        JobTable table([&](const JobTable::Row& row) {
+            if (row.jobPath.name != "a.v1.jar") {
+                return;
+            }
+            if (wholeFolder) {
+                std::filesystem::rename(dist, m_home / "dist.old");
+                std::filesystem::create_directory(dist);
+            } else {
+                std::filesystem::remove(dist + "/a.v1.jar");
+            }
+            ASSERT_TRUE(testing::buildMidletSuite(dist + "/a.v2.jar", "MIDlet-Version: 2.0\r\n"));
+        });
+        table.addJob(dist + "/a.v1.jar");
+        table.addJob(dist + "/a.v2.jar");
+        EXPECT_FALSE(runConversionPass(table, m_stop).needsAttention) << wholeFolder;
+        EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kDone}));
+        EXPECT_NE(testing::readFile(dist + "/a.jad").find("MIDlet-Jar-URL: a.v2.jar\r\n"),
+                  std::string::npos);
+    }
+}
+
 // A job list that changes while the pass converts, as a window's list may between two calls.
 class ChangingTable : public JobTable {
 public:

@@ -130,5 +130,20 @@ TEST_F(DescriptorCheckTest, unreadableDescriptor_notCalledMissing) {
               formatString(ReasonText::kCannotOpen, {jars + "/game.jad: 没有权限"}));
 }
 
+// A descriptor that is a link is not read through: root checking a user's folder would print
+// the lines of a file only root may read. A good descriptor behind the link changes nothing.
+TEST_F(DescriptorCheckTest, descriptorLink_refusedNotFollowed) {
+    ASSERT_TRUE(buildZip(jars + "/game.jar", suite(kCleanManifest)));
+    ASSERT_EQ(convert("game.jar").status, JobStatus::kDone);
+    const std::string target = home / "elsewhere.jad";
+    fs::rename(jars + "/game.jad", target);
+    fs::create_symlink(target, jars + "/game.jad");
+    const DescriptorCheck linked = checkDescriptor("game.jar", jars);
+    EXPECT_EQ(linked.verdict, DescriptorCheck::Verdict::kCannotOpen);
+    EXPECT_EQ(linked.reason.text, ReasonText::kCheckLink);
+    EXPECT_EQ(linked.reason.detail, jars + "/game.jad");
+    EXPECT_TRUE(linked.findings.empty());
+}
+
 }  // namespace
 }  // namespace tarnex

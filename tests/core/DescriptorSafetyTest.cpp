@@ -93,6 +93,52 @@ TEST_F(DescriptorSafetyTest, modeComesOnlyFromThePlainFileWithinTheUmask) {
     ::umask(oldMask);
 }
 
+// A descriptor holds its archive's manifest: no one may read it who may not read the archive,
+// whatever mode the descriptor had and however the archive was reached (root following a link
+// that another user planted in their folder). Both ways of reading the manifest alike.
+TEST_F(DescriptorSafetyTest, descriptorReadableByNoOneMoreThanItsArchive) {
+    const mode_t oldMask = ::umask(022);
+    struct Case {
+        const char* what;
+        mode_t archive;
+        bool linked;          // converted through a link to the archive
+        bool sameBytesFirst;  // a 0644 descriptor already holds the bytes it gets
+        mode_t expected;
+    };
+    const std::string secret = home / "secret.jar";
+    for (const bool directly : {false, true}) {
+        for (const Case& c :
+             {Case{"0644 archive", 0644, false, false, 0644},
+              Case{"0640 archive", 0640, false, false, 0640},
+              Case{"0600 archive", 0600, false, false, 0600},
+              Case{"0604 archive", 0604, false, false, 0604},
+              Case{"0600 archive, 0644 descriptor of the same bytes", 0600, false, true, 0600},
+              Case{"link to a 0600 archive", 0600, true, false, 0600}}) {
+            const std::string jad = jars + "/game.jad";
+            const std::string jar = jars + "/game.jar";
+            fs::remove(jad);
+            fs::remove(jar);
+            fs::remove(secret);
+            ASSERT_TRUE(buildMidletSuite(c.linked ? secret : jar, kManifest));
+            if (c.linked) {
+                fs::create_symlink(secret, jar);
+            }
+            const auto convertNow = [&] {
+                return directly ? convertDirectly("game.jar") : convert("game.jar");
+            };
+            if (c.sameBytesFirst) {
+                ASSERT_EQ(convertNow().status, JobStatus::kDone);
+                ASSERT_EQ(::chmod(jad.c_str(), 0644), 0);
+            }
+            ASSERT_EQ(::chmod((c.linked ? secret : jar).c_str(), c.archive), 0);
+            EXPECT_EQ(convertNow().status, JobStatus::kDone) << c.what;
+            EXPECT_EQ(lstat(jad).st_mode & 0777, c.expected)
+                << c.what << (directly ? ", directly" : "");
+        }
+    }
+    ::umask(oldMask);
+}
+
 TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string jad = jars + "/game.jad";

@@ -69,7 +69,7 @@ TEST(FolderScanTest, folderReachedByManyLinks_walkedOnce) {
     EXPECT_EQ(scan(top), std::vector<std::string>{level + "/a.jar"});
 }
 
-TEST(FolderScanTest, linksToFolders_walkedOnlyWhenFollowed_linksToFilesAlwaysTaken) {
+TEST(FolderScanTest, linksToFoldersAndFiles_takenOnlyWhenFollowed) {
     TempHome home;
     const std::string top = home.makeFolder("top");
     const std::string outside = home.makeFolder("outside");
@@ -89,14 +89,14 @@ TEST(FolderScanTest, linksToFolders_walkedOnlyWhenFollowed_linksToFilesAlwaysTak
         std::vector<std::string> found;
     };
     const std::vector<Case> cases = {
+        {top, FolderLinks::kSkip, {top + "/a.jar", top + "/sub/b.jar"}},
         {top,
-         FolderLinks::kSkip,
+         FolderLinks::kFilesOnly,
          {top + "/a.jar", top + "/dangling.jar", top + "/linked.jar", top + "/sub/b.jar"}},
         // The folder asked for is walked wherever it leads.
         {home / "top-link",
          FolderLinks::kSkip,
-         {home / "top-link/a.jar", home / "top-link/dangling.jar", home / "top-link/linked.jar",
-          home / "top-link/sub/b.jar"}},
+         {home / "top-link/a.jar", home / "top-link/sub/b.jar"}},
         // Each real folder once: "linked-sub" is walked, "sub" is not walked again.
         {top,
          FolderLinks::kFollow,

@@ -48,8 +48,16 @@ void addExtension(X509* certificate, X509* issuer, int id, const char* value) {
 
 // A certificate for `key` named `name`, signed by the issuer (itself when none), valid from
 // `fromDays` to `toDays` days from now.
+// What else sets a certificate apart: what it says of its key's use, and how it is signed.
+struct Traits {
+    const char* keyUsage = nullptr;          // none: any use
+    const char* extendedKeyUsage = nullptr;  // none: any purpose
+    const EVP_MD* digest = nullptr;          // none: SHA-256
+};
+
 Certificate makeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
-                            bool authority, long fromDays = -1, long toDays = 365) {
+                            bool authority, long fromDays = -1, long toDays = 365,
+                            Traits use = {}) {
     static long serial = 1;
     Certificate certificate(X509_new(), X509_free);
     X509* c = certificate.get();
@@ -67,7 +75,13 @@ Certificate makeCertificate(const char* name, EVP_PKEY* key, X509* issuer, EVP_P
     addExtension(c, issuer ? issuer : c, NID_basic_constraints,
                  authority ? "critical,CA:TRUE" : "CA:FALSE");
     addExtension(c, issuer ? issuer : c, NID_subject_key_identifier, "hash");
-    X509_sign(c, issuerKey ? issuerKey : key, EVP_sha256());
+    if (use.keyUsage) {
+        addExtension(c, issuer ? issuer : c, NID_key_usage, use.keyUsage);
+    }
+    if (use.extendedKeyUsage) {
+        addExtension(c, issuer ? issuer : c, NID_ext_key_usage, use.extendedKeyUsage);
+    }
+    X509_sign(c, issuerKey ? issuerKey : key, use.digest ? use.digest : EVP_sha256());
     return certificate;
 }
 
@@ -151,6 +165,24 @@ bool writeNewTestPki(const std::string& folder) {
     const Certificate future =
         makeCertificate("Future Signer", keys.signer.get(), intermediate.get(),
                         keys.intermediate.get(), false, 365, 730);
+    const Certificate expiredRoot =
+        makeCertificate("Expired Root", keys.root.get(), nullptr, nullptr, true, -730, -365);
+    const Certificate underExpiredRoot = makeCertificate(
+        "Signer Under Expired Root", keys.signer.get(), expiredRoot.get(), keys.root.get(), false);
+    const Certificate noSigning =
+        makeCertificate("Key Agreement Signer", keys.signer.get(), intermediate.get(),
+                        keys.intermediate.get(), false, -1, 365, {"critical,keyAgreement"});
+    const Certificate serverOnly =
+        makeCertificate("Server Signer", keys.signer.get(), intermediate.get(),
+                        keys.intermediate.get(), false, -1, 365, {nullptr, "serverAuth"});
+    const Certificate sha1Signer =
+        makeCertificate("SHA-1 Signer", keys.signer.get(), intermediate.get(),
+                        keys.intermediate.get(), false, -1, 365, {nullptr, nullptr, EVP_sha1()});
+    const Certificate plainIssuer = makeCertificate("Plain Issuer", keys.intermediate.get(),
+                                                    root.get(), keys.root.get(), false);
+    const Certificate underPlainIssuer =
+        makeCertificate("Signer Under Plain Issuer", keys.signer.get(), plainIssuer.get(),
+                        keys.intermediate.get(), false);
     const Certificate shortSigner =
         makeCertificate("Short Signer", keys.shortKey.get(), nullptr, nullptr, false);
     const Certificate self =
@@ -163,6 +195,17 @@ bool writeNewTestPki(const std::string& folder) {
            writeCertificates(at("chain.pem"), {signer.get(), intermediate.get(), root.get()}) &&
            writeCertificates(at("expired.pem"), {expired.get(), intermediate.get()}) &&
            writeCertificates(at("future.pem"), {future.get(), intermediate.get()}) &&
+           writeCertificates(at("expired-root.pem"), {expiredRoot.get()}) &&
+           writeCertificates(at("sha1-chain.pem"),
+                             {sha1Signer.get(), intermediate.get(), root.get()}) &&
+           writeCertificates(at("not-ca-chain.pem"),
+                             {underPlainIssuer.get(), plainIssuer.get(), root.get()}) &&
+           writeCertificates(at("expired-root-chain.pem"),
+                             {underExpiredRoot.get(), expiredRoot.get()}) &&
+           writeCertificates(at("no-signing-chain.pem"),
+                             {noSigning.get(), intermediate.get(), root.get()}) &&
+           writeCertificates(at("server-chain.pem"),
+                             {serverOnly.get(), intermediate.get(), root.get()}) &&
            writeCertificates(at("short.pem"), {shortSigner.get()}) &&
            writeKey(at("short.key"), keys.shortKey.get()) &&
            writeCertificates(at("self.pem"), {self.get()}) &&

@@ -19,6 +19,16 @@ namespace tarnex::testing {
 //   ec.key, ec.pem       a self-signed EC signer
 //   expired.pem          the signer's key in a certificate that expired a year ago
 //   future.pem           the signer's key in a certificate valid only from a year on
+//   expired-root.pem     the root's key in a self-signed root that expired a year ago
+//   expired-root-chain.pem  the signer's key under that expired root, and the root
+//   no-signing-chain.pem the signer's key in a certificate for key agreement only, then
+//                        intermediate and root
+//   server-chain.pem     the signer's key in a certificate for TLS servers only, then
+//                        intermediate and root
+//   sha1-chain.pem       the signer's key in a certificate signed with SHA-1, then
+//                        intermediate and root
+//   not-ca-chain.pem     the signer's key in a certificate issued by one that is no CA, that
+//                        one, then the root
 //   short.key, short.pem a self-signed signer with a 1024-bit RSA key
 //   signer-public.pem    the signer's public key
 // The keys take a while to make: the test run makes them once, into the folder named by the

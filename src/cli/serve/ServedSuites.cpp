@@ -51,7 +51,7 @@ ServedSuites ServedSuites::find(const std::vector<std::string>& paths, const Rep
         [&](const auto&) -> std::optional<std::string> {
             return next < paths.size() ? std::optional(paths[next++]) : std::nullopt;
         },
-        FolderLinks::kSkip,
+        FolderLinks::kFilesOnly,
         [&](const RunItem& item) {
             if (!item.isArchive()) {
                 reports.unreadableFolder(item.unreadableFolder, item.error);

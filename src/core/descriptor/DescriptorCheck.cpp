@@ -1,5 +1,7 @@
 #include "core/descriptor/DescriptorCheck.h"
 
+#include <cerrno>
+
 #include "core/archive/ArchiveFile.h"
 #include "core/descriptor/DescriptorOutput.h"
 #include "core/descriptor/Manifest.h"
@@ -135,8 +137,16 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
         result.verdict = DescriptorCheck::Verdict::kCannotOpen;
         return result;
     }
+    // A link is not followed, as --update does not follow one: whoever planted it would have
+    // the lines of a file they may not read printed for them.
     const PlainFileRead descriptorRead =
-        readPlainFile(result.descriptorPath, kMaxDescriptorBytes + 1);
+        readPlainFile(result.descriptorPath, kMaxDescriptorBytes + 1, false);
+    if (descriptorRead.failure == PlainFileRead::Failure::kNotPlainFile &&
+        descriptorRead.error == ELOOP) {
+        result.verdict = DescriptorCheck::Verdict::kCannotOpen;
+        result.reason = {ReasonText::kCheckLink, result.descriptorPath};
+        return result;
+    }
     if (descriptorRead.failure == PlainFileRead::Failure::kMissing) {
         result.verdict = DescriptorCheck::Verdict::kMissing;
         result.findings.push_back(formatString(kFindNoDescriptor, {result.descriptorPath}));

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
@@ -22,6 +24,13 @@ std::optional<std::pair<dev_t, ino_t>> fileIdOf(const std::string& path) {
 bool sameFileNow(const std::string& one, const std::string& other) {
     const auto oneId = fileIdOf(one);
     return oneId && oneId == fileIdOf(other);
+}
+
+// Whether anything stands at the path: a link that leads nowhere counts, a missing name or
+// folder does not.
+bool stillThere(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 // A path's folder and name, split at its last "/": "." for a bare name, "/" for the root.
@@ -65,6 +74,9 @@ Reason DescriptorLedger::refusal(const std::string& archivePath,
     if (m_written.empty()) {
         return {};
     }
+    // A run fed by a watcher lasts for hours, and a build may replace a folder by a new one of
+    // the same name meanwhile: each job looks its folder up afresh.
+    m_lastFolderId.reset();
     const std::optional<Location> descriptor = locationOf(descriptorPath);
     if (!descriptor) {
         return {};
@@ -79,7 +91,10 @@ Reason DescriptorLedger::refusal(const std::string& archivePath,
         const bool sameDescriptor =
             writer.descriptorName == descriptor->name ||
             sameFileNow(joinPath(folder, writer.descriptorName), descriptorPath);
-        if (sameDescriptor && !(archive && isSameArchive(writer, *archive, archivePath))) {
+        // An archive that is gone no longer holds its descriptor: a build that drops app.1.0.jar
+        // and then app.1.1.jar wants app.jad to describe the archive that is there.
+        if (sameDescriptor && !(archive && isSameArchive(writer, *archive, archivePath)) &&
+            stillThere(writer.archivePath)) {
             return {ReasonText::kDescriptorTaken, writer.archivePath};
         }
     }

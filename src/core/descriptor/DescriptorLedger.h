@@ -19,7 +19,8 @@ namespace tarnex {
 // reaches the folder) and the name's bytes. Never by the file's own inode: another process that
 // replaces a file frees that inode for reuse, and an editor saving the descriptor gives it a new
 // one, yet it is still the descriptor this pass wrote. The same archive converted twice may
-// write its own descriptor again.
+// write its own descriptor again, and so may a later archive once the one it was written for is
+// gone (a build that replaces app.1.0.jar by app.1.1.jar, or a whole folder by a new one).
 class DescriptorLedger {
 public:
     // Why the archive may not write the descriptor at that path: the pass wrote it for another

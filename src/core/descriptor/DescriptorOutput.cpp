@@ -20,6 +20,12 @@
 namespace tarnex {
 namespace {
 
+// The last part of a path: the name a held folder knows the file by.
+std::string nameInFolder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 Outcome notWritten(bool needsAttention, ReasonText reason, std::string detail) {
     return {JobStatus::kCannotWrite, needsAttention, Reason{reason, std::move(detail)}, {}};
 }
@@ -92,7 +98,11 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
     if (options.keepOwnLines && !options.toStandardOutput) {
         // A link is not followed: whoever planted one would have the file it leads to copied
         // into a descriptor that anybody may read.
-        const PlainFileRead read = readPlainFile(descriptorPath, kMaxDescriptorBytes + 1, false);
+        const PlainFileRead read =
+            options.heldFolder
+                ? readPlainFileAt(options.heldFolder->fd, nameInFolder(descriptorPath),
+                                  kMaxDescriptorBytes + 1, false)
+                : readPlainFile(descriptorPath, kMaxDescriptorBytes + 1, false);
         if (read.failure == PlainFileRead::Failure::kNotPlainFile && read.error == ELOOP) {
             own.why = {ReasonText::kUpdateLink, descriptorPath};
             return own;
@@ -151,8 +161,11 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
 // descriptor's place. Only a descriptor the user made read-only is left quietly, as they asked.
 // None of these is the archive's fault, so none says the archive is invalid.
 Outcome writeDescriptorFile(const std::string& descriptorPath,
-                            std::initializer_list<std::string_view> parts) {
-    const ReplaceResult result = replaceFile(descriptorPath, parts);
+                            std::initializer_list<std::string_view> parts, mode_t readBits,
+                            const OpenFolder* heldFolder) {
+    const ReplaceResult result =
+        heldFolder ? replaceFileAt(*heldFolder, nameInFolder(descriptorPath), parts, readBits)
+                   : replaceFile(descriptorPath, parts, readBits);
     switch (result.status) {
         case ReplaceStatus::kReplaced:
         case ReplaceStatus::kUnchanged:
@@ -211,7 +224,7 @@ Outcome writeDescriptor(const std::string& descriptorPath, const std::string& na
             return notWritten(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
         }
     } else {
-        done = writeDescriptorFile(descriptorPath, parts);
+        done = writeDescriptorFile(descriptorPath, parts, body.readBits, options.heldFolder);
     }
     if (done.status == JobStatus::kDone) {
         done.warnings = std::move(own.warnings);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -33,6 +35,9 @@ struct DescriptorBody {
     std::string_view manifest;
     const ParsedManifest& attributes;
     std::string_view signatureLines;  // empty: unsigned
+    // Who may read the archive: the descriptor holds its manifest, so no one else reads it
+    // either (root converting a link in another user's folder must not hand its target out).
+    mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH;
 };
 
 // Writes the descriptor of the archive `name` of `archiveSize` bytes at `descriptorPath` (or to

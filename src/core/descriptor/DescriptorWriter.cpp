@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/archive/ArchiveFile.h"
+#include "core/archive/ArchiveWatch.h"
 #include "core/archive/DirectManifest.h"
 #include "core/archive/ManifestExtraction.h"
 #include "core/descriptor/DescriptorCheck.h"
@@ -87,6 +88,57 @@ std::optional<std::string> attributeTheSignerAdds(std::string_view manifest,
     return std::nullopt;
 }
 
+// The suite a conversion reads: its names, its size when opened and who signs it.
+struct SuiteToRead {
+    const std::string& name;
+    const std::string& archivePath;
+    const std::string& descriptorPath;
+    std::uint64_t archiveSize;
+    const DescriptorSigner* signer;
+};
+
+// Where a suite's reading puts what it needs and what it finds.
+struct SuiteReadPlace {
+    std::span<char> manifestBuffer;
+    ExtractionSite& site;
+    const std::atomic<bool>* stopRequested;
+};
+struct SuiteReadResult {
+    std::optional<std::string>& signatureLines;
+    std::size_t& manifestLength;
+    ExtractionReport& report;
+};
+
+// Reads all a descriptor takes from the open archive: its signature, when a signer is given,
+// and its manifest. Signed through the descriptor that measured the archive, so that the
+// signature covers exactly the bytes the size line states.
+Outcome readSuite(const SuiteToRead& suite, UniqueFd archiveFile, const SuiteReadPlace& place,
+                  const SuiteReadResult& result) {
+    if (Reason refusal =
+            refusalBeforeConverting(suite.name, archiveFile.get(), suite.descriptorPath)) {
+        return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
+    }
+    Reason why;
+    if (suite.signer && !(result.signatureLines = suite.signer->signatureLines(
+                              archiveFile.get(), suite.archiveSize, why))) {
+        return {JobStatus::kInvalidJar, true, std::move(why), {}};
+    }
+    if (Outcome read =
+            extractManifest(suite.archivePath, std::move(archiveFile), place.manifestBuffer,
+                            place.site, place.stopRequested, result.manifestLength, result.report);
+        read != doneOutcome()) {
+        return read;
+    }
+    if (result.signatureLines) {
+        const std::string_view manifest(place.manifestBuffer.data(), result.manifestLength);
+        if (const auto own = attributeTheSignerAdds(manifest, *suite.signer)) {
+            return failed(JobStatus::kInvalidJar, true, ReasonText::kSignManifestHasSignature,
+                          *own);
+        }
+    }
+    return doneOutcome();
+}
+
 }  // namespace
 
 std::string descriptorPathFor(const std::string& name, const std::string& folder,
@@ -131,41 +183,32 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
     if (!archiveFile) {
         return {JobStatus::kCannotOpen, true, std::move(why), {}};
     }
-    if (Reason refusal = refusalBeforeConverting(name, archiveFile.get(), descriptorPath)) {
-        return {JobStatus::kInvalidJar, true, std::move(refusal), {}};
-    }
-    // Signed through the descriptor that measured the archive: the signature covers exactly
-    // the bytes the size line states.
+    const ArchiveWatch watch(archiveFile.get(), archivePath, archiveSize);
     std::optional<std::string> signatureLines;
-    if (signer && !(signatureLines = signer->signatureLines(archiveFile.get(), archiveSize, why))) {
-        return {JobStatus::kInvalidJar, true, std::move(why), {}};
-    }
     std::size_t manifestLength = 0;
     ExtractionReport report;
-    if (Outcome read = extractManifest(archivePath, std::move(archiveFile), manifestBuffer, site,
-                                       stopRequested, manifestLength, report);
-        read != doneOutcome()) {
+    Outcome read =
+        readSuite({name, archivePath, descriptorPath, archiveSize, signer}, std::move(archiveFile),
+                  {manifestBuffer, site, stopRequested}, {signatureLines, manifestLength, report});
+    // Size, signature and manifest all come from the version the watch began with, or the
+    // descriptor is not written: whatever went wrong meanwhile, the change is the reason.
+    if (!watch.unchanged()) {
+        return failed(JobStatus::kInvalidJar, true, ReasonText::kArchiveChanged);
+    }
+    if (read != doneOutcome()) {
         if (read.reason.text == ReasonText::kNoManifest) {
-            // Said as the direct reading says it, the bytes before the ZIP data counted.
-            std::uint64_t size = 0;
-            Reason unused;
-            if (const UniqueFd again = openArchiveFile(archivePath, size, unused)) {
-                read.reason = noManifestReason(bytesBeforeZipData(again.get(), size));
-            }
+            // Said as the direct reading says it, the bytes before the ZIP data counted, read
+            // through the file the watch holds: the version just read.
+            read.reason = noManifestReason(bytesBeforeZipData(watch.fd(), archiveSize));
         }
         return read;
     }
     const std::string_view manifest(manifestBuffer.data(), manifestLength);
-    if (signatureLines) {
-        if (const auto own = attributeTheSignerAdds(manifest, *signer)) {
-            return failed(JobStatus::kInvalidJar, true, ReasonText::kSignManifestHasSignature,
-                          *own);
-        }
-    }
     const ParsedManifest parsed = parseManifest(manifest, true);
     Outcome done = writeDescriptor(
         descriptorPath, name, archiveSize,
-        {manifest, parsed, signatureLines ? std::string_view(*signatureLines) : std::string_view()},
+        {manifest, parsed, signatureLines ? std::string_view(*signatureLines) : std::string_view(),
+         watch.readBits()},
         options);
     if (done != doneOutcome()) {
         return done;

@@ -16,6 +16,7 @@
 namespace tarnex {
 
 class DescriptorSigner;
+struct OpenFolder;
 class ExtractionSite;
 
 // The manifest buffer a pass lends to every conversion; a longer manifest is refused.
@@ -52,6 +53,10 @@ struct DescriptorOptions {
     // lines, not attributes of the manifest and not signature attributes. They follow the
     // manifest's lines, in their order.
     bool keepOwnLines = false;
+    // Not null: the folder the descriptor goes to (`folder`, or the one `file` names), held open
+    // for the whole run. The descriptor is read and written only through it, so the folder's
+    // owner cannot swap it for a link to somewhere else while root writes into it.
+    const OpenFolder* heldFolder = nullptr;
 };
 
 // Where the descriptor of the archive `folder`/`name` goes under `options`: the file it names,

@@ -1,11 +1,13 @@
 // The signature check of OpenSslSigning.h.
 #include <openssl/err.h>
+#include <openssl/x509v3.h>
 
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/OpenSslSigning.h"
 #include "core/descriptor/SignatureAttributes.h"
 #include "core/descriptor/SuiteSignature.h"
 #include "core/descriptor/TrustedRoots.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -26,6 +28,7 @@ public:
             const std::string name = certificateName(i);
             const std::string* value = m_descriptor.value(name);
             if (!value) {
+                findNumberAfter(i);
                 return true;
             }
             const std::optional<std::string> der = base64Decode(*value);
@@ -39,6 +42,41 @@ public:
                 return false;
             }
             m_chain.push_back(std::move(certificate));
+        }
+    }
+
+    // A certificate numbered past the first missing one is never read, as devices read the
+    // chain: the gap is a finding rather than a silent end.
+    void findNumberAfter(std::size_t missing) {
+        const std::string prefix = std::string(kCertificateAttributePrefix) + "1-";
+        for (const ManifestAttribute& attribute : m_descriptor.attributes) {
+            if (attribute.name.size() <= prefix.size() ||
+                !equalsIgnoringAsciiCase(std::string_view(attribute.name).substr(0, prefix.size()),
+                                         prefix)) {
+                continue;
+            }
+            const std::string number = attribute.name.substr(prefix.size());
+            if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+                number.size() < 6 && std::stoul(number) > missing + 1) {
+                find(formatString(kFindCertificateGap, {certificateName(missing)}));
+                return;
+            }
+        }
+    }
+
+    // What makes the chain weak, as signing warns of it: a short RSA key, a digest that
+    // collisions break.
+    void reportWeakness() {
+        EVP_PKEY* key = X509_get0_pubkey(m_chain.front().get());
+        if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA) {
+            if (const int bits = EVP_PKEY_get_bits(key); bits < kSoundKeyBits) {
+                warn(formatString(kFindShortKey, {std::to_string(bits)}));
+            }
+        }
+        for (const CertificateHandle& certificate : m_chain) {
+            if (const std::string digest = brokenDigestOf(certificate.get()); !digest.empty()) {
+                warn(formatString(kFindBrokenDigest, {subjectText(certificate.get()), digest}));
+            }
         }
     }
 
@@ -65,6 +103,7 @@ public:
         } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
             warn(formatString(kFindSignerExpired, {report.notAfter}));
         }
+        reportWeakness();
         m_result.signer = std::move(report);
     }
 
@@ -89,9 +128,9 @@ public:
         return true;
     }
 
-    // Whether the chain leads to one of the roots, checked as OpenSSL checks a chain (the
-    // links to the root, and that each certificate above the signer's is a CA), the dates left
-    // out: they only warn, above.
+    // Whether the chain leads to one of the roots, checked as openssl verify checks it: the
+    // links to the root, that each certificate above the signer's is a CA, every certificate's
+    // dates (the root's too), and that the signer's may sign code at all.
     bool checkTrust(const TrustedRoots& roots) {
         std::unique_ptr<STACK_OF(X509),
                         decltype([](STACK_OF(X509) * stack) { sk_X509_free(stack); })>
@@ -106,11 +145,10 @@ public:
             warn(formatString(kFindSignerNotAccepted, {takeOpenSslError()}));
             return false;
         }
-        X509_STORE_CTX_set_flags(context.get(), X509_V_FLAG_NO_CHECK_TIME);
-        const bool trusted = X509_verify_cert(context.get()) == 1;
-        const int error = X509_STORE_CTX_get_error(context.get());
+        const bool chainTrusted = X509_verify_cert(context.get()) == 1;
+        const int error = chainTrusted ? signerUseError() : X509_STORE_CTX_get_error(context.get());
         ERR_clear_error();
-        if (trusted) {
+        if (error == X509_V_OK) {
             return true;
         }
         switch (error) {
@@ -126,6 +164,21 @@ public:
                 warn(formatString(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
         }
         return false;
+    }
+
+    // What the signer's certificate says against signing a suite: a key usage without digital
+    // signatures, or extended key usages that leave out code signing. X509_V_OK when nothing.
+    int signerUseError() const {
+        X509* signer = m_chain.front().get();
+        if (!(X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE)) {
+            return X509_V_ERR_KEYUSAGE_NO_DIGITAL_SIGNATURE;
+        }
+        const bool purposesNamed = (X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) != 0;
+        if (purposesNamed &&
+            !(X509_get_extended_key_usage(signer) & (XKU_CODE_SIGN | XKU_ANYEKU))) {
+            return X509_V_ERR_INVALID_PURPOSE;
+        }
+        return X509_V_OK;
     }
 
     bool hasSigner() const { return !m_chain.empty(); }

@@ -216,10 +216,6 @@ bool loadCertificates(const std::string& path, SigningIdentity& identity, Reason
     return !identity.chain.empty() || refuse(why, ReasonText::kSignNotCertificates, path);
 }
 
-// Keys shorter than this are within reach of a well-funded attacker; NIST has not allowed them
-// for signatures since 2013.
-constexpr int kSoundKeyBits = 2048;
-
 // What is doubtful about a sound identity: it still signs, as a device decides for itself.
 std::vector<std::string> identityWarnings(const SigningIdentity& identity) {
     std::vector<std::string> warnings;
@@ -233,6 +229,19 @@ std::vector<std::string> identityWarnings(const SigningIdentity& identity) {
     }
     if (const int bits = EVP_PKEY_get_bits(identity.key.get()); bits < kSoundKeyBits) {
         warnings.push_back(formatString(kWarnShortKey, {std::to_string(bits)}));
+    }
+    for (const CertificateHandle& certificate : identity.chain) {
+        if (const std::string digest = brokenDigestOf(certificate.get()); !digest.empty()) {
+            warnings.push_back(
+                formatString(kWarnBrokenDigest, {subjectText(certificate.get()), digest}));
+        }
+    }
+    // A device refuses a chain whose issuers are no authorities, as openssl verify does.
+    for (std::size_t i = 1; i < identity.chain.size(); ++i) {
+        if (X509_check_ca(identity.chain[i].get()) == 0) {
+            warnings.push_back(
+                formatString(kWarnIssuerNotCa, {subjectText(identity.chain[i].get())}));
+        }
     }
     return warnings;
 }

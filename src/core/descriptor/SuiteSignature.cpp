@@ -1,5 +1,7 @@
 #include "core/descriptor/SuiteSignature.h"
 
+#include <openssl/objects.h>
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 
@@ -181,6 +183,25 @@ std::string dateText(const ASN1_TIME* time) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;
+}
+
+std::string brokenDigestOf(X509* certificate) {
+    int digest = NID_undef;
+    if (OBJ_find_sigid_algs(X509_get_signature_nid(certificate), &digest, nullptr) != 1) {
+        return {};
+    }
+    switch (digest) {
+        case NID_md2:
+            return "MD2";
+        case NID_md4:
+            return "MD4";
+        case NID_md5:
+            return "MD5";
+        case NID_sha1:
+            return "SHA-1";
+        default:
+            return {};
+    }
 }
 
 }  // namespace tarnex

@@ -37,4 +37,11 @@ std::string issuerText(X509* certificate);
 // A certificate's date as "2026-12-16T04:22:41Z".
 std::string dateText(const ASN1_TIME* time);
 
+// Keys shorter than this are within reach of a well-funded attacker; NIST has not allowed them
+// for signatures since 2013.
+inline constexpr int kSoundKeyBits = 2048;
+// The digest a certificate is signed with when it is one that collisions break ("MD5",
+// "SHA-1"); empty for a sound one.
+std::string brokenDigestOf(X509* certificate);
+
 }  // namespace tarnex

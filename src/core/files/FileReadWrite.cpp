@@ -29,14 +29,19 @@ std::string PlainFileRead::errorText() const {
 }
 
 PlainFileRead readPlainFile(const std::string& path, std::size_t limit, bool followLink) {
+    return readPlainFileAt(AT_FDCWD, path, limit, followLink);
+}
+
+PlainFileRead readPlainFileAt(int folderFd, const std::string& path, std::size_t limit,
+                              bool followLink) {
     PlainFileRead read;
     const auto fail = [&read](PlainFileRead::Failure failure, int error) {
         read.failure = failure;
         read.error = error;
         return std::move(read);
     };
-    const UniqueFd file(
-        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+    const UniqueFd file(::openat(
+        folderFd, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
     if (!file) {
         const int error = errno;
         if (error == ELOOP && !followLink) {

@@ -29,8 +29,8 @@ bool namesArchive(const std::string& name) {
 }
 
 // The folder's entries, hidden ones left out, in name order so that the same tree always gives
-// the same list. Links count as what they lead to, and links to folders are left out unless
-// `links` follows them. Gives the error that broke the listing off, 0 when none did.
+// the same list. Links count as what they lead to when `links` follows them, and are left out
+// otherwise. Gives the error that broke the listing off, 0 when none did.
 int readEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
     FolderListing listing = FolderListing::ofOpenFolder(folderFd);
     if (!listing) {
@@ -49,8 +49,11 @@ int readEntries(int folderFd, FolderLinks links, std::vector<Entry>& entries) {
             isLink = S_ISLNK(info.st_mode);
         }
         if (isLink) {
+            if (links == FolderLinks::kSkip) {
+                continue;
+            }
             isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-            if (isFolder && links == FolderLinks::kSkip) {
+            if (isFolder && links == FolderLinks::kFilesOnly) {
                 continue;
             }
         }
@@ -73,7 +76,7 @@ public:
         {
             // A sub-folder that became a link since it was listed is left alone as well (the
             // open fails with ENOTDIR or ELOOP).
-            const bool leaveLinks = !top && m_links == FolderLinks::kSkip;
+            const bool leaveLinks = !top && m_links != FolderLinks::kFollow;
             // Closed again before the sub-folders are walked: a deep tree never runs out of
             // file descriptors.
             const UniqueFd folderFd(

@@ -25,15 +25,16 @@ bool isFirstSearchOf(const std::string& place) {
 }
 
 bool lockAsOwner(int fd, const std::string& path) {
+    return lockAsOwnerAt(fd, AT_FDCWD, path);
+}
+
+bool lockAsOwnerAt(int fd, int folderFd, const std::string& name) {
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
             return false;
         }
     }
-    struct stat held {};
-    struct stat atPath {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &atPath) == 0 &&
-           sameEntry(held, atPath);
+    return stillNamedBy(folderFd, name.c_str(), fd);
 }
 
 UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder) {
@@ -43,13 +44,18 @@ UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder) {
         // A sibling whose owner kept its mode without read access: locking needs no reading.
         fd.reset(::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
-    struct stat held {};
-    struct stat atName {};
-    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0 ||
-        ::fstatat(folderFd, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(held, atName)) {
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+        !stillNamedBy(folderFd, name, fd.get())) {
         return UniqueFd{};
     }
     return fd;
+}
+
+bool stillNamedBy(int folderFd, const char* name, int fd) {
+    struct stat held {};
+    struct stat atName {};
+    return ::fstat(fd, &held) == 0 &&
+           ::fstatat(folderFd, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, atName);
 }
 
 }  // namespace tarnex

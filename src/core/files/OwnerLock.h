@@ -16,6 +16,8 @@ namespace tarnex {
 // cleaner may have taken the file for abandoned between its making and the lock. False when it
 // did (make another) or the lock cannot be had.
 bool lockAsOwner(int fd, const std::string& path);
+// The same for the file made as `name` in the open folder `folderFd`.
+bool lockAsOwnerAt(int fd, int folderFd, const std::string& name);
 
 // Whether this is the first time this process asks about `place`: a folder is searched for what
 // killed runs left once a process, not once per file written there.
@@ -26,5 +28,9 @@ bool isFirstSearchOf(const std::string& place);
 // entry: the entry was left by a run that ended before removing it, and may be removed while
 // the descriptor is held. No descriptor when the entry is in use or gone.
 UniqueFd takeAbandoned(int folderFd, const char* name, bool isFolder);
+
+// Whether the entry `name` of the open folder is still the file open as `fd`, looked at just
+// before it is removed.
+bool stillNamedBy(int folderFd, const char* name, int fd);
 
 }  // namespace tarnex

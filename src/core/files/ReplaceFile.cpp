@@ -42,14 +42,25 @@ bool isSiblingName(std::string_view name) {
 // Removes the temporary siblings that runs killed between creating one and renaming it left in
 // the folder. Each folder is looked at once a process, so that a folder of many archives is not
 // listed once per archive.
-void removeAbandonedSiblings(const std::string& folder) {
-    if (!isFirstSearchOf(folder)) {
+void removeAbandonedSiblings(const OpenFolder& folder) {
+    if (!isFirstSearchOf(folder.path)) {
         return;
     }
-    FolderListing listing(folder);
+    // The listing reads through a descriptor of its own, so that the folder's stays where it is.
+    const UniqueFd listed(::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed) {
+        return;
+    }
+    FolderListing listing = FolderListing::ofOpenFolder(listed.get());
     while (const dirent* entry = listing.next()) {
-        if (isSiblingName(entry->d_name) && takeAbandoned(listing.fd(), entry->d_name, false)) {
-            ::unlinkat(listing.fd(), entry->d_name, 0);
+        if (!isSiblingName(entry->d_name)) {
+            continue;
+        }
+        // Removed while its lock is held: let go first, and a live run could take the name
+        // for a file of its own before the removal.
+        const UniqueFd abandoned = takeAbandoned(folder.fd, entry->d_name, false);
+        if (abandoned && stillNamedBy(folder.fd, entry->d_name, abandoned.get())) {
+            ::unlinkat(folder.fd, entry->d_name, 0);
         }
     }
 }
@@ -57,15 +68,16 @@ void removeAbandonedSiblings(const std::string& folder) {
 // A hidden sibling that no other writer, thread or process, picks as well, locked for as long as
 // it lives. Its name is short and not made from the target's, so any name the folder can hold
 // can be replaced.
-UniqueFd createSibling(const std::string& folder, std::string& siblingPath, int& error) {
+UniqueFd createSibling(int folderFd, std::string& siblingName, int& error) {
     static std::atomic<unsigned> counter{0};
     static const std::string kPid = std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingPath = joinPath(folder, std::string(kSiblingPrefix) + kPid + "-" +
-                                           std::to_string(counter++) + std::string(kSiblingSuffix));
-        UniqueFd fd(::open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        siblingName = std::string(kSiblingPrefix) + kPid + "-" + std::to_string(counter++) +
+                      std::string(kSiblingSuffix);
+        UniqueFd fd(::openat(folderFd, siblingName.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         error = fd ? 0 : errno;
-        if (fd && lockAsOwner(fd.get(), siblingPath)) {
+        if (fd && lockAsOwnerAt(fd.get(), folderFd, siblingName)) {
             return fd;
         }
         if (!fd && error != EEXIST) {
@@ -75,8 +87,9 @@ UniqueFd createSibling(const std::string& folder, std::string& siblingPath, int&
     return UniqueFd{};
 }
 
-// Whether the plain file `existing` (as lstat saw it at `path`) holds exactly the parts.
-bool holdsExactly(const std::string& path, const struct stat& existing,
+// Whether the plain file `existing` (as fstatat saw `name` in the folder) holds exactly the
+// parts.
+bool holdsExactly(int folderFd, const std::string& name, const struct stat& existing,
                   std::initializer_list<std::string_view> parts) {
     std::size_t total = 0;
     for (const std::string_view part : parts) {
@@ -85,7 +98,7 @@ bool holdsExactly(const std::string& path, const struct stat& existing,
     if (std::uint64_t(existing.st_size) != total) {
         return false;
     }
-    const PlainFileRead held = readPlainFile(path, total + 1);
+    const PlainFileRead held = readPlainFileAt(folderFd, name, total + 1, false);
     const std::string& bytes = held.bytes;
     if (!held || bytes.size() != total) {
         return false;
@@ -108,6 +121,12 @@ mode_t keptMode(mode_t old, mode_t created) {
     return (old & 0777 & ~kOthersWrite) | (old & created & kOthersWrite);
 }
 
+// `mode` without the read bits for group or others that `readBits` lacks.
+mode_t cappedReading(mode_t mode, mode_t readBits) {
+    constexpr mode_t kOthersRead = S_IRGRP | S_IROTH;
+    return mode & ~(kOthersRead & ~readBits);
+}
+
 // The new file keeps the old one's owner and group, as an editor's save does: root writing a
 // user's mode-600 descriptor must not leave the user a file they cannot read. Only root may give
 // a file away; anybody else's new file stays theirs, as it always was.
@@ -123,36 +142,56 @@ bool keepOwner(int fd, const struct stat& old, const struct stat& created) {
 
 }  // namespace
 
-ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts) {
+ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
+                          mode_t readBits) {
+    const auto slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd) {
+        return {ReplaceStatus::kCannotCreate, errno};
+    }
+    return replaceFileAt({folderFd.get(), folder},
+                         slash == std::string::npos ? path : path.substr(slash + 1), parts,
+                         readBits);
+}
+
+ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
+                            std::initializer_list<std::string_view> parts, mode_t readBits) {
     struct stat existing {};
-    const bool exists = ::lstat(path.c_str(), &existing) == 0;
-    // Only a plain file that is the path itself lends its mode; a link is replaced.
+    const bool exists = ::fstatat(folder.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only a plain file that is the name itself lends its mode; a link is replaced.
     const bool plainFile = exists && S_ISREG(existing.st_mode);
     if (exists && !plainFile && !S_ISLNK(existing.st_mode)) {
         return {ReplaceStatus::kNotPlainFile, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST};
     }
-    // A file that already holds these bytes needs no writing, read-only or not.
-    if (plainFile && holdsExactly(path, existing, parts)) {
+    // A file that already holds these bytes needs no writing, read-only or not; a writable one
+    // that more may read than may read its source is written anew, with narrower bits.
+    const bool readOnly = !(existing.st_mode & S_IWUSR);
+    const bool readersAllowed = cappedReading(existing.st_mode, readBits) == existing.st_mode;
+    if (plainFile && (readersAllowed || readOnly) &&
+        holdsExactly(folder.fd, name, existing, parts)) {
         return {ReplaceStatus::kUnchanged, 0};
     }
-    if (plainFile && !(existing.st_mode & S_IWUSR)) {
+    if (plainFile && readOnly) {
         return {ReplaceStatus::kReadOnly, EACCES};
     }
-    const JobPath split = splitJobPath(path);
-    const std::string folder = split.name.empty() && split.folder.empty() ? "." : split.folder;
-    removeAbandonedSiblings(folder.empty() ? "/" : folder);
-    std::string siblingPath;
+    removeAbandonedSiblings(folder);
+    std::string siblingName;
     int error = 0;
-    UniqueFd file = createSibling(folder, siblingPath, error);
+    UniqueFd file = createSibling(folder.fd, siblingName, error);
     if (!file) {
         return {ReplaceStatus::kCannotCreate, error};
     }
     struct stat created {};
-    bool written = true;
-    if (plainFile &&
-        (::fstat(file.get(), &created) != 0 || !keepOwner(file.get(), existing, created) ||
-         ::fchmod(file.get(), keptMode(existing.st_mode, created.st_mode)) != 0)) {
-        written = false;
+    bool written = ::fstat(file.get(), &created) == 0;
+    if (written) {
+        const mode_t wanted =
+            plainFile ? keptMode(existing.st_mode, created.st_mode) : created.st_mode & 0777;
+        written = (!plainFile || keepOwner(file.get(), existing, created)) &&
+                  ::fchmod(file.get(), cappedReading(wanted, readBits)) == 0;
+    }
+    if (!written) {
         error = errno;
     }
     if (const int injected = injectedWriteError.load(); written && injected != 0) {
@@ -170,12 +209,12 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
         written = false;
         error = errno;
     }
-    if (written && ::rename(siblingPath.c_str(), path.c_str()) != 0) {
+    if (written && ::renameat(folder.fd, siblingName.c_str(), folder.fd, name.c_str()) != 0) {
         written = false;
         error = errno;
     }
     if (!written) {
-        ::unlink(siblingPath.c_str());
+        ::unlinkat(folder.fd, siblingName.c_str(), 0);
         return {ReplaceStatus::kWriteFailed, error};
     }
     return {ReplaceStatus::kReplaced, 0};

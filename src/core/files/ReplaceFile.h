@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,8 +35,24 @@ struct ReplaceResult {
 // and group where the caller may give them (root), and its mode, except write access for group
 // or others that the umask would not give; a link at the path is replaced by a plain file and
 // lends nothing. Temporary files that a killed run of the program left in the folder are removed
-// on the way.
-ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts);
+// on the way. The new file's read bits are at most `readBits` (the owner always reads it): a
+// copy of another file's content is readable by no one who may not read that file.
+ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
+                          mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
+
+// A folder held open, and its path as given (which names it in messages and keeps apart the
+// folders searched for what killed runs left).
+struct OpenFolder {
+    int fd = -1;
+    std::string path;
+};
+
+// replaceFile of the entry `name` of a folder held open: every look, write, rename and removal
+// goes through the folder's descriptor, so a folder swapped for a link after it was opened
+// changes nothing, and nothing is written anywhere else.
+ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
+                            std::initializer_list<std::string_view> parts,
+                            mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
 
 // For tests of a full disk or a failing device, which no folder a test can make gives at will:
 // while `error` is not 0, every replacement that would write fails with that error where its

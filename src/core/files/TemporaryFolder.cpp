@@ -35,7 +35,8 @@ void removeAbandonedFolders(const std::string& parent, const std::string& prefix
             continue;
         }
         const UniqueFd abandoned = takeAbandoned(listing.fd(), entry->d_name, true);
-        if (abandoned && emptyFolder(abandoned.get(), {})) {
+        if (abandoned && emptyFolder(abandoned.get(), {}) &&
+            stillNamedBy(listing.fd(), entry->d_name, abandoned.get())) {
             ::unlinkat(listing.fd(), entry->d_name, AT_REMOVEDIR);
         }
     }

@@ -16,6 +16,17 @@ int hexValue(char c) {
     return -1;
 }
 
+// What a path segment holds as it is (RFC 3986's pchar): the unreserved characters, the
+// sub-delimiters, ":" and "@". Brackets, quotes, braces, "|", "\\", "^" and the backtick are left
+// unencoded by many tools, and java.net.URI and curl then refuse the URL.
+bool keptInSegment(char byte) {
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9')) {
+        return true;
+    }
+    return std::string_view("-._~!$&'()*+,;=:@").find(byte) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string percentEncode(std::string_view bytes) {
@@ -24,8 +35,7 @@ std::string percentEncode(std::string_view bytes) {
     encoded.reserve(bytes.size());
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
-        const bool kept = value > 0x20 && value < 0x7F && byte != '#' && byte != '%' && byte != '?';
-        if (kept) {
+        if (keptInSegment(byte)) {
             encoded += byte;
         } else {
             encoded += '%';

@@ -5,9 +5,10 @@
 
 namespace tarnex {
 
-// The bytes as one segment of a URL's path (RFC 3986): a space, "#", "%", "?" and every byte
-// outside printable ASCII become "%XX" (upper-case hexadecimal); every other byte stays as it
-// is. A name of any encoding (UTF-8, GBK, ...) so reaches the server as its own bytes.
+// The bytes as one segment of a URL's path (RFC 3986): letters, digits, "-._~", the
+// sub-delimiters "!$&'()*+,;=", ":" and "@" stay as they are; every other byte becomes "%XX"
+// (upper-case hexadecimal). A name of any encoding (UTF-8, GBK, ...) so reaches the server as
+// its own bytes, and "Snake_[240x320].jar" makes a URL that strict parsers accept.
 std::string percentEncode(std::string_view bytes);
 
 // What percentDecode makes of "%00".
