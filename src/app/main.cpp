@@ -38,9 +38,9 @@ int main(int argc, char** argv) {
             }
         });
     }
-    // The banner's web engine shares OpenGL contexts with the widgets. A command-line run,
-    // which shows the banner only when it stays for the user, starts without them: setting up
-    // OpenGL costs more than the rest of a run that closes by itself.
+    // The banner's web engine shares OpenGL contexts with the widgets. A command-line run that
+    // converts at once, which shows the banner only when it stays for the user, starts without
+    // them: setting up OpenGL costs more than the rest of a run that closes by itself.
     if (request.files.empty() || request.listOnly) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }

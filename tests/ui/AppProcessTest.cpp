@@ -144,9 +144,11 @@ TEST(AppProcessTest, openedByTheDesktopEntry_showsTheWindowAndWritesNothing) {
 
     testing::StartedProgram app(arguments, testing::inFolder(home.path()));
     ASSERT_TRUE(app.started());
+    // The main window, shown once the program is ready for the user (and for SIGTERM).
+    const std::string title = "^" + loadString(kTextMainTitle) + "$";
     const std::vector<std::string> findWindow = {
-        "env",   "DISPLAY=" + screen.display(), "xdotool", "search", "--onlyvisible", "--class",
-        "tarnex"};
+        "env", "DISPLAY=" + screen.display(), "xdotool", "search", "--onlyvisible", "--name",
+        title};
     bool shown = false;
     for (int wait = 0; wait < 1200 && !shown; ++wait) {
         shown = testing::runProgram(findWindow).status == 0;
