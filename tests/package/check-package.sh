@@ -124,19 +124,25 @@ for package in tarnex tarnex-cli; do
         fail "no Expat licence in $package"
 done
 
-# Both programs complete archives whatever the letter case of ".jar", and folders.
+# Both programs complete archives whatever the letter case of ".jar", and folders; the window
+# program also its options.
 completions=$work/root/usr/share/bash-completion/completions
 mkdir "$work/complete" "$work/complete/sub"
 touch "$work/complete/x.jAr" "$work/complete/y.JAR" "$work/complete/notes.txt"
-for program in tarnex tarnex-cli; do
-    offered=$(cd "$work/complete" && bash -c '
+complete_word() {
+    (cd "$work/complete" && bash -c '
         source /usr/share/bash-completion/bash_completion
         source "$1/$2"
-        COMP_WORDS=("$2" ""); COMP_CWORD=1; COMP_LINE="$2 "; COMP_POINT=${#COMP_LINE}
-        "$(complete -p "$2" | sed "s/.*-F \([^ ]*\) .*/\1/")" "$2" "" "$2"
-        printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$completions" "$program")
+        COMP_WORDS=("$2" "$3"); COMP_CWORD=1; COMP_LINE="$2 $3"; COMP_POINT=${#COMP_LINE}
+        "$(complete -p "$2" | sed "s/.*-F \([^ ]*\) .*/\1/")" "$2" "$3" "$2"
+        printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$completions" "$1" "$2")
+}
+for program in tarnex tarnex-cli; do
+    offered=$(complete_word "$program" "")
     [ "$offered" = "sub x.jAr y.JAR " ] || fail "$program completes: $offered"
 done
+offered=$(complete_word tarnex --o)
+[ "$offered" = "--open " ] || fail "tarnex completes --o to: $offered"
 
 # File times are the last commit's, so a second build of the same commit gives the same bytes.
 if commit_time=$(git -C "$source" log -1 --format=%ct 2>/dev/null); then
