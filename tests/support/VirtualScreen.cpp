@@ -1,5 +1,7 @@
 #include "VirtualScreen.h"
 
+#include <csignal>
+
 namespace tarnex::testing {
 
 VirtualScreen::VirtualScreen()
@@ -12,8 +14,23 @@ VirtualScreen::VirtualScreen()
     }
 }
 
+VirtualScreen::~VirtualScreen() {
+    if (m_server->signal(SIGTERM)) {
+        m_server->wait(10000);
+    }
+}
+
+std::vector<std::string> VirtualScreen::variables() const {
+    return {"WAYLAND_DISPLAY", "DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb",
+            "LSAN_OPTIONS=suppressions=" TARNEX_LSAN_SYSTEM_SUPPRESSIONS};
+}
+
 std::string VirtualScreen::environment() const {
-    return "env -u WAYLAND_DISPLAY DISPLAY=" + m_display + " QT_QPA_PLATFORM=xcb ";
+    std::string call = "env ";
+    for (const std::string& change : variables()) {
+        call += (change.find('=') == std::string::npos ? "-u '" : "'") + change + "' ";
+    }
+    return call;
 }
 
 }  // namespace tarnex::testing

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 
@@ -13,11 +14,19 @@ namespace tarnex::testing {
 class VirtualScreen {
 public:
     VirtualScreen();
+    // Ends the server as a user would, so that it removes its lock file and socket.
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
 
     bool started() const { return !m_display.empty(); }
     // ":N"
     const std::string& display() const { return m_display; }
-    // The env(1) call that starts a program on this screen, ending in a space.
+    // What changes in a program's environment to put it on this screen: "NAME=value" sets, a
+    // bare "NAME" unsets. Under LeakSanitizer the system libraries Qt's X platform loads keep
+    // allocations for the process's life; those are not reported.
+    std::vector<std::string> variables() const;
+    // The env(1) call that makes those changes, as a shell command's start (ending in a space).
     std::string environment() const;
 
 private:

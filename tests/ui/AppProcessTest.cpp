@@ -133,8 +133,7 @@ TEST(AppProcessTest, openedByTheDesktopEntry_showsTheWindowAndWritesNothing) {
     while (std::getline(entry, line) && !line.starts_with("Exec=")) {
     }
     std::istringstream words(line.substr(5));
-    std::vector<std::string> arguments =
-        envCall({"WAYLAND_DISPLAY", "DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb"});
+    std::vector<std::string> arguments = envCall(screen.variables());
     std::string word;
     ASSERT_TRUE(words >> word && word == "tarnex") << line;
     arguments.push_back(TARNEX_APP_PATH);
@@ -310,8 +309,7 @@ TEST(AppProcessTest, terminationSignal_closesAsTheCloseCommandDoes) {
         // The window stays open, where it can be seen: one of its archives needs attention.
         const testing::VirtualScreen screen;
         ASSERT_TRUE(screen.started());
-        std::vector<std::string> arguments =
-            envCall({"WAYLAND_DISPLAY", "DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb"});
+        std::vector<std::string> arguments = envCall(screen.variables());
         arguments.insert(arguments.end(), {TARNEX_APP_PATH, "game.jar", "missing.jar"});
         testing::StartedProgram app(arguments, testing::inFolder(home.path()));
         ASSERT_TRUE(app.started());
