@@ -5,8 +5,9 @@
 include(GNUInstallDirs)
 
 set(TARNEX_RES ${PROJECT_SOURCE_DIR}/res)
-# The signing module (src/core) lives in a folder of Tarnex's own, and tarnex-cli finds it there
-# by this path from the folder it runs from. Debian puts such folders under the architecture's
+# The two modules, the signing module (src/core) and the banner module (src/banner), live in a
+# folder of Tarnex's own, and the program that loads each (tarnex-cli, tarnex) finds it there by
+# this path from the folder it runs from. Debian puts such folders under the architecture's
 # library folder (/usr/lib/x86_64-linux-gnu/tarnex), whatever the prefix the build was configured
 # with.
 if(CMAKE_LIBRARY_ARCHITECTURE)
@@ -16,6 +17,8 @@ else()
 endif()
 file(RELATIVE_PATH TARNEX_SIGNING_MODULE_FROM_BIN /prefix/${CMAKE_INSTALL_BINDIR}
      /prefix/${TARNEX_PRIVATE_LIBDIR}/tarnex-signing.so)
+file(RELATIVE_PATH TARNEX_BANNER_MODULE_FROM_BIN /prefix/${CMAKE_INSTALL_BINDIR}
+     /prefix/${TARNEX_PRIVATE_LIBDIR}/tarnex-banner.so)
 
 install(FILES ${TARNEX_RES}/completion/tarnex-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)

@@ -5,11 +5,12 @@
 #                            package check use
 set -euo pipefail
 
-# Building tarnex and tarnex-cli (libmicrohttpd: the server of tarnex-cli serve), and what the
-# window program needs at run time (a CJK font, Qt's own translations for its dialogs).
+# Building tarnex and tarnex-cli (libmicrohttpd: the server of tarnex-cli serve; libxcb1-dev:
+# tarnex asks whether its X display answers before Qt starts), and what the window program
+# needs at run time (a CJK font, Qt's own translations for its dialogs).
 build_packages=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev libxcb1-dev
     libminizip-dev zlib1g-dev libssl-dev libmicrohttpd-dev
     fonts-noto-cjk qt6-translations-l10n
 )

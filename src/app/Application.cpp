@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "TarnexConfig.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineRun.h"
 #include "app/SignalClose.h"
@@ -38,6 +39,7 @@ Application::StartRequest Application::parseCommandLine(int argc, const char* co
         case CommandLine::Action::kRun:
             break;
     }
+    request.listOnly = line.listOnly;
     // A name of a single byte is taken for no name at all.
     for (const std::string& path : line.paths) {
         if (path.size() > 1) {
@@ -48,13 +50,13 @@ Application::StartRequest Application::parseCommandLine(int argc, const char* co
 }
 
 QWidget* Application::makeBanner(QWidget* parent) {
-    // Beside the program in a build, in the library folder of an installed one.
+    // Beside the program in a build; an installed program finds it as tarnex-cli finds its
+    // signing module, in Tarnex's folder under the architecture's library folder.
     using MakeBanner = QWidget* (*)(QWidget*);
     static MakeBanner make = [] {
-        const QString folder = QCoreApplication::applicationDirPath();
-        for (const QString& path :
-             {folder + QStringLiteral("/tarnex-banner.so"),
-              folder + QStringLiteral("/../" TARNEX_INSTALL_LIBDIR "/tarnex/tarnex-banner.so")}) {
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        for (const QString& path : {folder + QStringLiteral(TARNEX_BANNER_MODULE_NAME),
+                                    folder + QStringLiteral(TARNEX_BANNER_MODULE_FROM_BIN)}) {
             if (QFileInfo::exists(path)) {
                 return reinterpret_cast<MakeBanner>(QLibrary::resolve(path, "tarnexMakeBanner"));
             }
@@ -92,8 +94,8 @@ int Application::endWithoutWindow(const StartRequest& request) {
         case Action::kStart:
             break;
     }
-    if (unattended && request.files.empty()) {
-        // Nobody could ever see the window or drop anything on it.
+    if (unattended && (request.files.empty() || request.listOnly)) {
+        // Nobody could ever see the window, drop anything on it or start its pass.
         std::fprintf(stderr, "%s\n", loadString(kTextAppNothingToShow).c_str());
         return m_exitStatus = 2;
     }
@@ -104,7 +106,9 @@ int Application::runWindow(const StartRequest& request) {
     dropBoxPosition = loadPosition(positionFilePath());
     m_ranMainWindow = true;
     MainWindow window(dropBoxPosition);
-    const bool commandLineRun = !request.files.empty();
+    // Unseen, nothing of the window is kept: no user sized it or moved its drop box.
+    window.setKeepsState(!unattended);
+    const bool commandLineRun = !request.files.empty() && !request.listOnly;
     // Unseen, the window has no banner: no web engine starts where nobody can look. A
     // command-line run shows the banner's empty frame: it starts without the shared OpenGL
     // contexts the web engine needs (see main), so a run that closes by itself costs little
@@ -114,6 +118,9 @@ int Application::runWindow(const StartRequest& request) {
     }
     window.setUp(!commandLineRun);
     loadBannerPage(window.banner());
+    if (request.listOnly) {
+        window.addPaths(request.files);
+    }
     bool closed = false;
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::closed, &loop, [&] {
@@ -135,7 +142,7 @@ int Application::runWindow(const StartRequest& request) {
 }
 
 int Application::shutdown() {
-    if (m_ranMainWindow) {
+    if (m_ranMainWindow && !unattended) {
         savePosition(positionFilePath(), dropBoxPosition);
     }
     return m_exitStatus;

@@ -18,6 +18,9 @@ public:
         enum class Action { kStart, kHelp, kVersion, kUsageError } action = Action::kStart;
         // Absolute, the system's bytes; a name of one byte counts as none.
         std::vector<std::string> files;
+        // Opened as a file manager opens a file (--open): the files are listed and wait for the
+        // user's Start; nothing is written before it.
+        bool listOnly = false;
         std::string error;
     };
     static StartRequest parseCommandLine(int argc, const char* const* argv);
@@ -37,7 +40,8 @@ public:
     // Runs the main window until it is closed; the close command also comes from SIGTERM,
     // SIGINT and SIGHUP. Gives -1: shutdown then saves the position.
     int runWindow(const StartRequest& request);
-    // Saves the position when the main window ran; gives the process's exit status.
+    // Saves the position when the main window ran where it could be seen; gives the process's
+    // exit status.
     int shutdown();
 
     DropBoxPosition dropBoxPosition;  // dropBoxX, dropBoxY

@@ -12,6 +12,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.paths.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
+        } else if (argument == "--open") {
+            line.listOnly = true;
         } else if (argument == "--help") {
             line.action = CommandLine::Action::kHelp;
             return line;

@@ -650,7 +650,9 @@ void MainWindow::onClose() {
         return;
     }
     m_runner->stopAndWait();
-    saveSettings();
+    if (m_keepsState) {
+        saveSettings();
+    }
     hide();
     if (m_dropBox) {
         m_dropBox->hide();

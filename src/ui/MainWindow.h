@@ -96,6 +96,9 @@ public:
     QWidget* banner() const { return m_banner; }
     ConversionRunner* runner() const { return m_runner; }
 
+    // Whether closing keeps the window's size, columns and last folder (see onClose); on by
+    // default.
+    void setKeepsState(bool keeps) { m_keepsState = keeps; }
     // The window's close command: stops a pass, keeps the window's state and closes it; then
     // closed() follows. Only this ends the program.
     void onClose();
@@ -173,6 +176,7 @@ private:
     std::unique_ptr<DropBox> m_dropBox;
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;
+    bool m_keepsState = true;
     QByteArray m_placeBeforeMinimize;
     BannerFactory m_bannerFactory;
 };

@@ -1,16 +1,21 @@
 // A run started with archives on the command line, driven on the offscreen platform: when the
 // window closes by itself, the exit status over all of the run's passes, when the banner's page
-// may load, and the report of a run nobody can see.
+// may load, and the report of a run nobody can see; and archives opened only to be listed.
 #include <sys/stat.h>
 
-#include <cerrno>
-
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
 
 #include <QLabel>
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "app/Application.h"
 #include "app/CommandLineRun.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
@@ -241,6 +246,50 @@ private slots:
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(window.jobModel()->rowCount(), 2);
         QCOMPARE(run.exitStatus(), 0);
+    }
+
+    // Opened as the desktop entry opens files (--open): the window shows the archives, a named
+    // folder scanned, all of them ready, and nothing is written until the user starts the pass.
+    void openListsArchivesAndWritesNothingUntilStart() {
+        const std::string game = makeArchive(*m_home, "game.jar");
+        const std::string folder = m_home->makeFolder("more");
+        makeArchive(*m_home, "more/other.jar");
+        const char* argv[] = {"tarnex", "--open", game.c_str(), folder.c_str()};
+        const Application::StartRequest request = Application::parseCommandLine(4, argv);
+        QVERIFY(request.listOnly);
+        const auto written = [this] {
+            return QFileInfo::exists(QString::fromStdString(*m_home / "game.jad")) ||
+                   QFileInfo::exists(QString::fromStdString(*m_home / "more/other.jad"));
+        };
+        bool startedByUser = false;
+        QTimer::singleShot(0, [&] {
+            MainWindow* window = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                window = window ? window : qobject_cast<MainWindow*>(widget);
+            }
+            if (!window) {
+                QFAIL("no main window");
+            }
+            const auto close = qScopeGuard([window] { window->onClose(); });
+            QVERIFY(window->isVisible());
+            QVERIFY(window->box()->isVisible());
+            QCOMPARE(window->jobModel()->rowCount(), 2);
+            for (int row = 0; row < 2; ++row) {
+                QCOMPARE(window->jobModel()->rowStatus(row), JobStatus::kReady);
+            }
+            QVERIFY(!window->runner()->isRunning());
+            QVERIFY(!written());
+            QSignalSpy ended(window, &MainWindow::passEnded);
+            window->button(MainWindow::kStartButton)->click();
+            QVERIFY(ended.wait(60000));
+            startedByUser = true;
+        });
+        Application app;
+        app.runWindow(request);
+        QVERIFY(startedByUser);
+        QVERIFY(QFileInfo::exists(QString::fromStdString(*m_home / "game.jad")));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(*m_home / "more/other.jad")));
+        QCOMPARE(app.shutdown(), 0);
     }
 };
 

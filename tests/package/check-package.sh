@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a build folder (tarnex-cli, and tarnex when the window program
 # is built), unpacks them into a temporary root and runs the unpacked tarnex-cli on an example,
-# signing included; validates the desktop entry and the metainfo, has lintian and
+# signing included; installs both with dpkg into a root of their own and runs the installed
+# tarnex there as an ordinary user under openbox on Xvfb until its banner page has loaded;
+# validates the desktop entry and the metainfo, has lintian and
 # hardening-check look at the packages and their programs, checks that tarnex-cli needs nothing
 # of Qt, tries the bash completion, and builds the packages again to see that the same bytes come
 # out.
-# check-package.sh BUILD_DIR SOURCE_DIR
+# check-package.sh BUILD_DIR SOURCE_DIR BANNER_PAGE_SERVER
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 page_server=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -37,6 +39,10 @@ for file in usr/bin/tarnex-cli usr/share/man/man1/tarnex-cli.1.gz \
     grep -q "\./$file\$" <<<"$cli_files" || fail "tarnex-cli lacks /$file"
 done
 grep -q '/tarnex/tarnex-signing\.so$' <<<"$cli_files" || fail "no signing module"
+# The window program's banner module, beside the signing module, in the window program's package.
+grep -q '\./usr/lib/[^/]*/tarnex/tarnex-banner\.so$' <<<"$gui_files" ||
+    fail "tarnex lacks its banner module"
+! grep -q 'tarnex-banner\.so' <<<"$cli_files" || fail "tarnex-cli holds the banner module"
 for file in usr/bin/tarnex usr/share/man/man1/tarnex.1.gz usr/share/tarnex/ad.htm \
     usr/share/bash-completion/completions/tarnex usr/share/doc/tarnex/copyright; do
     grep -q "\./$file\$" <<<"$gui_files" || fail "tarnex lacks /$file"
@@ -64,6 +70,12 @@ in_root=(dpkg --root="$work/sys" --admindir="$work/sys/var/lib/dpkg" --log=/dev/
     fail "the packages do not install over the one of 1.0.0.1: $(cat "$work/upgrade.txt")"
 cmp -s "$work/sys/usr/bin/tarnex-cli" "$work/root/usr/bin/tarnex-cli" ||
     fail "tarnex-cli was not taken over from the old package"
+
+# The installed window program as a user starts it: it finds the banner module where its package
+# put it, and the banner's page loads in the web engine. The user must reach the installed root.
+chmod o+x "$work"
+"$source/tests/ui/run-with-wm.sh" "$source/tests/package/installed-window.sh" "$work/sys" \
+    "$page_server" "$work/window" || fail "the installed tarnex showed no banner page"
 
 mkdir "$work/jars"
 cp "$source/examples/hello.jar" "$work/jars/"
@@ -98,6 +110,8 @@ hardening-check --nocfprotection "$work"/root/usr/bin/tarnex "$work"/root/usr/bi
 # fortified call to show; the rest holds for it as for the programs.
 hardening-check --nocfprotection --nofortify "$work"/root/usr/lib/*/tarnex/tarnex-signing.so ||
     fail "hardening-check of the signing module"
+hardening-check --nocfprotection "$work"/root/usr/lib/*/tarnex/tarnex-banner.so ||
+    fail "hardening-check of the banner module"
 
 # The engine's helper program once in Depends, however the dependencies were put together.
 [ "$(dpkg-deb -f "$gui_deb" Depends | grep -o 'libqt6webenginecore6-bin' | wc -l)" -eq 1 ] ||
@@ -110,19 +124,25 @@ for package in tarnex tarnex-cli; do
         fail "no Expat licence in $package"
 done
 
-# Both programs complete archives whatever the letter case of ".jar", and folders.
+# Both programs complete archives whatever the letter case of ".jar", and folders; the window
+# program also its options.
 completions=$work/root/usr/share/bash-completion/completions
 mkdir "$work/complete" "$work/complete/sub"
 touch "$work/complete/x.jAr" "$work/complete/y.JAR" "$work/complete/notes.txt"
-for program in tarnex tarnex-cli; do
-    offered=$(cd "$work/complete" && bash -c '
+complete_word() {
+    (cd "$work/complete" && bash -c '
         source /usr/share/bash-completion/bash_completion
         source "$1/$2"
-        COMP_WORDS=("$2" ""); COMP_CWORD=1; COMP_LINE="$2 "; COMP_POINT=${#COMP_LINE}
-        "$(complete -p "$2" | sed "s/.*-F \([^ ]*\) .*/\1/")" "$2" "" "$2"
-        printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$completions" "$program")
+        COMP_WORDS=("$2" "$3"); COMP_CWORD=1; COMP_LINE="$2 $3"; COMP_POINT=${#COMP_LINE}
+        "$(complete -p "$2" | sed "s/.*-F \([^ ]*\) .*/\1/")" "$2" "$3" "$2"
+        printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$completions" "$1" "$2")
+}
+for program in tarnex tarnex-cli; do
+    offered=$(complete_word "$program" "")
     [ "$offered" = "sub x.jAr y.JAR " ] || fail "$program completes: $offered"
 done
+offered=$(complete_word tarnex --o)
+[ "$offered" = "--open " ] || fail "tarnex completes --o to: $offered"
 
 # File times are the last commit's, so a second build of the same commit gives the same bytes.
 if commit_time=$(git -C "$source" log -1 --format=%ct 2>/dev/null); then

@@ -7,10 +7,13 @@
 #include <csignal>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "ProgramRun.h"
 #include "TempHome.h"
+#include "VirtualScreen.h"
 #include "ZipBuilder.h"
 #include "app/Application.h"
 #include "core/text/StringTable.h"
@@ -47,12 +50,115 @@ bool buildSuiteThatNeedsExtraction(const std::string& path) {
                              {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n", kReadOnly}});
 }
 
+// The env(1) call that starts a program with `environment` changed: "NAME=value" sets, a bare
+// "NAME" unsets.
+std::vector<std::string> envCall(const std::vector<std::string>& environment) {
+    std::vector<std::string> call = {"env"};
+    for (const std::string& change : environment) {
+        if (change.find('=') == std::string::npos) {
+            call.push_back("-u");
+        }
+        call.push_back(change);
+    }
+    return call;
+}
+
+// Seen on a screen: the window's state and the drop box's position are kept.
 TEST(AppProcessTest, commandLineArchive_convertsClosesAndSavesPosition) {
     TempHome home;
+    const testing::VirtualScreen screen;
+    ASSERT_TRUE(screen.started());
     ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(runApp(home.path(), "game.jar"), 0);
+    EXPECT_EQ(runApp(home.path(), "game.jar", nullptr, screen.environment()), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "game.jad"));
     EXPECT_EQ(testing::readFile(home / "config/tarnex/tarnex.dat"), std::string(8, '\0'));
+    EXPECT_TRUE(std::filesystem::exists(home / "config/tarnex/window.conf"));
+}
+
+// Where nobody can see the window (no display, a Qt platform that shows nothing, a DISPLAY
+// whose server is gone), a run converts or reports and ends: it never waits for a user who
+// cannot exist, never aborts, and keeps nothing of a window nobody saw.
+TEST(AppProcessTest, whereNobodyCanSee_neverWaitsNeverAbortsKeepsNoWindowState) {
+    const std::vector<std::string> environments = {
+        kNoDisplay,
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ",
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=minimal ",
+        "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4999 ",
+        "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:4999 ",
+    };
+    for (const std::string& environment : environments) {
+        TempHome home;
+        ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+        std::string err;
+        EXPECT_EQ(runApp(home.path(), "game.jar", nullptr, environment, &err), 0)
+            << environment << err;
+        EXPECT_TRUE(std::filesystem::exists(home / "game.jad")) << environment;
+        EXPECT_EQ(err, "") << environment;
+
+        err.clear();
+        EXPECT_EQ(runApp(home.path(), "missing.jar", nullptr, environment, &err), 1)
+            << environment << err;
+        EXPECT_TRUE(err.starts_with(loadString(JobStatus::kCannotOpen) + "\t" +
+                                    home / "missing.jar" + "\t"))
+            << environment << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << environment << err;
+
+        // Nothing to convert, or archives only to be listed: nobody could start the pass.
+        for (const char* arguments : {"", "--open game.jar"}) {
+            err.clear();
+            EXPECT_EQ(runApp(home.path(), arguments, nullptr, environment, &err), 2)
+                << environment << arguments;
+            EXPECT_EQ(err, loadString(kTextAppNothingToShow) + "\n") << environment << arguments;
+        }
+        EXPECT_FALSE(std::filesystem::exists(home / "config/tarnex/window.conf")) << environment;
+        EXPECT_FALSE(std::filesystem::exists(home / "config/tarnex/tarnex.dat")) << environment;
+    }
+}
+
+// A JAR opened from a file manager, as the desktop entry's Exec line starts the program: the
+// window opens and stays, and nothing is written until the user starts a pass, so that a
+// descriptor made by hand is never replaced by a double click.
+TEST(AppProcessTest, openedByTheDesktopEntry_showsTheWindowAndWritesNothing) {
+    TempHome home;
+    const testing::VirtualScreen screen;
+    ASSERT_TRUE(screen.started());
+    ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
+    const std::string handMade =
+        "MIDlet-Jar-URL: http://example.com/game.jar\r\nMIDlet-Install-Notify: http://x/\r\n";
+    ASSERT_TRUE(testing::writeFile(home / "game.jad", handMade));
+
+    // The Exec line, the program's name and the field code (%F) filled in.
+    std::ifstream entry(TARNEX_DESKTOP_FILE);
+    std::string line;
+    while (std::getline(entry, line) && !line.starts_with("Exec=")) {
+    }
+    std::istringstream words(line.substr(5));
+    std::vector<std::string> arguments = envCall(screen.variables());
+    std::string word;
+    ASSERT_TRUE(words >> word && word == "tarnex") << line;
+    arguments.push_back(TARNEX_APP_PATH);
+    while (words >> word) {
+        arguments.push_back(word == "%F" ? home / "game.jar" : word);
+    }
+
+    testing::StartedProgram app(arguments, testing::inFolder(home.path()));
+    ASSERT_TRUE(app.started());
+    // The main window, shown once the program is ready for the user (and for SIGTERM).
+    const std::string title = "^" + loadString(kTextMainTitle) + "$";
+    const std::vector<std::string> findWindow = {
+        "env", "DISPLAY=" + screen.display(), "xdotool", "search", "--onlyvisible", "--name",
+        title};
+    bool shown = false;
+    for (int wait = 0; wait < 1200 && !shown; ++wait) {
+        shown = testing::runProgram(findWindow).status == 0;
+        if (!shown) {
+            ::usleep(50 * 1000);
+        }
+    }
+    EXPECT_TRUE(shown) << "no window came up";
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(60000).status, 0);
+    EXPECT_EQ(testing::readFile(home / "game.jad"), handMade);
 }
 
 TEST(AppProcessTest, withoutAnyDisplay_convertsOrReportsAndEnds) {
@@ -266,9 +372,12 @@ TEST(AppProcessTest, terminationSignal_closesAsTheCloseCommandDoes) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TempHome home;
         ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-        // The window stays open: one of its archives needs attention.
-        testing::StartedProgram app({TARNEX_APP_PATH, "game.jar", "missing.jar"},
-                                    testing::inFolder(home.path()));
+        // The window stays open, where it can be seen: one of its archives needs attention.
+        const testing::VirtualScreen screen;
+        ASSERT_TRUE(screen.started());
+        std::vector<std::string> arguments = envCall(screen.variables());
+        arguments.insert(arguments.end(), {TARNEX_APP_PATH, "game.jar", "missing.jar"});
+        testing::StartedProgram app(arguments, testing::inFolder(home.path()));
         ASSERT_TRUE(app.started());
         // Once the first descriptor is written the pass is under way and the window is up.
         for (int i = 0; i < 600 && !std::filesystem::exists(home / "game.jad"); ++i) {
@@ -355,6 +464,8 @@ TEST(AppProcessTest, nameThatIsNotUtf8_convertsWithItsOwnBytes) {
 
 TEST(AppProcessTest, positionFileUntouchedWhenBoxNeverMoved) {
     TempHome home;
+    const testing::VirtualScreen screen;
+    ASSERT_TRUE(screen.started());
     const std::string file = home.makeFolder("config/tarnex") + "/tarnex.dat";
     // Far off every screen: the box is shown elsewhere, but the user's position stays.
     const std::string farAway("\x40\x42\x0F\x00\x40\x42\x0F\x00", 8);
@@ -362,7 +473,7 @@ TEST(AppProcessTest, positionFileUntouchedWhenBoxNeverMoved) {
     struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     ASSERT_TRUE(testing::buildMidletSuite(home / "game.jar", "Manifest-Version: 1.0\r\n"));
-    EXPECT_EQ(runApp(home.path(), "game.jar"), 0);
+    EXPECT_EQ(runApp(home.path(), "game.jar", nullptr, screen.environment()), 0);
     EXPECT_EQ(testing::readFile(file), farAway);
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
@@ -421,6 +532,7 @@ TEST(AppProcessTest, commandLineParsing) {
         std::vector<const char*> arguments;
         Action action;
         std::vector<std::string> files;
+        bool listOnly = false;
     };
     const std::vector<Case> cases = {
         {{}, Action::kStart, {}},
@@ -434,6 +546,10 @@ TEST(AppProcessTest, commandLineParsing) {
         {{"--json"}, Action::kUsageError, {}},
         {{"-reverse", "a.jar"}, Action::kUsageError, {}},
         {{"a.jar", "x", "/b.jar"}, Action::kStart, {cwd + "/a.jar", "/b.jar"}},
+        {{"--open", "a.jar", "/b.jar"}, Action::kStart, {cwd + "/a.jar", "/b.jar"}, true},
+        {{"a.jar", "--open"}, Action::kStart, {cwd + "/a.jar"}, true},
+        {{"--open"}, Action::kStart, {}, true},
+        {{"--", "--open"}, Action::kStart, {cwd + "/--open"}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"tarnex"};
@@ -442,6 +558,7 @@ TEST(AppProcessTest, commandLineParsing) {
         const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
         EXPECT_EQ(request.action, c.action) << what;
         EXPECT_EQ(request.files, c.files) << what;
+        EXPECT_EQ(request.listOnly, c.listOnly) << what;
     }
 }
 
