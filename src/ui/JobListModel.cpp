@@ -388,7 +388,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::ToolTipRole && !row.explanation.empty()) {
-        return QString::fromStdString(row.explanation);
+        return literalTooltip(QString::fromStdString(row.explanation));
     }
     if (role == Qt::DecorationRole && index.column() == kNameColumn) {
         return jobIcon();

@@ -114,10 +114,13 @@ public:
             index.column() != JobListModel::kStatusColumn &&
             sizeHint(option, index).width() > option.rect.width()) {
             QString tip = index.data(Qt::DisplayRole).toString();
-            if (const QString more = index.data(Qt::ToolTipRole).toString(); !more.isEmpty()) {
-                tip += u'\n' + more;
+            if (const auto* rows = qobject_cast<const JobListModel*>(index.model())) {
+                if (const QString more = rows->explanation(index.row()); !more.isEmpty()) {
+                    tip += u'\n' + more;
+                }
             }
-            QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+            QToolTip::showText(event->globalPos(), literalTooltip(tip), view->viewport(),
+                               option.rect);
             return true;
         }
         return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -504,7 +507,7 @@ void MainWindow::updateDetailsLine() {
 void MainWindow::showDetails(const QString& details) {
     if (m_detailsLine->text() != details) {
         m_detailsLine->setText(details);
-        m_detailsLine->setToolTip(details);
+        m_detailsLine->setToolTip(literalTooltip(details));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -875,7 +876,8 @@ private slots:
         MainWindow dialog(m_position);
         dialog.setUp();
         dialog.show();
-        const std::string empty = *m_home / "nothing here";
+        // A name that reads as HTML is shown as it stands, in the line and in its tooltip.
+        const std::string empty = *m_home / "<i>nothing here";
         std::filesystem::create_directories(empty);
         testing::writeFile(empty + "/readme.txt", "no archive");
         const QString notice =
@@ -884,6 +886,9 @@ private slots:
         dialog.onAddFolder();
         QCOMPARE(dialog.jobModel()->rowCount(), 0);
         QCOMPARE(dialog.detailsLine()->text(), notice);
+        QTextDocument tip;
+        tip.setHtml(dialog.detailsLine()->toolTip());
+        QCOMPARE(tip.toPlainText(), notice);
         dialog.detailsLine()->clear();
         QVERIFY(testing::dropUrls(&dialog, {QUrl::fromLocalFile(QString::fromStdString(empty))}));
         QCOMPARE(dialog.jobModel()->rowCount(), 0);
