@@ -770,6 +770,25 @@ private slots:
         expectEveryRowDone(dialog);
     }
 
+    // A drop on the drop box just after a stop is not lost: once the stopped pass has ended, a
+    // pass converts what was dropped.
+    void dropAfterAStopIsStillConverted() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        addArchives(dialog, *m_home, "s", 400);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        QSignalSpy stopped(&dialog, &MainWindow::passStopped);
+        dialog.onStart();
+        QTRY_VERIFY(dialog.jobModel()->rowStatus(1) != JobStatus::kReady);
+        dialog.stopPass();
+        emit dialog.box()->filesDropped({makeArchive(*m_home, "late.jar")});
+        QTRY_COMPARE(stopped.count(), 1);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(dialog.jobModel()->rowStatus(dialog.jobModel()->rowOfPath(*m_home / "late.jar")),
+                 JobStatus::kDone);
+        QCOMPARE(stopped.count(), 1);
+    }
+
     // After Delete the row that followed takes the selection, so Delete goes on down the list.
     void deleteSelectsTheNextRow_data() {
         QTest::addColumn<QList<int>>("deleted");
