@@ -738,7 +738,7 @@ private slots:
     void startButtonStopsARunningPass() {
         MainWindow dialog(m_position);
         dialog.setUp();
-        addArchives(dialog, *m_home, "s", 400);
+        addArchives(dialog, *m_home, "s", 1000);
         dialog.show();
         QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
         QSignalSpy stopped(&dialog, &MainWindow::passStopped);
@@ -762,7 +762,7 @@ private slots:
             done += status == JobStatus::kDone ? 1 : 0;
         }
         QVERIFY(done > 0);
-        QCOMPARE(dialog.jobModel()->rowStatus(399), JobStatus::kReady);
+        QCOMPARE(dialog.jobModel()->rowStatus(999), JobStatus::kReady);
         QCoreApplication::processEvents();
         QVERIFY(!dialog.runner()->isRunning());
         start->click();
@@ -775,7 +775,7 @@ private slots:
     void dropAfterAStopIsStillConverted() {
         MainWindow dialog(m_position);
         dialog.setUp();
-        addArchives(dialog, *m_home, "s", 400);
+        addArchives(dialog, *m_home, "s", 1000);
         QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
         QSignalSpy stopped(&dialog, &MainWindow::passStopped);
         dialog.onStart();
