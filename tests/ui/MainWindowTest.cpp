@@ -686,6 +686,7 @@ private slots:
     // the order's arrow away.
     void headerClickSortsAndThePassGoesInTheOrderShown() {
         MainWindow dialog(m_position);
+        QAbstractItemModelTester tester(dialog.jobModel());
         dialog.setUp();
         dialog.addJob(makeArchive(*m_home, "a.v1.jar"));
         dialog.addJob(makeArchive(*m_home, "b.jar"));
