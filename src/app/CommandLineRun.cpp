@@ -39,6 +39,8 @@ void CommandLineRun::onPassEnded(bool needsAttention) {
     }
     // A pass that needed no attention after one that did leaves the window as it is.
     if (!std::exchange(m_stays, true)) {
+        // The details line under the list explains the first row the user has to look at.
+        m_window.selectFirstRowNeedingAttention();
         emit windowStays();
     }
 }

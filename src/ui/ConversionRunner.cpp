@@ -59,6 +59,7 @@ void ConversionRunner::start(JobListModel::PassScope scope) {
 
 void ConversionRunner::startPass(JobListModel::PassScope scope, bool continuing) {
     m_lastHandedId = 0;
+    m_channel.reopen();
     m_model->beginPass(scope, continuing);
     m_thread.reset(QThread::create([this] {
         m_result = runConversionPass(m_rows, m_stopRequested);
@@ -68,6 +69,9 @@ void ConversionRunner::startPass(JobListModel::PassScope scope, bool continuing)
             Qt::QueuedConnection);
     m_repaintTimer.start();
     m_thread->start();
+    if (!continuing) {
+        emit runningChanged(true);
+    }
 }
 
 void ConversionRunner::takeUpdates() {
@@ -95,8 +99,14 @@ void ConversionRunner::onThreadFinished() {
     m_repaintTimer.stop();
     m_model->flushRowChanges();
     m_model->endPass();
-    if (m_stopRequested) {
+    if (m_stopRequested || std::exchange(m_userStop, false)) {
+        m_earlierPassNeedsAttention = false;
+        emit runningChanged(false);
         emit passStopped();
+        // A start asked for after the user's stop (a drop on the drop box) is served.
+        if (!m_stopRequested && std::exchange(m_startPending, false)) {
+            startPass(m_pendingScope, false);
+        }
         return;
     }
     const bool needsAttention = m_earlierPassNeedsAttention || m_result.needsAttention;
@@ -107,7 +117,18 @@ void ConversionRunner::onThreadFinished() {
         return;
     }
     m_earlierPassNeedsAttention = false;
+    emit runningChanged(false);
     emit passEnded(needsAttention);
+}
+
+void ConversionRunner::requestStop() {
+    if (!isRunning()) {
+        return;
+    }
+    m_userStop = true;
+    m_startPending = false;
+    // The worker asks the channel for its next row only between archives.
+    m_channel.stop();
 }
 
 void ConversionRunner::stopAndWait() {

@@ -32,14 +32,20 @@ public:
     // Asks a running pass to stop after its current archive and waits until it has ended,
     // showing the updates it left; no further pass starts.
     void stopAndWait();
+    // The user's stop: the running pass ends after the archive it is converting, which keeps its
+    // outcome, and no pass asked for meanwhile follows; passStopped() says when it has. Later
+    // starts work as before.
+    void requestStop();
 
 signals:
     // A pass ran to its end and no further pass was asked for. Passes that ran one after the
     // other because a request came in meanwhile end as one: any of them needing attention is
     // enough.
     void passEnded(bool needsAttention);
-    // StopAndWait stopped a pass before its end.
+    // StopAndWait or RequestStop stopped a pass before its end.
     void passStopped();
+    // A pass began while none ran, or the last of passes run back to back has ended.
+    void runningChanged(bool running);
 
 protected:
 private:
@@ -54,6 +60,7 @@ private:
     // The worker of the running pass; joined before it goes (see StopAndWait).
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stopRequested{false};
+    bool m_userStop = false;
     bool m_startPending = false;
     JobListModel::PassScope m_pendingScope = JobListModel::PassScope::kUnconvertedRows;
     PassResult m_result;

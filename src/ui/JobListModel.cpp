@@ -13,6 +13,88 @@ namespace tarnex {
 
 JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void JobListModel::setMarkPalette(const QPalette& palette) {
+    if (palette.color(QPalette::Active, QPalette::Base) ==
+        m_markPalette.color(QPalette::Active, QPalette::Base)) {
+        return;
+    }
+    m_markPalette = palette;
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, kStatusColumn), index(rowCount() - 1, kStatusColumn),
+                         {Qt::DecorationRole, Qt::ForegroundRole});
+    }
+}
+
+int JobListModel::statusRank(int row) const {
+    if (isFailed(row)) {
+        return 0;
+    }
+    if (hasWarnings(row)) {
+        return 1;
+    }
+    switch (m_rows[std::size_t(row)].status) {
+        case JobStatus::kConverting:
+            return 2;
+        case JobStatus::kDone:
+            return 4;
+        default:
+            return 3;
+    }
+}
+
+bool JobListModel::sortRows(int column, Qt::SortOrder order) {
+    if (m_passRunning || column < 0 || column >= kColumnCount) {
+        return false;
+    }
+    const std::size_t count = m_rows.size();
+    // What each row is compared by, worked out once.
+    std::vector<QString> texts(column == kStatusColumn ? 0 : count);
+    std::vector<int> ranks(column == kStatusColumn ? count : 0);
+    for (std::size_t row = 0; row < count; ++row) {
+        if (column == kStatusColumn) {
+            ranks[row] = statusRank(int(row));
+        } else {
+            texts[row] = column == kNameColumn ? name(int(row)) : folder(int(row));
+        }
+    }
+    const auto before = [&](std::size_t a, std::size_t b) {
+        if (column == kStatusColumn) {
+            return ranks[a] < ranks[b];
+        }
+        return QString::localeAwareCompare(texts[a], texts[b]) < 0;
+    };
+    std::vector<std::size_t> sorted(count);
+    for (std::size_t row = 0; row < count; ++row) {
+        sorted[row] = row;
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+        return order == Qt::AscendingOrder ? before(a, b) : before(b, a);
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRow(count);
+    std::vector<Row> rows;
+    rows.reserve(count);
+    for (const std::size_t from : sorted) {
+        newRow[from] = int(rows.size());
+        Row row = std::move(m_rows[from]);
+        // Ids grow down the list: the rows take fresh ones in their new order.
+        row.id = ++m_lastId;
+        m_idOfPath[joinPath(row.jobPath.folder, row.jobPath.name)] = row.id;
+        rows.push_back(std::move(row));
+    }
+    m_rows = std::move(rows);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        to.append(createIndex(newRow[std::size_t(index.row())], index.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
+}
+
 bool JobListModel::addJob(const std::string& path) {
     // Split as tarnex-cli splits, so that both front ends give an archive the same row.
     JobPath parts = splitJobPath(path);
@@ -306,7 +388,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::ToolTipRole && !row.explanation.empty()) {
-        return QString::fromStdString(row.explanation);
+        return literalTooltip(QString::fromStdString(row.explanation));
     }
     if (role == Qt::DecorationRole && index.column() == kNameColumn) {
         return jobIcon();
@@ -316,12 +398,15 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         return statusMark(isFailed(index.row())      ? RowMark::kFailed
                           : hasWarnings(index.row()) ? RowMark::kWarnings
                                                      : RowMark::kNone,
-                          role);
+                          role, m_markPalette);
     }
     return {};
 }
 
 QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole) {
+        return int(Qt::AscendingOrder);  // a first click puts failures and A first
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }

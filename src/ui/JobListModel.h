@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPalette>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -11,10 +12,12 @@
 
 namespace tarnex {
 
-// The job list: one row per archive with its file name, folder and status. Rows are never
-// sorted; a new row always goes to the end. The status is kept as a text number and loaded from
-// the string table when shown. Every row has an id that no other row ever gets, growing down the
-// list, by which a conversion pass refers to it: a row deleted meanwhile simply has no updates.
+// The job list: one row per archive with its file name, folder and status. A new row always
+// goes to the end; the user may sort the rows between passes, and a pass then takes them in the
+// order shown. The status is kept as a text number and loaded from the string table when shown.
+// Every row has an id that no other row ever gets, growing down the list, by which a conversion
+// pass refers to it: a row deleted meanwhile simply has no updates. Sorting gives the rows new
+// ids in their new order, which is why no pass may run meanwhile.
 class JobListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -77,6 +80,16 @@ public:
     void endPass();
     bool passRunning() const { return m_passRunning; }
 
+    // Orders the rows by a column, keeping the order of rows that compare equal: names and
+    // folders as shown, in the user's language's order; statuses with failures first, then
+    // successes with warnings, rows not converted, and clean successes last. Nothing while a
+    // pass runs (false).
+    bool sortRows(int column, Qt::SortOrder order);
+    void sort(int column, Qt::SortOrder order) override { sortRows(column, order); }
+
+    // The palette of the list that shows the rows, whose base the status marks must be read on.
+    void setMarkPalette(const QPalette& palette);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -109,6 +122,8 @@ private:
     // Bookkeeping for a row about to go: its path may be added again, its pass counts drop it.
     void forgetRow(const Row& row);
     void countFinished(Row& row);
+    // Where a row's status stands in the status column's order.
+    int statusRank(int row) const;
 
     std::vector<Row> m_rows;
     std::uint64_t m_lastId = 0;
@@ -120,6 +135,7 @@ private:
     int m_firstChanged = -1;
     int m_lastChanged = -1;
     int m_lastBegun = -1;
+    QPalette m_markPalette;
 };
 
 }  // namespace tarnex

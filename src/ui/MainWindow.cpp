@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -10,7 +11,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -18,7 +21,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -86,12 +91,42 @@ int widestStatus(const QFontMetrics& metrics) {
     return widest;
 }
 
+// A path as a file:// URI with every byte but the unreserved ones and "/" percent-encoded, so
+// that it names the file whatever its bytes, UTF-8 or not.
+QByteArray fileUri(const std::string& path) {
+    const QByteArray bytes(path.empty() ? "/" : path.c_str());
+    return QByteArrayLiteral("file://") + bytes.toPercentEncoding("/");
+}
+
 // A folder as a file:// URL that keeps the name's own bytes, UTF-8 or not.
 QUrl folderUrl(const std::string& folder) {
-    const QByteArray bytes(folder.empty() ? "/" : folder.c_str());
-    return QUrl(QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/")),
-                QUrl::StrictMode);
+    return QUrl(QString::fromLatin1(fileUri(folder)), QUrl::StrictMode);
 }
+
+// Draws the list's cells as usual; a name or folder cut short by its column shows its whole
+// text in the tooltip, over the row's explanation when it has one.
+class CutShortTextTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event && event->type() == QEvent::ToolTip && index.isValid() &&
+            index.column() != JobListModel::kStatusColumn &&
+            sizeHint(option, index).width() > option.rect.width()) {
+            QString tip = index.data(Qt::DisplayRole).toString();
+            if (const auto* rows = qobject_cast<const JobListModel*>(index.model())) {
+                if (const QString more = rows->explanation(index.row()); !more.isEmpty()) {
+                    tip += u'\n' + more;
+                }
+            }
+            QToolTip::showText(event->globalPos(), literalTooltip(tip), view->viewport(),
+                               option.rect);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+};
 
 }  // namespace
 
@@ -109,6 +144,11 @@ MainWindow::MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent)
     m_runner = new ConversionRunner(m_jobModel, this);
     connect(m_runner, &ConversionRunner::passEnded, this, &MainWindow::onPassEnded);
     connect(m_runner, &ConversionRunner::passStopped, this, &MainWindow::passStopped);
+    connect(m_runner, &ConversionRunner::runningChanged, this, [this](bool running) {
+        button(kStartButton)->setText(text(running ? kTextStopPass : kTextStart));
+        // Sorting renumbers the rows the pass refers to: it waits for the pass to end.
+        m_jobList->header()->setSectionsClickable(!running);
+    });
     restoreSettings();
 }
 
@@ -148,7 +188,23 @@ void MainWindow::buildControls() {
     m_jobList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_jobList->setSortingEnabled(false);
     m_jobList->setIconSize(QSize(16, 16));
+    m_jobList->setItemDelegate(new CutShortTextTips(m_jobList));
+    // Enter or a double click on a row opens the folder that holds it.
+    connect(m_jobList, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { openFolderOfRow(index.row()); });
     QHeaderView* header = m_jobList->header();
+    // A click on a header sorts the rows by that column, the next pass then going down them in
+    // that order; another click turns the order round. The arrow shows only while the rows are
+    // in that order: a row added at the end puts it away.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(
+        header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+            if (column >= 0 && !m_clearingSortIndicator && !m_jobModel->sortRows(column, order)) {
+                clearSortIndicator();
+            }
+        });
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -160,6 +216,8 @@ void MainWindow::buildControls() {
         }
     });
     m_jobList->viewport()->installEventFilter(this);
+    m_jobList->installEventFilter(this);
+    m_jobModel->setMarkPalette(m_jobList->palette());
     // At its smallest the list shows every column's header and a few rows.
     int headersWidth = 0;
     for (int column = 0; column < JobListModel::kColumnCount; ++column) {
@@ -187,6 +245,7 @@ void MainWindow::buildControls() {
             [this](const QModelIndex&, int first, int last) {
                 updateFileCount();
                 measureNames(first, last);
+                clearSortIndicator();
             });
     connect(m_jobModel, &QAbstractItemModel::rowsRemoved, this, [this] {
         updateFileCount();
@@ -205,12 +264,31 @@ void MainWindow::buildControls() {
             &MainWindow::onAddFolder);
     connect(addButton(kDeleteButton, text(kTextDeleteJobs)), &QPushButton::clicked, this,
             &MainWindow::deleteSelectedJobs);
-    connect(addButton(kStartButton, text(kTextStart)), &QPushButton::clicked, this,
-            &MainWindow::onStart);
+    // While a pass runs, Start stops it.
+    connect(addButton(kStartButton, text(kTextStart)), &QPushButton::clicked, this, [this] {
+        if (m_runner->isRunning()) {
+            stopPass();
+        } else {
+            onStart();
+        }
+    });
     for (QPushButton* button : m_buttons) {
         button->setMinimumSize(std::max(steps.x(50), button->sizeHint().width()),
                                std::max(steps.y(16), button->sizeHint().height()));
     }
+    // Wide enough for either of its texts, so that nothing moves when it changes.
+    QPushButton* start = button(kStartButton);
+    start->setText(text(kTextStopPass));
+    start->setMinimumWidth(std::max(start->minimumWidth(), start->sizeHint().width()));
+    start->setText(text(kTextStart));
+
+    // Ctrl+O adds files, as Open does in other programs.
+    auto* addFiles = new QAction(this);
+    addFiles->setObjectName(QStringLiteral("addFilesAction"));
+    addFiles->setShortcut(QKeySequence::Open);
+    addFiles->setShortcutContext(Qt::WindowShortcut);
+    connect(addFiles, &QAction::triggered, this, &MainWindow::onAddFiles);
+    addAction(addFiles);
 
     m_fileCountLine = new QLabel(this);
     m_fileCountLine->setObjectName(QStringLiteral("fileCountLine"));
@@ -223,12 +301,20 @@ void MainWindow::buildControls() {
     m_detailsLine = new QLabel(this);
     m_detailsLine->setObjectName(QStringLiteral("detailsLine"));
     m_detailsLine->setTextFormat(Qt::PlainText);
-    // Long reasons and several warnings wrap: the line grows, the list gives the room.
-    m_detailsLine->setWordWrap(true);
-    // At least one line of Chinese text, whose font is often taller than the window's.
-    m_detailsLine->setMinimumHeight(m_fileCountLine->sizeHint().height() -
-                                    2 * m_fileCountLine->frameWidth());
     m_detailsLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long reasons and several warnings wrap into a steady two lines, so that the list never
+    // moves as the selection changes; what does not fit is in the tooltip, and the whole text
+    // can be selected and copied.
+    m_detailsLine->setWordWrap(true);
+    m_detailsLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Two lines of Chinese text, whose font is often taller than the window's, measured as the
+    // label lays them out.
+    m_detailsLine->setText(QStringLiteral("\u4e2dAg\n\u4e2dAg"));
+    m_detailsLine->setFixedHeight(m_detailsLine->sizeHint().height());
+    m_detailsLine->clear();
+    // Its text never widens the window either: it wraps to the width the list leaves.
+    m_detailsLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_detailsLine->setMinimumWidth(0);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(steps.x(4));
@@ -268,6 +354,10 @@ QSize MainWindow::sizeHint() const {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_jobList->viewport() && event->type() == QEvent::Resize) {
         fitColumnsSoon();
+    }
+    if (watched == m_jobList && event->type() == QEvent::PaletteChange) {
+        // Light or dark, the status marks stay readable on the list's base.
+        m_jobModel->setMarkPalette(m_jobList->palette());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -363,6 +453,15 @@ void MainWindow::keepInsideScreen() {
     move(left, top);
 }
 
+void MainWindow::clearSortIndicator() {
+    QHeaderView* header = m_jobList->header();
+    if (header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < header->count()) {
+        m_clearingSortIndicator = true;
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        m_clearingSortIndicator = false;
+    }
+}
+
 void MainWindow::restoreSettings() {
     const QSettings settings = windowSettings();
     const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
@@ -374,8 +473,12 @@ void MainWindow::restoreSettings() {
     if (const QByteArray columns = settings.value(QStringLiteral("list/header")).toByteArray();
         !columns.isEmpty()) {
         m_fittingColumns = true;
+        m_clearingSortIndicator = true;
         m_jobList->header()->restoreState(columns);
+        m_clearingSortIndicator = false;
         m_fittingColumns = false;
+        // The list starts empty: no order is shown for rows not there yet.
+        clearSortIndicator();
     }
     const QList<QVariant> byHand = settings.value(QStringLiteral("list/sizedByHand")).toList();
     for (std::size_t column = 0; column < m_sizedByHand.size(); ++column) {
@@ -406,8 +509,22 @@ void MainWindow::updateDetailsLine() {
     const QModelIndex current = m_jobList->currentIndex();
     const QString details =
         current.isValid() ? m_jobModel->explanationLine(current.row()) : QString();
+    showDetails(details);
+}
+
+void MainWindow::showDetails(const QString& details) {
     if (m_detailsLine->text() != details) {
         m_detailsLine->setText(details);
+        m_detailsLine->setToolTip(literalTooltip(details));
+    }
+}
+
+void MainWindow::selectFirstRowNeedingAttention() {
+    for (int row = 0; row < m_jobModel->rowCount(); ++row) {
+        if (m_jobModel->isFailed(row)) {
+            selectRows({row});
+            return;
+        }
     }
 }
 
@@ -506,7 +623,17 @@ void MainWindow::updateFileCount() {
 }
 
 void MainWindow::deleteSelectedJobs() {
-    m_jobModel->removeRowSet(selectedRows(*m_jobList->selectionModel()));
+    const std::vector<int> rows = selectedRows(*m_jobList->selectionModel());
+    if (rows.empty()) {
+        return;
+    }
+    const int first = *std::min_element(rows.begin(), rows.end());
+    m_jobModel->removeRowSet(rows);
+    // The row after the first one deleted takes its place in the selection, or the last row
+    // when the list's end went: Delete pressed again goes on down the list.
+    if (const int count = m_jobModel->rowCount(); count > 0) {
+        selectRows({std::min(first, count - 1)});
+    }
 }
 
 void MainWindow::onStart() {
@@ -523,6 +650,10 @@ void MainWindow::startPassOverNewRows() {
     m_runner->start(JobListModel::PassScope::kUnconvertedRows);
 }
 
+void MainWindow::stopPass() {
+    m_runner->requestStop();
+}
+
 void MainWindow::convertSelectedRows() {
     const std::vector<int> rows = selectedRows(*m_jobList->selectionModel());
     if (rows.empty()) {
@@ -536,18 +667,34 @@ void MainWindow::convertSelectedRows() {
 void MainWindow::openContainingFolder() {
     const QModelIndex current = m_jobList->currentIndex();
     if (current.isValid()) {
-        openFolderUrl(folderUrl(splitJobPath(m_jobModel->path(current.row())).folder));
+        openFolderOfRow(current.row());
+    }
+}
+
+void MainWindow::openFolderOfRow(int row) {
+    if (row >= 0 && row < m_jobModel->rowCount()) {
+        openFolderUrl(folderUrl(splitJobPath(m_jobModel->path(row)).folder));
     }
 }
 
 void MainWindow::copySelectedPaths() {
     QStringList paths;
+    QByteArray uris;
     for (const int row : selectedRows(*m_jobList->selectionModel())) {
-        paths.append(fromNativePath(m_jobModel->path(row)));
+        const std::string path = m_jobModel->path(row);
+        paths.append(fromNativePath(path));
+        uris += fileUri(path) + "\r\n";
     }
-    if (!paths.isEmpty()) {
-        QGuiApplication::clipboard()->setText(paths.join(u'\n'));
+    if (paths.isEmpty()) {
+        return;
     }
+    // The text as the list shows it, to read or paste in a terminal; beside it the files
+    // themselves as URIs of their bytes, which a file manager takes even for a name that is not
+    // UTF-8 (its text shows that name decoded otherwise, a name that does not exist).
+    auto* copied = new QMimeData;
+    copied->setText(paths.join(u'\n'));
+    copied->setData(QStringLiteral("text/uri-list"), uris);
+    QGuiApplication::clipboard()->setMimeData(copied);
 }
 
 void MainWindow::onDropFiles(const std::vector<std::string>& paths) {
@@ -602,7 +749,17 @@ void MainWindow::rememberFolder(const std::string& folder) {
 }
 
 void MainWindow::scanFolder(const std::string& folder) {
-    tarnex::scanFolder(folder, [this](const std::string& path) { addJob(path); });
+    bool found = false;
+    tarnex::scanFolder(folder, [&](const std::string& path) {
+        found = true;
+        addJob(path);
+    });
+    if (!found) {
+        // Nothing changes in the list: the line under it says why.
+        showDetails(QString::fromStdString(
+            formatString(kTextFolderHasNoArchives,
+                         {fromNativePath(folder.empty() ? "/" : folder).toStdString()})));
+    }
 }
 
 void MainWindow::onDropBoxFiles(const std::vector<std::string>& paths) {

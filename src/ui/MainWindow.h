@@ -26,7 +26,8 @@ class JobListModel;
 
 // The main window: the banner strip over the job list, a row of buttons, the file-count line and
 // the details line, laid out by Qt's layouts, and the drop box it owns. Enter and Escape do
-// nothing here; closing the window ends the program.
+// nothing here, but Enter on a row of the list opens its folder; closing the window ends the
+// program.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -62,10 +63,15 @@ public:
     void startConversionPass();
     // A pass over the rows not converted since they were added, as a drop starts.
     void startPassOverNewRows();
+    // Ends the running pass after the archive it is converting.
+    void stopPass();
     // A pass over the selected rows only.
     void convertSelectedRows();
     // Opens the folder that holds the current row in the desktop's file manager.
     void openContainingFolder();
+    void openFolderOfRow(int row);
+    // Selects the first row whose pass failed, so the details line explains it.
+    void selectFirstRowNeedingAttention();
     // Puts the selected rows' paths on the clipboard, one a line.
     void copySelectedPaths();
     void onDropFiles(const std::vector<std::string>& paths);
@@ -89,7 +95,8 @@ public:
     // A pass's progress while it runs, and the last pass's summary: beside the count, in a
     // place of its own, so that neither reads as the end of the other.
     QLabel* passLine() const { return m_passLine; }
-    // The selected row's reason or warnings, wrapped to be read whole without hovering.
+    // The selected row's reason or warnings, or a word on what was just added, in two lines
+    // of steady height; the whole text in its tooltip.
     QLabel* detailsLine() const { return m_detailsLine; }
     QPushButton* button(Button which) const { return m_buttons[std::size_t(which)]; }
     QFrame* bannerFrame() const { return m_bannerFrame; }
@@ -141,6 +148,8 @@ private:
     void restoreSettings();
     void saveSettings() const;
     void updateDetailsLine();
+    void showDetails(const QString& details);
+    void clearSortIndicator();
     void followPass(int row);
     bool rowInSight(int row) const;
     void selectRows(const std::vector<int>& rows);
@@ -166,6 +175,7 @@ private:
     std::array<bool, 3> m_sizedByHand{};
     bool m_fittingColumns = false;
     bool m_fitQueued = false;
+    bool m_clearingSortIndicator = false;
     // The list follows the pass until the user scrolls the converting row out of sight.
     bool m_followPass = true;
     bool m_scrollingToPass = false;

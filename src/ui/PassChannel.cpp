@@ -78,4 +78,11 @@ void PassChannel::stop() {
     m_rowsArrived.notify_all();
 }
 
+void PassChannel::reopen() {
+    const std::lock_guard lock(m_mutex);
+    m_stopped = false;
+    m_rows.clear();
+    m_listEnded = false;
+}
+
 }  // namespace tarnex

@@ -58,6 +58,8 @@ public:
     void dropRows(const std::vector<std::uint64_t>& sortedIds);
     // Wakes a worker waiting for rows; it takes no more.
     void stop();
+    // Open for the next pass after a stop, while no worker runs.
+    void reopen();
 
 private:
     void wakeUiLocked();

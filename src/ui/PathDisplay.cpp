@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -77,6 +78,14 @@ std::string nativePathOf(const QString& shown) {
         path = joinPath(path, entryShownAs(path, parts[i]));
     }
     return path;
+}
+
+QString literalTooltip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 }  // namespace tarnex

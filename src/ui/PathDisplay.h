@@ -14,5 +14,9 @@ QString fromNativePath(const std::string& path);
 // component is looked up among its folder's entries by how each entry is shown. A path that
 // names nothing is encoded as it stands.
 std::string nativePathOf(const QString& shown);
+// A tooltip that shows `text` as it stands. Qt takes a tooltip that looks like HTML for HTML, and
+// names and manifest values come from archives: such a text is escaped, so that no tag in it is
+// ever rendered or loads anything.
+QString literalTooltip(const QString& text);
 
 }  // namespace tarnex

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QVariant>
 
@@ -13,9 +16,14 @@ QPixmap picture(const char* name);
 const QIcon& jobIcon();
 // How a finished row's status cell is marked: a failure, or a success whose manifest has
 // warnings. StatusMark gives the cell's picture (Qt::DecorationRole) or text colour
-// (Qt::ForegroundRole); nothing for an unmarked row.
+// (Qt::ForegroundRole) for a list drawn in `palette`; nothing for an unmarked row. The colour is
+// the mark's red or amber made light or dark enough to be read on the palette's base, light or
+// dark; the picture is drawn in it, with its symbol in the base's colour.
 enum class RowMark { kNone, kFailed, kWarnings };
-QVariant statusMark(RowMark mark, int role);
+QVariant statusMark(RowMark mark, int role, const QPalette& palette = QGuiApplication::palette());
+// `colour` with its lightness moved, away from `ground`'s, until the two have a contrast of at
+// least `ratio` as WCAG 2 measures it; the hue and saturation stay.
+QColor readableOn(const QColor& colour, const QColor& ground, double ratio);
 // The application icon.
 const QIcon& appIcon();
 

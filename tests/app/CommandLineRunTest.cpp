@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include <QLabel>
+#include <QTreeView>
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "app/Application.h"
@@ -136,6 +137,27 @@ private slots:
                  loadString(JobStatus::kCannotWrite) + "\t" + *m_home / "locked.jar" + "\t" +
                      formatString(ReasonText::kDescriptorReadOnly, {*m_home / "locked.jad"}) +
                      "\n");
+    }
+
+    // A run that stays open selects the first row that failed, so that the line under the list
+    // explains it at once.
+    void windowThatStaysSelectsTheFirstFailedRow() {
+        MainWindow window(m_position);
+        window.setUp(false);
+        tarnex::testing::writeFile(*m_home / "text.jar", "plain text");
+        CommandLineRun run(
+            window,
+            {makeArchive(*m_home, "good.jar"), *m_home / "text.jar", *m_home / "missing.jar"},
+            false);
+        QSignalSpy stays(&run, &CommandLineRun::windowStays);
+        run.start();
+        window.show();
+        QTRY_COMPARE(stays.count(), 1);
+        QCOMPARE(window.jobList()->currentIndex().row(), 1);
+        QVERIFY(window.jobList()->selectionModel()->isRowSelected(1));
+        QVERIFY(!window.jobList()->selectionModel()->isRowSelected(2));
+        QVERIFY(!window.detailsLine()->text().isEmpty());
+        QCOMPARE(window.detailsLine()->text(), window.jobModel()->explanationLine(1));
     }
 
     // A drop on the drop box while the run converts joins its pass and asks for one more; the

@@ -10,14 +10,18 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
+#include <cmath>
 #include <filesystem>
 
 #include "TempHome.h"
@@ -27,6 +31,7 @@
 #include "core/text/StringTable.h"
 #include "ui/AboutDialog.h"
 #include "ui/ConversionRunner.h"
+#include "ui/DialogAnswers.h"
 #include "ui/DropBox.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
@@ -489,8 +494,9 @@ private slots:
         QTRY_VERIFY(again.isMaximized());
     }
 
-    // A row's several warnings wrap in the details line and are read whole.
-    void detailsLineWrapsSoEveryWarningIsRead() {
+    // A row's several warnings wrap in the details line's two lines; whatever does not fit is
+    // in its tooltip, and the whole text can be selected.
+    void detailsLineKeepsTwoLinesAndEveryWarningIsInItsTooltip() {
         MainWindow dialog(m_position);
         dialog.setUp();
         QVERIFY(tarnex::testing::buildZip(
@@ -507,13 +513,69 @@ private slots:
         QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
         dialog.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
         QLabel* details = dialog.detailsLine();
+        const int steady = details->height();
+        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
         QVERIFY2(details->text().count(u'；') >= 2, qPrintable(details->text()));
-        // Wider than the line: it wraps, and the line is as tall as its text.
+        QCOMPARE(details->text(), dialog.jobModel()->explanationLine(0));
+        QCOMPARE(details->toolTip(), details->text());
+        QVERIFY(details->textInteractionFlags() & Qt::TextSelectableByMouse);
+        // Wider than the line: it wraps, and the line keeps its height of two lines.
         QVERIFY(details->fontMetrics().horizontalAdvance(details->text()) > details->width());
-        QTRY_VERIFY(details->height() >= details->heightForWidth(details->width()));
+        QCOMPARE(details->height(), steady);
+        QVERIFY(steady >= 2 * details->fontMetrics().height());
         QVERIFY(details->geometry().bottom() < dialog.height());
+    }
+
+    // The list and the buttons stay where they are whichever row is selected, a long reason or a
+    // short one; at the smallest size no part of the window covers another.
+    void listNeverMovesWithTheSelectionAndNothingOverlapsAtTheSmallestSize() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        // The second archive's descriptor is the first one's: its reason names that archive,
+        // whose name goes on and on.
+        const std::string longName =
+            "an-archive-whose-name-goes-on-and-on-" + std::string(120, 'x') + ".v1.jar";
+        dialog.addJob(makeArchive(*m_home, longName));
+        dialog.addJob(makeArchive(*m_home, longName.substr(0, longName.size() - 7) + ".v2.jar"));
+        dialog.addJob(makeCleanArchive(*m_home, "clean.jar"));
+        dialog.addJob(*m_home / "gone.jar");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
+        QTRY_COMPARE(ended.count(), 1);
+        for (const QSize size : {dialog.size(), dialog.minimumSize()}) {
+            dialog.resize(size);
+            QCoreApplication::processEvents();
+            const QRect list = dialog.jobList()->geometry();
+            const QRect start = dialog.button(MainWindow::kStartButton)->geometry();
+            for (const int row : {1, 2, 3, 0, 1, 2}) {
+                dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(row, 0));
+                QCoreApplication::processEvents();
+                QCOMPARE(dialog.jobList()->geometry(), list);
+                QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry(), start);
+            }
+        }
+        // The long reason is the one shown: at the smallest size it wraps most.
+        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(1, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.detailsLine()->text().contains(QString::fromStdString(longName)));
+        const QList<QWidget*> parts = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* part : parts) {
+            if (part->isWindow() || !part->isVisible()) {
+                continue;
+            }
+            QVERIFY2(dialog.rect().contains(part->geometry()), qPrintable(part->objectName()));
+            for (const QWidget* other : parts) {
+                if (other != part && !other->isWindow() && other->isVisible()) {
+                    QVERIFY2(!part->geometry().intersects(other->geometry()),
+                             qPrintable(part->objectName() + QStringLiteral(" over ") +
+                                        other->objectName() + QStringLiteral(" ") +
+                                        part->metaObject()->className()));
+                }
+            }
+        }
     }
 
     // Files dragged onto the banner strip are added as if dragged onto the list, whatever
@@ -622,6 +684,327 @@ private slots:
         menuOver(0, "deleteAction");
         QCOMPARE(dialog.jobModel()->rowCount(), 2);
         QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("b.jar"));
+    }
+
+    // A click on a header sorts the rows, and the next pass goes down them in that order: of two
+    // archives that would write the same descriptor, the one shown first writes it. The status
+    // column brings failures to the top. No sort while a pass runs; a row added at the end puts
+    // the order's arrow away.
+    void headerClickSortsAndThePassGoesInTheOrderShown() {
+        MainWindow dialog(m_position);
+        QAbstractItemModelTester tester(dialog.jobModel());
+        dialog.setUp();
+        dialog.addJob(makeArchive(*m_home, "a.v1.jar"));
+        dialog.addJob(makeArchive(*m_home, "b.jar"));
+        dialog.addJob(makeArchive(*m_home, "a.v2.jar"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QHeaderView* header = dialog.jobList()->header();
+        const auto clickHeader = [&](int column) {
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+        };
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
+                shown.append(dialog.jobModel()->name(row));
+            }
+            return shown;
+        };
+        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(1, 0));
+        clickHeader(JobListModel::kNameColumn);
+        QCOMPARE(names(), (QStringList{"a.v1.jar", "a.v2.jar", "b.jar"}));
+        clickHeader(JobListModel::kNameColumn);
+        QCOMPARE(names(), (QStringList{"b.jar", "a.v2.jar", "a.v1.jar"}));
+        QCOMPARE(header->sortIndicatorSection(), int(JobListModel::kNameColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // The selection went with its row.
+        QCOMPARE(dialog.jobModel()->name(dialog.jobList()->currentIndex().row()),
+                 QStringLiteral("b.jar"));
+
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
+        QVERIFY(!header->sectionsClickable());
+        QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(header->sectionsClickable());
+        QCOMPARE(dialog.jobModel()->rowStatus(1), JobStatus::kDone);        // a.v2.jar
+        QCOMPARE(dialog.jobModel()->rowStatus(2), JobStatus::kInvalidJar);  // a.v1.jar
+        QVERIFY(testing::readFile(*m_home / "a.jad").find("a.v2.jar") != std::string::npos);
+
+        clickHeader(JobListModel::kStatusColumn);
+        QCOMPARE(names().front(), QStringLiteral("a.v1.jar"));
+        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kInvalidJar);
+        dialog.addJob(makeArchive(*m_home, "0.jar"));
+        QCOMPARE(names().back(), QStringLiteral("0.jar"));
+        QCOMPARE(header->sortIndicatorSection(), -1);
+    }
+
+    // Start stops a running pass: the archive being converted keeps its outcome, the rows not
+    // reached stay ready, and no queued pass follows. Start then converts again.
+    void startButtonStopsARunningPass() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        addArchives(dialog, *m_home, "s", 1000);
+        dialog.show();
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        QSignalSpy stopped(&dialog, &MainWindow::passStopped);
+        QPushButton* start = dialog.button(MainWindow::kStartButton);
+        const QRect place = start->geometry();
+        start->click();
+        dialog.onStart();  // a pass asked for meanwhile does not follow a stop
+        QCOMPARE(start->text(), text(kTextStopPass));
+        QCOMPARE(start->geometry(), place);
+        QTRY_VERIFY(dialog.jobModel()->rowStatus(2) != JobStatus::kReady);
+        start->click();
+        QTRY_COMPARE(stopped.count(), 1);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(!dialog.runner()->isRunning());
+        QCOMPARE(start->text(), text(kTextStart));
+        int done = 0;
+        for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
+            const JobStatus status = dialog.jobModel()->rowStatus(row);
+            QVERIFY2(status == JobStatus::kDone || status == JobStatus::kReady,
+                     qPrintable(rowStatus(dialog, row)));
+            done += status == JobStatus::kDone ? 1 : 0;
+        }
+        QVERIFY(done > 0);
+        QCOMPARE(dialog.jobModel()->rowStatus(999), JobStatus::kReady);
+        QCoreApplication::processEvents();
+        QVERIFY(!dialog.runner()->isRunning());
+        start->click();
+        QTRY_COMPARE(ended.count(), 1);
+        expectEveryRowDone(dialog);
+    }
+
+    // A drop on the drop box just after a stop is not lost: once the stopped pass has ended, a
+    // pass converts what was dropped.
+    void dropAfterAStopIsStillConverted() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        addArchives(dialog, *m_home, "s", 1000);
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        QSignalSpy stopped(&dialog, &MainWindow::passStopped);
+        dialog.onStart();
+        QTRY_VERIFY(dialog.jobModel()->rowStatus(1) != JobStatus::kReady);
+        dialog.stopPass();
+        emit dialog.box()->filesDropped({makeArchive(*m_home, "late.jar")});
+        QTRY_COMPARE(stopped.count(), 1);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(dialog.jobModel()->rowStatus(dialog.jobModel()->rowOfPath(*m_home / "late.jar")),
+                 JobStatus::kDone);
+        QCOMPARE(stopped.count(), 1);
+    }
+
+    // After Delete the row that followed takes the selection, so Delete goes on down the list.
+    void deleteSelectsTheNextRow_data() {
+        QTest::addColumn<QList<int>>("deleted");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("one in the middle") << QList<int>{1} << QStringLiteral("2.jar");
+        QTest::newRow("scattered") << QList<int>{1, 3} << QStringLiteral("2.jar");
+        QTest::newRow("the last") << QList<int>{4} << QStringLiteral("3.jar");
+        QTest::newRow("the last two") << QList<int>{3, 4} << QStringLiteral("2.jar");
+        QTest::newRow("every row") << QList<int>{0, 1, 2, 3, 4} << QString();
+    }
+    void deleteSelectsTheNextRow() {
+        QFETCH(QList<int>, deleted);
+        QFETCH(QString, selected);
+        MainWindow dialog(m_position);
+        for (int i = 0; i < 5; ++i) {
+            dialog.addJob("/j/" + std::to_string(i) + ".jar");
+        }
+        dialog.show();
+        selectRows(dialog, std::vector<int>(deleted.begin(), deleted.end()));
+        dialog.jobList()->setFocus();
+        QTest::keyClick(dialog.jobList(), Qt::Key_Delete);
+        QCOMPARE(dialog.jobModel()->rowCount(), 5 - int(deleted.size()));
+        const std::vector<int> rows = selectedRows(*dialog.jobList()->selectionModel());
+        if (selected.isEmpty()) {
+            QVERIFY(rows.empty());
+            return;
+        }
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(dialog.jobModel()->name(rows.front()), selected);
+        QCOMPARE(dialog.jobList()->currentIndex().row(), rows.front());
+    }
+
+    // Ctrl+O adds files; Enter or a double click on a row opens the folder that holds it.
+    void ctrlOAddsFilesAndEnterOrDoubleClickOpensTheRowsFolder() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        std::filesystem::create_directories(*m_home / "other");
+        const std::string first = makeArchive(*m_home, "a.jar");
+        const std::string second = makeArchive(*m_home, "other/b.jar");
+        DialogAnswers::queueFiles(
+            QStringList{QString::fromStdString(first), QString::fromStdString(second)});
+        dialog.jobList()->setFocus();
+        QTest::keyClick(dialog.jobList(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QList<QUrl> opened;
+        dialog.openFolderUrl = [&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
+        QTreeView* list = dialog.jobList();
+        list->setCurrentIndex(dialog.jobModel()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        const QPoint firstRow = list->visualRect(dialog.jobModel()->index(0, 0)).center();
+        // The second click of the pair is the double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, firstRow);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, firstRow);
+        QCOMPARE(opened,
+                 (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(*m_home / "other")),
+                              QUrl::fromLocalFile(QString::fromStdString(m_home->path()))}));
+        // Enter on the list opened a folder, and did nothing else.
+        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QVERIFY(!dialog.runner()->isRunning());
+    }
+
+    // A name or folder that its column cuts short shows its whole text in the tooltip; one that
+    // fits shows none.
+    void cutShortNameOrFolderShowsItsWholeTextInTheTooltip() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        QString folder;
+        for (int depth = 0; depth < 12; ++depth) {
+            folder += QStringLiteral("/deeper-down");
+        }
+        const QString longName = QStringLiteral("a-name-far-too-long-for-its-column.jar");
+        dialog.addJob((folder + u'/' + longName).toStdString());
+        dialog.addJob((folder + QStringLiteral("/s.jar")).toStdString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeView* list = dialog.jobList();
+        list->header()->resizeSection(JobListModel::kNameColumn, 80);
+        QCoreApplication::processEvents();
+        QCOMPARE(list->header()->sectionSize(JobListModel::kNameColumn), 80);
+        const auto tipOver = [&](int row, int column) {
+            const QPoint at = list->visualRect(dialog.jobModel()->index(row, column)).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipOver(0, JobListModel::kNameColumn), longName);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QCOMPARE(tipOver(1, JobListModel::kFolderColumn), folder);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QCOMPARE(tipOver(1, JobListModel::kNameColumn), QString());
+    }
+
+    // A folder that holds no archive adds no row and says so, added or dropped.
+    void folderWithoutArchivesSaysSo() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        dialog.show();
+        // A name that reads as HTML is shown as it stands, in the line and in its tooltip.
+        const std::string empty = *m_home / "<i>nothing here";
+        std::filesystem::create_directories(empty);
+        testing::writeFile(empty + "/readme.txt", "no archive");
+        const QString notice =
+            QString::fromStdString(formatString(kTextFolderHasNoArchives, {empty}));
+        DialogAnswers::queueFolder(QString::fromStdString(empty));
+        dialog.onAddFolder();
+        QCOMPARE(dialog.jobModel()->rowCount(), 0);
+        QCOMPARE(dialog.detailsLine()->text(), notice);
+        QTextDocument tip;
+        tip.setHtml(dialog.detailsLine()->toolTip());
+        QCOMPARE(tip.toPlainText(), notice);
+        dialog.detailsLine()->clear();
+        QVERIFY(testing::dropUrls(&dialog, {QUrl::fromLocalFile(QString::fromStdString(empty))}));
+        QCOMPARE(dialog.jobModel()->rowCount(), 0);
+        QCOMPARE(dialog.detailsLine()->text(), notice);
+    }
+
+    // The status colours and marks are read on a light list and on a dark one alike: their
+    // contrast with the list's base is at least 4.5:1 as WCAG 2 measures it.
+    void statusMarksReadableOnLightAndDarkPalettes_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xff, 0xff, 0xff) << QColor(0x23, 0x26, 0x29);
+        QTest::newRow("dark") << QColor(0x1b, 0x1e, 0x20) << QColor(0xfc, 0xfc, 0xfc);
+        QTest::newRow("dark grey") << QColor(0x3c, 0x3f, 0x41) << QColor(0xe0, 0xe0, 0xe0);
+    }
+    void statusMarksReadableOnLightAndDarkPalettes() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        dialog.addJob(makeCleanArchive(*m_home, "clean.jar"));
+        dialog.addJob(makeArchive(*m_home, "warned.jar"));
+        dialog.addJob(*m_home / "missing.jar");
+        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
+        dialog.onStart();
+        QTRY_COMPARE(ended.count(), 1);
+        QPalette palette = dialog.palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Base, base);
+            palette.setColor(group, QPalette::Window, base);
+            palette.setColor(group, QPalette::Text, text);
+            palette.setColor(group, QPalette::WindowText, text);
+        }
+        dialog.setPalette(palette);
+        dialog.show();
+        const auto luminance = [](const QColor& colour) {
+            const auto linear = [](double c) {
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+                   0.0722 * linear(colour.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const double one = luminance(a);
+            const double two = luminance(b);
+            return (std::max(one, two) + 0.05) / (std::min(one, two) + 0.05);
+        };
+        QVERIFY(contrast(text, base) >= 4.5);
+        // A point of each mark's shape clear of its symbol: the circle's top, the triangle's
+        // lower left.
+        const struct {
+            int row;
+            QPoint inShape;
+        } marks[] = {{1, QPoint(4, 13)}, {2, QPoint(8, 2)}};
+        for (const auto& mark : marks) {
+            const QModelIndex cell =
+                dialog.jobModel()->index(mark.row, JobListModel::kStatusColumn);
+            const QColor colour = cell.data(Qt::ForegroundRole).value<QColor>();
+            QVERIFY(colour.isValid());
+            QVERIFY2(contrast(colour, base) >= 4.5,
+                     qPrintable(colour.name() + QStringLiteral(" on ") + base.name()));
+            const QImage icon =
+                cell.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+            const QColor shape = icon.pixelColor(mark.inShape);
+            QCOMPARE(shape.alpha(), 255);
+            QVERIFY2(contrast(shape, base) >= 4.5,
+                     qPrintable(shape.name() + QStringLiteral(" on ") + base.name()));
+        }
+    }
+
+    // Copy path puts the text as shown and, beside it, file:// URIs of the paths' bytes, which
+    // name a file even when its name is not UTF-8.
+    void copyPathOfANameThatIsNotUtf8GivesAUriOfItsBytes() {
+        MainWindow dialog(m_position);
+        dialog.setUp();
+        const std::string gbk = *m_home / "\xd3\xce\xcf\xb7 1.jar";  // 游戏 in GBK
+        const std::string plain = *m_home / "plain.jar";
+        dialog.addJob(gbk);
+        dialog.addJob(plain);
+        selectRows(dialog, {0, 1});
+        dialog.copySelectedPaths();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QCOMPARE(copied->text(), fromNativePath(gbk) + u'\n' + fromNativePath(plain));
+        const QByteArray home = QByteArray(m_home->path().c_str()).toPercentEncoding("/");
+        QCOMPARE(copied->data(QStringLiteral("text/uri-list")),
+                 "file://" + home + "/%D3%CE%CF%B7%201.jar\r\nfile://" + home + "/plain.jar\r\n");
+        const QList<QByteArray> uris = copied->data(QStringLiteral("text/uri-list")).split('\n');
+        QCOMPARE(QByteArray::fromPercentEncoding(uris.front().trimmed().mid(7)),
+                 QByteArray(gbk.c_str()));
     }
 
     void startSizeNeverLargerThanTheScreensFreeArea() {

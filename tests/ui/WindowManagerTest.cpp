@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 #include "ZipBuilder.h"
 #include "app/AppIdentity.h"
 #include "ui/DropBox.h"
+#include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
 
 using namespace tarnex;
@@ -291,6 +295,55 @@ private slots:
         QVERIFY(doubleClickOnScreen(dialog->box()));
         QVERIFY(waitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }));
         QVERIFY(waitFor([&] { return dialog->frameGeometry() == placed; }));
+    }
+
+    // Sized down by the window manager as far as it lets a user go, with a long reason in the
+    // details line: no part of the window covers another, and the list stays where it is
+    // whichever row is selected.
+    void smallestSizeKeepsEveryPartApartAndTheListStill() {
+        const auto dialog = showMainWindow();
+        const std::string longName =
+            "an-archive-whose-name-goes-on-and-on-" + std::string(120, 'x') + ".v1.jar";
+        for (const std::string& name :
+             {longName, longName.substr(0, longName.size() - 7) + ".v2.jar",
+              std::string("ok.jar")}) {
+            testing::buildMidletSuite(*m_home / name, "Manifest-Version: 1.0\r\n");
+            dialog->addJob(*m_home / name);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QSignalSpy ended(dialog.get(), &MainWindow::passEnded);
+        dialog->onStart();
+        QVERIFY(waitFor([&] { return ended.count() == 1; }));
+        QVERIFY(
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), windowId(dialog.get()),
+                                            QStringLiteral("10"), QStringLiteral("10")}));
+        QVERIFY2(waitFor([&] { return dialog->size() == dialog->minimumSize(); }),
+                 qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+        QTreeView* list = dialog->jobList();
+        list->setCurrentIndex(dialog->jobModel()->index(1, 0));
+        QTest::qWait(100);
+        const QRect listPlace = list->geometry();
+        for (const int row : {2, 0, 1}) {
+            list->setCurrentIndex(dialog->jobModel()->index(row, 0));
+            QTest::qWait(50);
+            QCOMPARE(list->geometry(), listPlace);
+        }
+        QVERIFY(!dialog->detailsLine()->text().isEmpty());
+        const QList<QWidget*> parts = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* part : parts) {
+            if (part->isWindow() || !part->isVisible()) {
+                continue;
+            }
+            QVERIFY2(dialog->rect().contains(part->geometry()), qPrintable(part->objectName()));
+            for (const QWidget* other : parts) {
+                if (other != part && !other->isWindow() && other->isVisible()) {
+                    QVERIFY2(!part->geometry().intersects(other->geometry()),
+                             qPrintable(part->objectName() + QStringLiteral(" over ") +
+                                        other->objectName() + u' ' +
+                                        QString::fromLatin1(other->metaObject()->className())));
+                }
+            }
+        }
     }
 };
 

@@ -33,6 +33,8 @@ enum TextId : int {
     kTextConvertSelected = 405,
     kTextOpenFolder = 406,
     kTextCopyPath = 407,
+    kTextStopPass = 408,
+    kTextFolderHasNoArchives = 409,
     kTextCliUsage = 1000,
     kTextCliUnreadableFolder = 1001,
     kTextCliEmptyPath = 1002,
