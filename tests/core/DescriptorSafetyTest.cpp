@@ -13,6 +13,7 @@
 
 #include "ConversionFixture.h"
 #include "core/files/PrivateFolder.h"
+#include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -137,6 +138,42 @@ TEST_F(DescriptorSafetyTest, descriptorReadableByNoOneMoreThanItsArchive) {
         }
     }
     ::umask(oldMask);
+}
+
+// An editor saves the descriptor while an update reads it, keeps its own lines and writes the
+// new one: the new one goes in only over the descriptor as it was read, so the save is read
+// again and its lines kept, never lost. One saved again and again fails and keeps the last save.
+TEST_F(DescriptorSafetyTest, updateAndAnEditorsSave_saveNeverLost) {
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string jad = jars + "/game.jad";
+    DescriptorOptions update;
+    update.keepOwnLines = true;
+    for (const bool keepsSaving : {false, true}) {
+        ASSERT_TRUE(testing::writeFile(jad, "Own: read\r\n"));
+        int saves = 0;
+        runBeforeRenamingForTesting([&](const std::string&) {
+            if (saves == 0 || keepsSaving) {
+                // As an editor saves: a new file renamed over the old one.
+                const std::string saved = home / "saved.tmp";
+                ASSERT_TRUE(
+                    testing::writeFile(saved, "Own: saved " + std::to_string(++saves) + "\r\n"));
+                ASSERT_EQ(std::rename(saved.c_str(), jad.c_str()), 0);
+            }
+        });
+        const Outcome outcome = convertArchive("game.jar", jars, buffer, site, nullptr, update);
+        runBeforeRenamingForTesting({});
+        if (keepsSaving) {
+            EXPECT_EQ(outcome.status, JobStatus::kCannotWrite);
+            EXPECT_TRUE(outcome.needsAttention);
+            EXPECT_EQ(outcome.reason.text, ReasonText::kDescriptorChanged);
+            EXPECT_EQ(readFile(jad), "Own: saved " + std::to_string(saves) + "\r\n");
+        } else {
+            EXPECT_EQ(outcome.status, JobStatus::kDone) << outcome.reason.message();
+            const std::string written = readFile(jad);
+            EXPECT_NE(written.find("Own: saved 1\r\n"), std::string::npos) << written;
+            EXPECT_EQ(written.find("Own: read"), std::string::npos) << written;
+        }
+    }
 }
 
 TEST_F(DescriptorSafetyTest, descriptorThatWouldNotChange_isLeftUntouched) {

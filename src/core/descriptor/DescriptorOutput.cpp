@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/descriptor/DescriptorSigner.h"
@@ -19,6 +20,9 @@
 
 namespace tarnex {
 namespace {
+
+// How often an update reads a descriptor that keeps being saved under it before it gives up.
+constexpr int kDescriptorReadAttempts = 3;
 
 // The last part of a path: the name a held folder knows the file by.
 std::string nameInFolder(const std::string& path) {
@@ -89,6 +93,8 @@ struct OwnLines {
     std::string text;  // each line ended by CR LF
     std::vector<std::string> warnings;
     Reason why;
+    // The descriptor the lines were kept from, as it was read: the new one replaces only that.
+    std::optional<StillAsRead> asRead;
 };
 
 OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manifest, bool signing,
@@ -119,6 +125,7 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
             own.why = {ReasonText::kUpdateTooLarge, descriptorPath};
             return own;
         }
+        own.asRead = StillAsRead{read.version};
         bool signatureDropped = false;
         for (OwnLine& line : descriptorLines(read.bytes)) {
             const bool signature = isSignatureAttribute(line.name);
@@ -162,10 +169,11 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
 // None of these is the archive's fault, so none says the archive is invalid.
 Outcome writeDescriptorFile(const std::string& descriptorPath,
                             std::initializer_list<std::string_view> parts, mode_t readBits,
-                            const OpenFolder* heldFolder) {
+                            const OpenFolder* heldFolder, const StillAsRead* asRead) {
     const ReplaceResult result =
-        heldFolder ? replaceFileAt(*heldFolder, nameInFolder(descriptorPath), parts, readBits)
-                   : replaceFile(descriptorPath, parts, readBits);
+        heldFolder
+            ? replaceFileAt(*heldFolder, nameInFolder(descriptorPath), parts, readBits, asRead)
+            : replaceFile(descriptorPath, parts, readBits, asRead);
     switch (result.status) {
         case ReplaceStatus::kReplaced:
         case ReplaceStatus::kUnchanged:
@@ -176,10 +184,44 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
             return notWritten(true, ReasonText::kDescriptorNotPlainFile, descriptorPath);
         case ReplaceStatus::kCannotCreate:
             return notWritten(true, ReasonText::kDescriptorCreate, systemErrorText(result.error));
+        case ReplaceStatus::kChangedMeanwhile:
+            return notWritten(true, ReasonText::kDescriptorChanged, descriptorPath);
         case ReplaceStatus::kWriteFailed:
             break;
     }
     return notWritten(true, ReasonText::kDescriptorWrite, systemErrorText(result.error));
+}
+
+// One reading of the descriptor there (for the lines it keeps) and one writing.
+Outcome writeDescriptorOnce(const std::string& descriptorPath, const std::string& name,
+                            std::uint64_t archiveSize, const DescriptorBody& body,
+                            const DescriptorOptions& options) {
+    OwnLines own = ownLines(descriptorPath, body.attributes, !body.signatureLines.empty(), options);
+    if (own.why) {
+        // The descriptor there could not be read to keep its lines: no fault of the archive's.
+        return {JobStatus::kCannotWrite, true, std::move(own.why), {}};
+    }
+    const std::string head = descriptorHead(name, archiveSize, options.urlPrefix);
+    // With nothing after it, the manifest goes in byte for byte; lines after it need it to end
+    // with a line break and no blank line.
+    const bool added = !own.text.empty() || !body.signatureLines.empty();
+    const ManifestBeforeLines manifest =
+        added ? manifestBeforeAddedLines(body.manifest) : ManifestBeforeLines{body.manifest, {}};
+    const std::initializer_list<std::string_view> parts = {head, manifest.kept, manifest.lineBreak,
+                                                           own.text, body.signatureLines};
+    Outcome done;
+    if (options.toStandardOutput) {
+        if (!writeAllParts(STDOUT_FILENO, parts)) {
+            return notWritten(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
+        }
+    } else {
+        done = writeDescriptorFile(descriptorPath, parts, body.readBits, options.heldFolder,
+                                   own.asRead ? &*own.asRead : nullptr);
+    }
+    if (done.status == JobStatus::kDone) {
+        done.warnings = std::move(own.warnings);
+    }
+    return done;
 }
 
 }  // namespace
@@ -205,31 +247,16 @@ std::string descriptorHead(const std::string& name, std::uint64_t archiveSize,
 Outcome writeDescriptor(const std::string& descriptorPath, const std::string& name,
                         std::uint64_t archiveSize, const DescriptorBody& body,
                         const DescriptorOptions& options) {
-    OwnLines own = ownLines(descriptorPath, body.attributes, !body.signatureLines.empty(), options);
-    if (own.why) {
-        // The descriptor there could not be read to keep its lines: no fault of the archive's.
-        return {JobStatus::kCannotWrite, true, std::move(own.why), {}};
-    }
-    const std::string head = descriptorHead(name, archiveSize, options.urlPrefix);
-    // With nothing after it, the manifest goes in byte for byte; lines after it need it to end
-    // with a line break and no blank line.
-    const bool added = !own.text.empty() || !body.signatureLines.empty();
-    const ManifestBeforeLines manifest =
-        added ? manifestBeforeAddedLines(body.manifest) : ManifestBeforeLines{body.manifest, {}};
-    const std::initializer_list<std::string_view> parts = {head, manifest.kept, manifest.lineBreak,
-                                                           own.text, body.signatureLines};
-    Outcome done;
-    if (options.toStandardOutput) {
-        if (!writeAllParts(STDOUT_FILENO, parts)) {
-            return notWritten(true, ReasonText::kDescriptorWrite, systemErrorText(errno));
+    // A descriptor that an editor saves while it is updated is read again, and its lines kept:
+    // the save is never lost. One saved again and again fails with that reason.
+    Outcome outcome;
+    for (int attempt = 0; attempt < kDescriptorReadAttempts; ++attempt) {
+        outcome = writeDescriptorOnce(descriptorPath, name, archiveSize, body, options);
+        if (outcome.reason.text != ReasonText::kDescriptorChanged) {
+            break;
         }
-    } else {
-        done = writeDescriptorFile(descriptorPath, parts, body.readBits, options.heldFolder);
     }
-    if (done.status == JobStatus::kDone) {
-        done.warnings = std::move(own.warnings);
-    }
-    return done;
+    return outcome;
 }
 
 }  // namespace tarnex

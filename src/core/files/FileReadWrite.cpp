@@ -65,6 +65,7 @@ PlainFileRead readPlainFileAt(int folderFd, const std::string& path, std::size_t
         return fail(PlainFileRead::Failure::kUnreadable, errno);
     }
     read.bytes.resize(filled);
+    read.version = fileVersionOf(info);
     return read;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/FileVersion.h"
 #include "core/files/UniqueFd.h"
 
 namespace tarnex {
@@ -21,7 +22,8 @@ struct PlainFileRead {
     enum class Failure { kNone, kMissing, kNotPlainFile, kUnreadable };
     std::string bytes;
     Failure failure = Failure::kNone;
-    int error = 0;  // the system's error, for Missing and Unreadable
+    int error = 0;                       // the system's error, for Missing and Unreadable
+    std::optional<FileVersion> version;  // of the file read, when one was
 
     explicit operator bool() const { return failure == Failure::kNone; }
     // Why there are no bytes, in the process's language (see systemErrorText; "not a plain file"

@@ -21,8 +21,11 @@ std::optional<FileVersion> fileVersion(int fd) {
     if (::fstat(fd, &info) != 0) {
         return std::nullopt;
     }
-    return FileVersion{info.st_dev,  info.st_ino,  info.st_size,
-                       info.st_mtim, info.st_ctim, info.st_mode};
+    return fileVersionOf(info);
+}
+
+FileVersion fileVersionOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, info.st_mode};
 }
 
 }  // namespace tarnex

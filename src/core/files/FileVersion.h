@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -24,5 +25,7 @@ struct FileVersion {
 
 // The version of the open file `fd`, or nothing when it cannot be asked.
 std::optional<FileVersion> fileVersion(int fd);
+// The version a stat of the file gave.
+FileVersion fileVersionOf(const struct stat& info);
 
 }  // namespace tarnex

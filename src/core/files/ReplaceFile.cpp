@@ -22,6 +22,23 @@ namespace {
 // The error every write of a replacement fails with, for tests (0: none).
 std::atomic<int> injectedWriteError{0};
 
+std::function<void(const std::string&)>& beforeRenamingHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+// Whether the entry `name` is still what was read: the same version, or still nothing.
+bool stillAsRead(int folderFd, const std::string& name, const StillAsRead& asRead) {
+    if (const auto& hook = beforeRenamingHook()) {
+        hook(name);
+    }
+    struct stat now {};
+    if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT && !asRead.version;
+    }
+    return asRead.version && fileVersionOf(now) == *asRead.version;
+}
+
 constexpr std::string_view kSiblingPrefix = ".tarnex-";
 constexpr std::string_view kSiblingSuffix = ".tmp";
 
@@ -143,7 +160,7 @@ bool keepOwner(int fd, const struct stat& old, const struct stat& created) {
 }  // namespace
 
 ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
-                          mode_t readBits) {
+                          mode_t readBits, const StillAsRead* asRead) {
     const auto slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -153,11 +170,12 @@ ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::st
     }
     return replaceFileAt({folderFd.get(), folder},
                          slash == std::string::npos ? path : path.substr(slash + 1), parts,
-                         readBits);
+                         readBits, asRead);
 }
 
 ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
-                            std::initializer_list<std::string_view> parts, mode_t readBits) {
+                            std::initializer_list<std::string_view> parts, mode_t readBits,
+                            const StillAsRead* asRead) {
     struct stat existing {};
     const bool exists = ::fstatat(folder.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     // Only a plain file that is the name itself lends its mode; a link is replaced.
@@ -209,6 +227,10 @@ ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
         written = false;
         error = errno;
     }
+    if (written && asRead && !stillAsRead(folder.fd, name, *asRead)) {
+        ::unlinkat(folder.fd, siblingName.c_str(), 0);
+        return {ReplaceStatus::kChangedMeanwhile, 0};
+    }
     if (written && ::renameat(folder.fd, siblingName.c_str(), folder.fd, name.c_str()) != 0) {
         written = false;
         error = errno;
@@ -222,6 +244,10 @@ ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
 
 void failReplacementWritesForTesting(int error) {
     injectedWriteError.store(error);
+}
+
+void runBeforeRenamingForTesting(std::function<void(const std::string&)> hook) {
+    beforeRenamingHook() = std::move(hook);
 }
 
 }  // namespace tarnex

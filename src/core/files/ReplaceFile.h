@@ -2,19 +2,31 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/files/FileVersion.h"
 
 namespace tarnex {
 
 enum class ReplaceStatus {
     kReplaced,
-    kUnchanged,     // the file already held exactly these bytes: it was left as it was
-    kReadOnly,      // a plain file without its owner's write bit
-    kNotPlainFile,  // a folder, a named pipe, a socket or a device at the path
-    kCannotCreate,  // a folder we may not write in
-    kWriteFailed,   // created, but writing failed (a full disk); the old file is still whole
+    kUnchanged,         // the file already held exactly these bytes: it was left as it was
+    kReadOnly,          // a plain file without its owner's write bit
+    kNotPlainFile,      // a folder, a named pipe, a socket or a device at the path
+    kCannotCreate,      // a folder we may not write in
+    kWriteFailed,       // created, but writing failed (a full disk); the old file is still whole
+    kChangedMeanwhile,  // the file is no longer the one read before (see StillAsRead)
+};
+
+// The file a replacement must still find at its name just before it renames the new one over
+// it: the version that was read to make the new content (an update keeps lines of it), or no
+// file when none was there. Another program's save in between is then never lost.
+struct StillAsRead {
+    std::optional<FileVersion> version;  // nothing: there was no file
 };
 
 // How a replacement went, with the system's error number of the call that failed (0 when none).
@@ -38,7 +50,8 @@ struct ReplaceResult {
 // on the way. The new file's read bits are at most `readBits` (the owner always reads it): a
 // copy of another file's content is readable by no one who may not read that file.
 ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
-                          mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
+                          mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH,
+                          const StillAsRead* asRead = nullptr);
 
 // A folder held open, and its path as given (which names it in messages and keeps apart the
 // folders searched for what killed runs left).
@@ -52,12 +65,18 @@ struct OpenFolder {
 // changes nothing, and nothing is written anywhere else.
 ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
                             std::initializer_list<std::string_view> parts,
-                            mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH);
+                            mode_t readBits = S_IRUSR | S_IRGRP | S_IROTH,
+                            const StillAsRead* asRead = nullptr);
 
 // For tests of a full disk or a failing device, which no folder a test can make gives at will:
 // while `error` is not 0, every replacement that would write fails with that error where its
 // bytes are written, after its temporary file was made, as a write the system refused would.
 // 0 ends it. Any thread may call it.
 void failReplacementWritesForTesting(int error);
+
+// For tests of another program saving the file meanwhile: called with the name just before a
+// replacement that must find the file as read looks at it. Set it while no replacement runs; an
+// empty function removes it.
+void runBeforeRenamingForTesting(std::function<void(const std::string&)> hook);
 
 }  // namespace tarnex

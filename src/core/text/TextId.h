@@ -191,6 +191,7 @@ enum class ReasonText : int {
     kManifestIsLink = 3025,
     kNoManifestAfterBytes = 3026,
     kArchiveChanged = 3029,
+    kDescriptorChanged = 3030,
     kOutsideServedFolders = 3060,
     kSignReadPassphraseFd = 3040,
     kSignPassphraseVariableUnset = 3041,
