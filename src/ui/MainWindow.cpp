@@ -347,18 +347,31 @@ void MainWindow::keepInsideScreen() {
     // Whole inside the free area, frame and all, however large it was kept or the fonts ask.
     const QRect room = screen->availableGeometry();
     const QSize frame = frameAllowance();
-    resize(size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
-    const int left = std::clamp(x(), room.left(),
-                                std::max(room.left(), room.right() + 1 - frame.width() - width()));
-    const int top = std::clamp(y(), room.top(),
-                               std::max(room.top(), room.bottom() + 1 - frame.height() - height()));
-    move(left, top);
+    const QRect client = geometry();
+    const QSize size = client.size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint());
+    const int left =
+        std::clamp(client.x(), room.left(),
+                   std::max(room.left(), room.right() + 1 - frame.width() - size.width()));
+    const int top =
+        std::clamp(client.y(), room.top(),
+                   std::max(room.top(), room.bottom() + 1 - frame.height() - size.height()));
+    // The place of the window's inside, not of its frame: a window not yet shown does not
+    // know its frame, and a frame guessed wrong moves the window at every start.
+    setGeometry(QRect(QPoint(left, top), size));
 }
 
 void MainWindow::restoreSettings() {
     const QSettings settings = windowSettings();
+    // The inside of the window as it was kept: Qt's own record places a window not yet shown
+    // by a frame it guesses, which moves the window at every start, and setting a window
+    // maximized makes it at once, before the banner is in it (see setUp).
+    const QRect inside = settings.value(QStringLiteral("window/inside")).toRect();
     const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    if (inside.isValid()) {
+        setGeometry(inside);
+        keepInsideScreen();
+        m_openMaximized = settings.value(QStringLiteral("window/maximized")).toBool();
+    } else if (geometry.isEmpty() || !restoreGeometry(geometry)) {
         placeOnFirstStart();
     } else {
         keepInsideScreen();
@@ -382,9 +395,13 @@ void MainWindow::saveSettings() const {
     }
     QSettings settings = windowSettings();
     // Hidden while minimized, the window keeps the place it had before.
-    settings.setValue(
-        QStringLiteral("window/geometry"),
-        isHidden() && !m_placeBeforeMinimize.isEmpty() ? m_placeBeforeMinimize : saveGeometry());
+    const bool away = isHidden() && !m_placeBeforeMinimize.isEmpty();
+    settings.setValue(QStringLiteral("window/geometry"),
+                      away ? m_placeBeforeMinimize : saveGeometry());
+    settings.setValue(QStringLiteral("window/inside"),
+                      away ? m_insideBeforeMinimize : normalGeometry());
+    settings.setValue(QStringLiteral("window/maximized"),
+                      away ? m_maximizedBeforeMinimize : isMaximized());
     settings.setValue(QStringLiteral("list/header"), m_jobList->header()->saveState());
     QList<QVariant> byHand;
     for (const bool sized : m_sizedByHand) {
@@ -430,6 +447,11 @@ void MainWindow::setUp(bool showDropBox) {
         m_dropBox->show();
     }
     addBanner();
+    // Maximized only now, with the banner in: a maximized window is made at once, and made
+    // before the banner it would be made again when the banner's web view arrives.
+    if (std::exchange(m_openMaximized, false)) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
 }
 
 void MainWindow::addBanner() {
@@ -703,6 +725,8 @@ void MainWindow::changeEvent(QEvent* event) {
         // While one of its dialogs is open the window stays in the task bar: the dialog goes
         // with it, and hiding them would leave the user nothing to come back through.
         m_placeBeforeMinimize = saveGeometry();
+        m_insideBeforeMinimize = normalGeometry();
+        m_maximizedBeforeMinimize = (windowState() & Qt::WindowMaximized) != 0;
         QMetaObject::invokeMethod(
             this,
             [this] {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QIcon>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -170,6 +171,9 @@ private:
     ConversionRunner* m_runner = nullptr;
     bool m_closing = false;
     QByteArray m_placeBeforeMinimize;
+    QRect m_insideBeforeMinimize;
+    bool m_maximizedBeforeMinimize = false;
+    bool m_openMaximized = false;  // kept maximized: the window opens so (see setUp)
     BannerFactory m_bannerFactory;
 };
 
