@@ -64,11 +64,21 @@ QSettings windowSettings() {
     return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
+// The average width of a letter as dialog units measure it: the 52 Latin letters' width over
+// 52, rounded. The font's own average (QFontMetrics::averageCharWidth) is that of a full-width
+// character in a CJK font, which a Chinese locale makes the UI font: the buttons would then
+// ask for twice their room and, at a scale of 2, more than the screen.
+int averageLetterWidth(const QFontMetrics& metrics) {
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return std::max(1, (letters / 26 + 1) / 2);
+}
+
 // Lengths in the window's font: quarters of an average character across, eighths of a line
 // down. The window keeps the proportions it always had whatever the font.
 struct FontSteps {
     explicit FontSteps(const QFontMetrics& metrics)
-        : across(metrics.averageCharWidth()), down(metrics.height()) {}
+        : across(averageLetterWidth(metrics)), down(metrics.height()) {}
     int x(int quarters) const { return quarters * across / 4; }
     int y(int eighths) const { return eighths * down / 8; }
     int across;
@@ -132,6 +142,9 @@ void MainWindow::buildControls() {
     m_bannerFrame->setObjectName(QStringLiteral("bannerFrame"));
     m_bannerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_bannerFrame->setFixedHeight(steps.y(40));
+    // Whatever width the banner's page asks for, the strip takes the width the window has and
+    // clips the page: a page must never make the window wider than the screen.
+    m_bannerFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* bannerLayout = new QHBoxLayout(m_bannerFrame);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
 
