@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     layout->addStretch(1);
     window.resize(460, 470);
     window.show();
-    view->load(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                   QStringLiteral("/ad.htm")));
+    view->load(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/ad.htm")));
     return QApplication::exec();
 }
