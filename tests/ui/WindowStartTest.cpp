@@ -221,7 +221,7 @@ protected:
     BannerServer m_server;
 };
 
-TEST_F(WindowStartTest, oneNativeWindowFromFirstShowUntilTheBannerHasLoaded) {
+TEST_F(WindowStartTest, firstStart_oneNativeWindowUntilTheBannerHasLoaded) {
     WindowRun run(m_server);
     const std::string first = run.waitForWindow();
     ASSERT_FALSE(first.empty());
@@ -237,7 +237,7 @@ TEST_F(WindowStartTest, oneNativeWindowFromFirstShowUntilTheBannerHasLoaded) {
     EXPECT_EQ(run.closeByWindowManager(first).status, 0);
 }
 
-TEST_F(WindowStartTest, closedMaximizedOpensMaximized) {
+TEST_F(WindowStartTest, closedMaximized_opensMaximized) {
     {
         WindowRun run(m_server);
         const std::string window = run.waitForSettledWindow();
@@ -258,7 +258,7 @@ TEST_F(WindowStartTest, closedMaximizedOpensMaximized) {
     EXPECT_EQ(run.closeByWindowManager(window).status, 0);
 }
 
-TEST_F(WindowStartTest, threeStartsAndClosesLeaveTheWindowWhereItWas) {
+TEST_F(WindowStartTest, threeStartsAndCloses_leaveTheWindowWhereItWas) {
     std::vector<std::string> places;
     for (int start = 0; start < 4; ++start) {
         WindowRun run(m_server);
@@ -272,7 +272,7 @@ TEST_F(WindowStartTest, threeStartsAndClosesLeaveTheWindowWhereItWas) {
 }
 
 // Run on a 1280x800 screen at a scale of 2, in a Chinese locale (see CMakeLists.txt).
-TEST_F(WindowStartTest, smallScreenAtTwiceTheScaleLeastSizeFitsTheScreen) {
+TEST_F(WindowStartTest, smallScreenAtTwiceTheScale_leastSizeFitsTheScreen) {
     WindowRun run(m_server, {"QT_SCALE_FACTOR=2", "LANG=zh_CN.UTF-8", "LC_ALL=zh_CN.UTF-8"});
     const std::string window = run.waitForSettledWindow();
     ASSERT_FALSE(window.empty());
