@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -20,6 +21,15 @@ BannerView::BannerView(QWidget* parent, Engine engine)
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
+    if (m_engineWanted) {
+        // The web view draws through a Qt Quick widget, which a window can only show when it
+        // was made for one: arriving later, it would make Qt destroy the window and make it
+        // again (a black frame, lost clicks, lost maximized state). This one, never shown and
+        // never drawn, makes the window right from the start.
+        auto* surfaceKeeper = new QQuickWidget(this);
+        surfaceKeeper->setObjectName(QStringLiteral("surfaceKeeper"));
+        surfaceKeeper->hide();
+    }
     watchDescendants(this);
 }
 

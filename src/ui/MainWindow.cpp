@@ -69,11 +69,21 @@ QSettings windowSettings() {
     return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
+// The average width of a letter as dialog units measure it: the 52 Latin letters' width over
+// 52, rounded. The font's own average (QFontMetrics::averageCharWidth) is that of a full-width
+// character in a CJK font, which a Chinese locale makes the UI font: the buttons would then
+// ask for twice their room and, at a scale of 2, more than the screen.
+int averageLetterWidth(const QFontMetrics& metrics) {
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return std::max(1, (letters / 26 + 1) / 2);
+}
+
 // Lengths in the window's font: quarters of an average character across, eighths of a line
 // down. The window keeps the proportions it always had whatever the font.
 struct FontSteps {
     explicit FontSteps(const QFontMetrics& metrics)
-        : across(metrics.averageCharWidth()), down(metrics.height()) {}
+        : across(averageLetterWidth(metrics)), down(metrics.height()) {}
     int x(int quarters) const { return quarters * across / 4; }
     int y(int eighths) const { return eighths * down / 8; }
     int across;
@@ -173,6 +183,9 @@ void MainWindow::buildControls() {
     m_bannerFrame->setObjectName(QStringLiteral("bannerFrame"));
     m_bannerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_bannerFrame->setFixedHeight(steps.y(40));
+    // Whatever width the banner's page asks for, the strip takes the width the window has and
+    // clips the page: a page must never make the window wider than the screen.
+    m_bannerFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* bannerLayout = new QHBoxLayout(m_bannerFrame);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -445,12 +458,17 @@ void MainWindow::keepInsideScreen() {
     // Whole inside the free area, frame and all, however large it was kept or the fonts ask.
     const QRect room = screen->availableGeometry();
     const QSize frame = frameAllowance();
-    resize(size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
-    const int left = std::clamp(x(), room.left(),
-                                std::max(room.left(), room.right() + 1 - frame.width() - width()));
-    const int top = std::clamp(y(), room.top(),
-                               std::max(room.top(), room.bottom() + 1 - frame.height() - height()));
-    move(left, top);
+    const QRect client = geometry();
+    const QSize size = client.size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint());
+    const int left =
+        std::clamp(client.x(), room.left(),
+                   std::max(room.left(), room.right() + 1 - frame.width() - size.width()));
+    const int top =
+        std::clamp(client.y(), room.top(),
+                   std::max(room.top(), room.bottom() + 1 - frame.height() - size.height()));
+    // The place of the window's inside, not of its frame: a window not yet shown does not
+    // know its frame, and a frame guessed wrong moves the window at every start.
+    setGeometry(QRect(QPoint(left, top), size));
 }
 
 void MainWindow::clearSortIndicator() {
@@ -464,8 +482,16 @@ void MainWindow::clearSortIndicator() {
 
 void MainWindow::restoreSettings() {
     const QSettings settings = windowSettings();
+    // The inside of the window as it was kept: Qt's own record places a window not yet shown
+    // by a frame it guesses, which moves the window at every start, and setting a window
+    // maximized makes it at once, before the banner is in it (see setUp).
+    const QRect inside = settings.value(QStringLiteral("window/inside")).toRect();
     const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    if (inside.isValid()) {
+        setGeometry(inside);
+        keepInsideScreen();
+        m_openMaximized = settings.value(QStringLiteral("window/maximized")).toBool();
+    } else if (geometry.isEmpty() || !restoreGeometry(geometry)) {
         placeOnFirstStart();
     } else {
         keepInsideScreen();
@@ -493,9 +519,13 @@ void MainWindow::saveSettings() const {
     }
     QSettings settings = windowSettings();
     // Hidden while minimized, the window keeps the place it had before.
-    settings.setValue(
-        QStringLiteral("window/geometry"),
-        isHidden() && !m_placeBeforeMinimize.isEmpty() ? m_placeBeforeMinimize : saveGeometry());
+    const bool away = isHidden() && !m_placeBeforeMinimize.isEmpty();
+    settings.setValue(QStringLiteral("window/geometry"),
+                      away ? m_placeBeforeMinimize : saveGeometry());
+    settings.setValue(QStringLiteral("window/inside"),
+                      away ? m_insideBeforeMinimize : normalGeometry());
+    settings.setValue(QStringLiteral("window/maximized"),
+                      away ? m_maximizedBeforeMinimize : isMaximized());
     settings.setValue(QStringLiteral("list/header"), m_jobList->header()->saveState());
     QList<QVariant> byHand;
     for (const bool sized : m_sizedByHand) {
@@ -555,6 +585,11 @@ void MainWindow::setUp(bool showDropBox) {
         m_dropBox->show();
     }
     addBanner();
+    // Maximized only now, with the banner in: a maximized window is made at once, and made
+    // before the banner it would be made again when the banner's web view arrives.
+    if (std::exchange(m_openMaximized, false)) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
 }
 
 void MainWindow::addBanner() {
@@ -867,6 +902,8 @@ void MainWindow::changeEvent(QEvent* event) {
         // While one of its dialogs is open the window stays in the task bar: the dialog goes
         // with it, and hiding them would leave the user nothing to come back through.
         m_placeBeforeMinimize = saveGeometry();
+        m_insideBeforeMinimize = normalGeometry();
+        m_maximizedBeforeMinimize = (windowState() & Qt::WindowMaximized) != 0;
         QMetaObject::invokeMethod(
             this,
             [this] {

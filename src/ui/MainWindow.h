@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QIcon>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -188,6 +189,9 @@ private:
     bool m_closing = false;
     bool m_keepsState = true;
     QByteArray m_placeBeforeMinimize;
+    QRect m_insideBeforeMinimize;
+    bool m_maximizedBeforeMinimize = false;
+    bool m_openMaximized = false;  // kept maximized: the window opens so (see setUp)
     BannerFactory m_bannerFactory;
 };
 

@@ -51,6 +51,8 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // The program's process id, for the tools that find its windows.
+    pid_t pid() const { return m_pid; }
     // Sends `signal` to the program; false when it could not be sent.
     bool signal(int signal) const;
     // The next line the program writes on its standard output, without its line break, waited
