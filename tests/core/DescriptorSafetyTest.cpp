@@ -219,6 +219,25 @@ TEST_F(DescriptorSafetyTest, temporaryFilesOfEndedRuns_removedByTheirLockOthersK
     }
 }
 
+// A leftover is removed while its remover holds its lock: let go first, and another cleaner
+// could take it, remove it, and a live run make a file of its own under the name, which the
+// first would then remove.
+TEST_F(DescriptorSafetyTest, leftoverRemovedWhileItsLockIsHeld) {
+    ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
+    const std::string leftover = ".tarnex-" + std::to_string(endedProcessId()) + "-3.tmp";
+    ASSERT_TRUE(testing::writeFile(jars + "/" + leftover, ""));
+    int takenByAnother = -1;
+    runBeforeRemovingAbandonedForTesting([&](int folderFd, const char* name) {
+        const UniqueFd other(::openat(folderFd, name, O_RDONLY | O_CLOEXEC));
+        takenByAnother = ::flock(other.get(), LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    });
+    const Outcome outcome = convert("game.jar");
+    runBeforeRemovingAbandonedForTesting({});
+    EXPECT_EQ(outcome.status, JobStatus::kDone);
+    EXPECT_EQ(takenByAnother, 0) << "the leftover's lock was let go before its removal";
+    EXPECT_FALSE(fs::exists(jars + "/" + leftover));
+}
+
 TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     // A folder at the descriptor's name: not a regular file, and which path it is.

@@ -22,6 +22,11 @@ namespace {
 // The error every write of a replacement fails with, for tests (0: none).
 std::atomic<int> injectedWriteError{0};
 
+std::function<void(int, const char*)>& beforeRemovingHook() {
+    static std::function<void(int, const char*)> hook;
+    return hook;
+}
+
 std::function<void(const std::string&)>& beforeRenamingHook() {
     static std::function<void(const std::string&)> hook;
     return hook;
@@ -76,6 +81,9 @@ void removeAbandonedSiblings(const OpenFolder& folder) {
         // Removed while its lock is held: let go first, and a live run could take the name
         // for a file of its own before the removal.
         const UniqueFd abandoned = takeAbandoned(folder.fd, entry->d_name, false);
+        if (const auto& hook = beforeRemovingHook(); abandoned && hook) {
+            hook(folder.fd, entry->d_name);
+        }
         if (abandoned && stillNamedBy(folder.fd, entry->d_name, abandoned.get())) {
             ::unlinkat(folder.fd, entry->d_name, 0);
         }
@@ -244,6 +252,10 @@ ReplaceResult replaceFileAt(const OpenFolder& folder, const std::string& name,
 
 void failReplacementWritesForTesting(int error) {
     injectedWriteError.store(error);
+}
+
+void runBeforeRemovingAbandonedForTesting(std::function<void(int, const char*)> hook) {
+    beforeRemovingHook() = std::move(hook);
 }
 
 void runBeforeRenamingForTesting(std::function<void(const std::string&)> hook) {

@@ -79,4 +79,8 @@ void failReplacementWritesForTesting(int error);
 // empty function removes it.
 void runBeforeRenamingForTesting(std::function<void(const std::string&)> hook);
 
+// For tests of two cleaners at once: called with the folder and the name of a temporary file
+// that a killed run left, once it has been taken and before it is removed.
+void runBeforeRemovingAbandonedForTesting(std::function<void(int, const char*)> hook);
+
 }  // namespace tarnex
