@@ -143,12 +143,6 @@ std::string holdOutputFolder(const std::string& folder, tarnex::UniqueFd& fd) {
     return {};
 }
 
-// The folder that the descriptor named by --output goes to.
-std::string folderOfFile(const std::string& file) {
-    const auto slash = file.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
-}
-
 // What the options for build pipelines ask that cannot be done, as a message: options that
 // contradict each other, or --output for anything but one archive. Found before any archive is
 // read.
@@ -392,7 +386,7 @@ int run(int argc, char** argv) {
     tarnex::OpenFolder held;
     if (!options.check && !descriptors.toStandardOutput &&
         (options.outputFolder || options.outputFile)) {
-        held.path = options.outputFolder ? descriptorFolder : folderOfFile(descriptors.file);
+        held.path = options.outputFolder ? descriptorFolder : tarnex::folderOf(descriptors.file);
         if (const std::string problem = holdOutputFolder(held.path, heldFd); !problem.empty()) {
             writeLine(stderr, problem);
             return 2;

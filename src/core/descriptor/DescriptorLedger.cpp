@@ -35,11 +35,7 @@ bool stillThere(const std::string& path) {
 
 // A path's folder and name, split at its last "/": "." for a bare name, "/" for the root.
 std::pair<std::string, std::string> folderAndName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {".", path};
-    }
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+    return {folderOf(path), std::string(lastComponent(path))};
 }
 
 }  // namespace

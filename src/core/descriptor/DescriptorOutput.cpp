@@ -12,6 +12,7 @@
 #include "core/descriptor/DescriptorSigner.h"
 #include "core/descriptor/SignatureAttributes.h"
 #include "core/files/FileReadWrite.h"
+#include "core/files/Paths.h"
 #include "core/files/ReplaceFile.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/PercentEncoding.h"
@@ -23,12 +24,6 @@ namespace {
 
 // How often an update reads a descriptor that keeps being saved under it before it gives up.
 constexpr int kDescriptorReadAttempts = 3;
-
-// The last part of a path: the name a held folder knows the file by.
-std::string nameInFolder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 Outcome notWritten(bool needsAttention, ReasonText reason, std::string detail) {
     return {JobStatus::kCannotWrite, needsAttention, Reason{reason, std::move(detail)}, {}};
@@ -105,10 +100,10 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
         // A link is not followed: whoever planted one would have the file it leads to copied
         // into a descriptor that anybody may read.
         const PlainFileRead read =
-            options.heldFolder
-                ? readPlainFileAt(options.heldFolder->fd, nameInFolder(descriptorPath),
-                                  kMaxDescriptorBytes + 1, false)
-                : readPlainFile(descriptorPath, kMaxDescriptorBytes + 1, false);
+            options.heldFolder ? readPlainFileAt(options.heldFolder->fd,
+                                                 std::string(lastComponent(descriptorPath)),
+                                                 kMaxDescriptorBytes + 1, false)
+                               : readPlainFile(descriptorPath, kMaxDescriptorBytes + 1, false);
         if (read.failure == PlainFileRead::Failure::kNotPlainFile && read.error == ELOOP) {
             own.why = {ReasonText::kUpdateLink, descriptorPath};
             return own;
@@ -171,9 +166,9 @@ Outcome writeDescriptorFile(const std::string& descriptorPath,
                             std::initializer_list<std::string_view> parts, mode_t readBits,
                             const OpenFolder* heldFolder, const StillAsRead* asRead) {
     const ReplaceResult result =
-        heldFolder
-            ? replaceFileAt(*heldFolder, nameInFolder(descriptorPath), parts, readBits, asRead)
-            : replaceFile(descriptorPath, parts, readBits, asRead);
+        heldFolder ? replaceFileAt(*heldFolder, std::string(lastComponent(descriptorPath)), parts,
+                                   readBits, asRead)
+                   : replaceFile(descriptorPath, parts, readBits, asRead);
     switch (result.status) {
         case ReplaceStatus::kReplaced:
         case ReplaceStatus::kUnchanged:

@@ -109,6 +109,14 @@ std::string_view lastComponent(std::string_view path) {
     return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
+std::string folderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
 std::string withoutExtension(std::string_view path) {
     const auto nameStart = path.size() - lastComponent(path).size();
     const auto dot = path.rfind('.');

@@ -31,6 +31,9 @@ std::string makeAbsolute(std::string_view path);
 
 // The text after the last "/" (the whole text when there is none).
 std::string_view lastComponent(std::string_view path);
+// The folder that holds what the path names, as the system opens it: the text before the last
+// "/", "/" for a name in the root, "." for a bare name.
+std::string folderOf(std::string_view path);
 
 // The path with the extension of its last component cut off (from its last ".").
 std::string withoutExtension(std::string_view path);

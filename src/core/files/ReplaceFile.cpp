@@ -169,15 +169,12 @@ bool keepOwner(int fd, const struct stat& old, const struct stat& created) {
 
 ReplaceResult replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
                           mode_t readBits, const StillAsRead* asRead) {
-    const auto slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folder = folderOf(path);
     const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd) {
         return {ReplaceStatus::kCannotCreate, errno};
     }
-    return replaceFileAt({folderFd.get(), folder},
-                         slash == std::string::npos ? path : path.substr(slash + 1), parts,
+    return replaceFileAt({folderFd.get(), folder}, std::string(lastComponent(path)), parts,
                          readBits, asRead);
 }
 
