@@ -2,14 +2,15 @@
 # Builds the Debian packages from a build folder (tarnex-cli, and tarnex when the window program
 # is built), unpacks them into a temporary root and runs the unpacked tarnex-cli on an example,
 # signing included; installs both with dpkg into a root of their own and runs the installed
-# tarnex there as an ordinary user under openbox on Xvfb until its banner page has loaded;
+# tarnex there as an ordinary user under openbox on Xvfb until its banner page has loaded, and
+# runs the window start tests against it;
 # validates the desktop entry and the metainfo, has lintian and
 # hardening-check look at the packages and their programs, checks that tarnex-cli needs nothing
 # of Qt, tries the bash completion, and builds the packages again to see that the same bytes come
 # out.
-# check-package.sh BUILD_DIR SOURCE_DIR BANNER_PAGE_SERVER
+# check-package.sh BUILD_DIR SOURCE_DIR BANNER_PAGE_SERVER WINDOW_START_TESTS
 set -euo pipefail
-build=$1 source=$2 page_server=$3
+build=$1 source=$2 page_server=$3 window_tests=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -76,6 +77,11 @@ cmp -s "$work/sys/usr/bin/tarnex-cli" "$work/root/usr/bin/tarnex-cli" ||
 chmod o+x "$work"
 "$source/tests/ui/run-with-wm.sh" "$source/tests/package/installed-window.sh" "$work/sys" \
     "$page_server" "$work/window" || fail "the installed tarnex showed no banner page"
+# The window tests, against the installed program: one native window from the first map until
+# the banner has loaded, a maximized window kept, no creeping from start to start.
+TARNEX_APP_UNDER_TEST="$work/sys/usr/bin/tarnex" "$source/tests/ui/run-with-wm.sh" \
+    "$source/tests/support/run-unprivileged.sh" "$window_tests" "-*smallScreen*" ||
+    fail "the installed tarnex failed the window tests"
 
 mkdir "$work/jars"
 cp "$source/examples/hello.jar" "$work/jars/"

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,6 +168,13 @@ std::string placeOf(const std::string& id) {
            std::to_string(windowNumber(id, "Height:").value_or(-1));
 }
 
+// The program under test: the built one, or the one a package installed when the package check
+// names it.
+std::string programUnderTest() {
+    const char* installed = std::getenv("TARNEX_APP_UNDER_TEST");
+    return installed && *installed ? installed : TARNEX_APP_PATH;
+}
+
 // One start of the window program, with the banner served here.
 class WindowRun {
 public:
@@ -176,7 +184,7 @@ public:
         environment.push_back("TARNEX_AD_HOST=" + server.host());
         options.environment = std::move(environment);
         m_program =
-            std::make_unique<StartedProgram>(std::vector<std::string>{TARNEX_APP_PATH}, options);
+            std::make_unique<StartedProgram>(std::vector<std::string>{programUnderTest()}, options);
     }
 
     pid_t pid() const { return m_program->pid(); }
