@@ -52,6 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # tarnex-cli serve loads libmicrohttpd when the server starts (cli/serve/HttpLibrary.h), so no
 # binary names it: named here, at the oldest version the build accepts.
 set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libmicrohttpd12 (>= 0.9.71)")
+# The C library's translations of the system errors the catalogue has no text for.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "libc-l10n")
 # The one package of 1.0.0.1 held tarnex-cli too: this revision of the two packages takes the
 # program over from it, so that apt upgrades a machine that has it instead of stopping on a file
 # two packages claim.

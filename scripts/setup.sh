@@ -23,7 +23,7 @@ test_packages=(
     clang libclang-rt-14-dev clang-format-14 clang-tidy-14
     openbox xdotool wmctrl x11-utils
     desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion curl
-    make liburiparser-dev
+    make liburiparser-dev libc-l10n
 )
 
 packages=("${build_packages[@]}")
@@ -36,11 +36,18 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 
-# The tests check that names fold the same under a Turkish locale, where "i" is not "I".
+# The tests check that names fold the same under a Turkish locale, where "i" is not "I", and
+# that tarnex-cli speaks the user's language in the user's character set under Chinese locales
+# (the C library's own error texts come from libc-l10n).
 make_test_locale() {
-    if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
-        "${sudo[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
-    fi
+    local name charmap
+    for name in tr_TR.UTF-8 zh_CN.UTF-8 zh_CN.GBK; do
+        charmap=${name#*.}
+        # locale -a lists names as glibc normalizes them: zh_CN.utf8, zh_CN.gbk.
+        if ! locale -a 2>/dev/null | grep -qixF "${name%.*}.${charmap//-/}"; then
+            "${sudo[@]}" localedef -i "${name%.*}" -f "$charmap" "$name"
+        fi
+    done
 }
 
 missing=()

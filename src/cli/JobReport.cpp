@@ -92,7 +92,7 @@ void printJson(const JsonFields& fields) {
     if (fields.checkedSigner) {
         addSigner(object, *fields.checkedSigner);
     }
-    writeLine(stdout, object.line());
+    writeDataLine(stdout, object.line());
 }
 
 // A check compares a descriptor only when there was one to read beside a readable archive.
@@ -195,12 +195,12 @@ void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
 void JobReport::unreadableFolder(const std::string& path, int error) {
     ++m_errors;
     if (m_json) {
-        writeLine(stdout, JsonObject()
-                              .text("type", "error")
-                              .text("error", "unreadable-folder")
-                              .bytes("path", path)
-                              .bytes("reason", systemErrorText(error))
-                              .line());
+        writeDataLine(stdout, JsonObject()
+                                  .text("type", "error")
+                                  .text("error", "unreadable-folder")
+                                  .bytes("path", path)
+                                  .bytes("reason", systemErrorText(error))
+                                  .line());
         return;
     }
     writeLine(stderr, formatString(kTextCliUnreadableFolder,
@@ -225,7 +225,7 @@ void JobReport::summary(int exitStatus) const {
         summary.number("findings", m_findings);
     }
     summary.number("errors", m_errors).number("exitStatus", exitStatus);
-    writeLine(stdout, summary.line());
+    writeDataLine(stdout, summary.line());
 }
 
 }  // namespace tarnex::cli

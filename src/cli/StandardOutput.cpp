@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "cli/LocaleCodeset.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 
@@ -14,10 +15,18 @@ namespace {
 // The first error of a write to standard output; 0 while every write went through.
 int gOutputError = 0;
 
+// The character set texts for people are written in.
+LocaleCodeset gCodeset(std::string{});
+
 void noteOutcome(std::FILE* stream, bool written) {
     if (!written && stream == stdout && gOutputError == 0) {
         gOutputError = errno != 0 ? errno : EIO;
     }
+}
+
+void writeBytes(std::FILE* stream, std::string_view bytes) {
+    errno = 0;
+    noteOutcome(stream, std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size());
 }
 
 }  // namespace
@@ -38,9 +47,16 @@ void bufferStandardError() {
     std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
 }
 
+void useLocaleCodeset() {
+    gCodeset = LocaleCodeset::fromEnvironment();
+}
+
 void writeText(std::FILE* stream, std::string_view text) {
-    errno = 0;
-    noteOutcome(stream, std::fwrite(text.data(), 1, text.size(), stream) == text.size());
+    writeBytes(stream, gCodeset.fromUtf8(text));
+}
+
+void writeDataLine(std::FILE* stream, std::string_view line) {
+    writeBytes(stream, std::string(line) + '\n');
 }
 
 void flushLines() {
@@ -63,7 +79,7 @@ int finishStandardOutput(int status) {
         return status;
     }
     const std::string message =
-        formatString(kTextCliWriteError, {systemErrorText(gOutputError)}) + "\n";
+        gCodeset.fromUtf8(formatString(kTextCliWriteError, {systemErrorText(gOutputError)})) + "\n";
     std::fputs(message.c_str(), stderr);
     return status == 0 ? 1 : status;
 }

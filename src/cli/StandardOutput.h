@@ -16,10 +16,19 @@ void guardStandardStreams();
 // not one system call a line. Called once, before anything is written.
 void bufferStandardError();
 
-// Writes the line and a line break into the stream's buffer. A failed write to standard output
-// is remembered for FinishStandardOutput.
+// Converts every text written through writeLine and writeText from now on to the character set
+// of the user's locale. Called once, before anything is written.
+void useLocaleCodeset();
+
+// Writes the text, or the line and a line break, into the stream's buffer: texts for people,
+// composed in UTF-8 and converted to the locale's character set (see useLocaleCodeset). A failed
+// write to standard output is remembered for finishStandardOutput.
 void writeLine(std::FILE* stream, std::string_view line);
 void writeText(std::FILE* stream, std::string_view text);
+
+// The same for a line other programs read (JSON, which is UTF-8 in every locale): its bytes go
+// out as they are.
+void writeDataLine(std::FILE* stream, std::string_view line);
 
 // Lets out the lines written so far, standard output first; a failure is remembered as above.
 void flushLines();

@@ -421,5 +421,7 @@ int main(int argc, char** argv) {
     tarnex::cli::bufferStandardError();
     // Everything it prints, status words included, speaks the user's language.
     tarnex::setLanguage(tarnex::userLanguage());
+    // ... in its locale's character set.
+    tarnex::cli::useLocaleCodeset();
     return tarnex::cli::finishStandardOutput(run(argc, argv));
 }

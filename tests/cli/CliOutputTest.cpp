@@ -1,6 +1,12 @@
 // tarnex-cli when its standard output cannot take the report: the run fails and says so, and
 // no file of the user's takes the place of the lost output.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "CliRun.h"
 #include "TempHome.h"
@@ -109,6 +115,69 @@ TEST(CliOutputTest, namesAndValuesThatWouldHide_escapedInTextAndJson) {
         std::string::npos)
         << check.out;
     EXPECT_TRUE(hidesNothing(check.out)) << check.out;
+}
+
+// `bytes` read in `codeset`, as UTF-8; "(not <codeset>)" when they are not text of that set.
+std::string decoded(const std::string& bytes, const char* codeset) {
+    const iconv_t converter = ::iconv_open("UTF-8", codeset);
+    std::string text(bytes.size() * 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* out = text.data();
+    std::size_t outLeft = text.size();
+    const bool whole = ::iconv(converter, &in, &inLeft, &out, &outLeft) != std::size_t(-1);
+    ::iconv_close(converter);
+    text.resize(text.size() - outLeft);
+    return whole ? text : std::string("(not ") + codeset + ")";
+}
+
+// A file the C library cannot open for reading, with an error the catalogue has no text for:
+// a Unix socket (ENXIO).
+bool makeSocketFile(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Under a Chinese locale of another character set than UTF-8 (GBK on a Chinese Windows
+// machine's neighbour), what people read is in that set, as gettext and ls write it, and the C
+// library's own words for an error come in the user's language; JSON is UTF-8 in any locale.
+TEST(CliOutputTest, localeCharacterSet_textsFollowItJsonStaysUtf8) {
+    TempHome home;
+    const std::string work = home.makeFolder("work");
+    ASSERT_TRUE(makeSocketFile(work + "/游戏.jar"));
+    const std::string out = "无法打开文件\t游戏.jar\n";
+    const std::string err = "tarnex-cli: 游戏.jar: 无法打开：没有那个设备或地址\n";
+    struct Case {
+        std::string locale;
+        const char* codeset;
+    };
+    const std::vector<Case> cases = {
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LC_CTYPE= LANG=zh_CN.GBK", "GBK"},
+        {"LANGUAGE= LC_ALL=zh_CN.GBK", "GBK"},
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LC_CTYPE= LANG=zh_CN.UTF-8", "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        const CliRun text = runCli(work, "游戏.jar", "true", c.locale);
+        EXPECT_EQ(text.status, 1) << c.locale;
+        EXPECT_EQ(decoded(text.out, c.codeset), out) << c.locale;
+        EXPECT_EQ(decoded(text.err, c.codeset), err) << c.locale;
+
+        const CliRun json = runCli(work, "--json 游戏.jar", "true", c.locale);
+        EXPECT_NE(
+            json.out.find(
+                "\"path\":\"游戏.jar\",\"status\":\"cannot-open\","
+                "\"statusText\":\"无法打开文件\",\"reason\":\"无法打开：没有那个设备或地址\""),
+            std::string::npos)
+            << c.locale << json.out;
+    }
+    // The C locale's output stays the bytes scripts parse, in English.
+    const CliRun plain = runCli(work, "游戏.jar");
+    EXPECT_EQ(plain.err, "tarnex-cli: 游戏.jar: cannot open: No such device or address\n");
 }
 
 }  // namespace
