@@ -58,7 +58,7 @@ int verdictText(DescriptorCheck::Verdict verdict) {
 struct JsonFields {
     const char* type;
     std::string path, status, statusText, reason, descriptor;  // descriptor: empty when none
-    std::vector<std::string> warnings;
+    const std::vector<Warning>* warnings = nullptr;
     const std::vector<std::string>* findings = nullptr;
     std::string signer;                           // a signed conversion's signer
     const SignerReport* checkedSigner = nullptr;  // a checked signature's signer
@@ -74,6 +74,15 @@ void addSigner(JsonObject& object, const SignerReport& signer) {
         .boolean("verified", signer.verified());
 }
 
+// Each warning as {"code": its kind, the same in every language, "text": what people read}.
+std::vector<JsonObject> warningObjects(const std::vector<Warning>& warnings) {
+    std::vector<JsonObject> objects;
+    for (const Warning& warning : warnings) {
+        objects.push_back(JsonObject().text("code", warning.code).bytes("text", warning.text));
+    }
+    return objects;
+}
+
 void printJson(const JsonFields& fields) {
     JsonObject object;
     object.text("type", fields.type)
@@ -81,7 +90,7 @@ void printJson(const JsonFields& fields) {
         .text("status", fields.status)
         .bytes("statusText", fields.statusText)
         .bytesOrNull("reason", fields.reason)
-        .bytesArray("warnings", fields.warnings)
+        .objectArray("warnings", warningObjects(*fields.warnings))
         .bytesOrNull("descriptor", fields.descriptor);
     if (fields.findings) {
         object.bytesArray("findings", *fields.findings);
@@ -133,7 +142,7 @@ void JobReport::conversion(const RunItem& item, const Outcome& outcome) {
                  outcome.status == JobStatus::kDone
                      ? descriptorPathFor(item.jobPath.name, item.jobPath.folder, m_descriptors)
                      : std::string(),
-                 outcome.warnings, nullptr,
+                 &outcome.warnings, nullptr,
                  outcome.status == JobStatus::kDone ? m_signer : std::string{}});
         }
         return;
@@ -145,8 +154,8 @@ void JobReport::conversion(const RunItem& item, const Outcome& outcome) {
     if (!reason.empty()) {
         writeLine(stderr, formatString(kTextCliReason, {printable, printablePath(reason)}));
     }
-    for (const std::string& warning : outcome.warnings) {
-        writeLine(stderr, formatString(kTextCliWarning, {printable, printablePath(warning)}));
+    for (const Warning& warning : outcome.warnings) {
+        writeLine(stderr, formatString(kTextCliWarning, {printable, printablePath(warning.text)}));
     }
 }
 
@@ -168,7 +177,7 @@ void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
                    loadString(verdict),
                    reason,
                    descriptorCompared(check.verdict) ? check.descriptorPath : std::string(),
-                   check.warnings,
+                   &check.warnings,
                    &check.findings,
                    {},
                    check.signer ? &*check.signer : nullptr});
@@ -182,10 +191,11 @@ void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
                                      kFindSigner, {check.signer->subject, check.signer->notBefore,
                                                    check.signer->notAfter})));
     }
-    for (const auto* lines : {&check.findings, &check.warnings}) {
-        for (const std::string& line : *lines) {
-            writeLine(stdout, "  " + printablePath(line));
-        }
+    for (const std::string& finding : check.findings) {
+        writeLine(stdout, "  " + printablePath(finding));
+    }
+    for (const Warning& warning : check.warnings) {
+        writeLine(stdout, "  " + formatString(kTextCheckWarning, {printablePath(warning.text)}));
     }
     if (!reason.empty()) {
         writeLine(stderr, formatString(kTextCliReason, {printable, printablePath(reason)}));

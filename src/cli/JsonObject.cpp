@@ -49,6 +49,17 @@ JsonObject& JsonObject::object(std::string_view key, const JsonObject& value) {
     return member(key, value.line());
 }
 
+JsonObject& JsonObject::objectArray(std::string_view key, const std::vector<JsonObject>& values) {
+    std::string array = "[";
+    for (const JsonObject& value : values) {
+        if (array.size() > 1) {
+            array += ',';
+        }
+        array += value.line();
+    }
+    return member(key, array + "]");
+}
+
 std::string JsonObject::line() const {
     return "{" + m_members + "}";
 }

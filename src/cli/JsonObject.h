@@ -20,6 +20,7 @@ public:
     JsonObject& boolean(std::string_view key, bool value);
     JsonObject& number(std::string_view key, long long value);
     JsonObject& object(std::string_view key, const JsonObject& value);
+    JsonObject& objectArray(std::string_view key, const std::vector<JsonObject>& values);
 
     // The object as one line of JSON.
     std::string line() const;

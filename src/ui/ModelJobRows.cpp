@@ -18,8 +18,8 @@ void ModelJobRows::finishRow(const Outcome& outcome) {
     // The row's tooltip: why it failed, or what its manifest breaks; one line each, so a name
     // inside a reason or warning is escaped and never adds lines of its own.
     std::string explanation = printablePath(outcome.reason.message());
-    for (const std::string& warning : outcome.warnings) {
-        explanation += (explanation.empty() ? "" : "\n") + printablePath(warning);
+    for (const Warning& warning : outcome.warnings) {
+        explanation += (explanation.empty() ? "" : "\n") + printablePath(warning.text);
     }
     m_channel.reportFinished(m_currentId, outcome.status, std::move(explanation));
 }

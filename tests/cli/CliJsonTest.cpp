@@ -26,6 +26,11 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// A warning's record: its code and its text.
+std::string warning(const std::string& code, const std::string& text) {
+    return "{\"code\":\"" + code + "\",\"text\":" + text + "}";
+}
+
 TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
     TempHome home;
     const std::string work = home.makeFolder("work");
@@ -38,11 +43,13 @@ TEST(CliJsonTest, conversions_typedRecordsThenSummary) {
     const std::string path = "\xD3\xCE.v21.jar";
     const std::string descriptor = "\xD3\xCE.jad";
     const std::string warnings =
-        quoted(formatString(kWarnMissing, {"MIDlet-Version"})) + "," +
-        quoted(formatString(kWarnMissing, {"MIDlet-Vendor"})) + "," +
-        quoted(formatString(kWarnMissing, {"MicroEdition-Profile"})) + "," +
-        quoted(formatString(kWarnMissing, {"MicroEdition-Configuration"})) + "," +
-        quoted(loadString(kWarnNoMidlet1));
+        warning("missing-attribute", quoted(formatString(kWarnMissing, {"MIDlet-Version"}))) + "," +
+        warning("missing-attribute", quoted(formatString(kWarnMissing, {"MIDlet-Vendor"}))) + "," +
+        warning("missing-attribute", quoted(formatString(kWarnMissing, {"MicroEdition-Profile"}))) +
+        "," +
+        warning("missing-attribute",
+                quoted(formatString(kWarnMissing, {"MicroEdition-Configuration"}))) +
+        "," + warning("no-midlet-1", quoted(loadString(kWarnNoMidlet1)));
     EXPECT_EQ(run.out,
               "{\"type\":\"conversion\",\"path\":\"/nonexist\",\"status\":\"cannot-open\","
               "\"statusText\":" +
@@ -94,10 +101,51 @@ TEST(CliJsonTest, textNotUtf8_writtenAsBytesInItsArray) {
         std::string(testing::kCompleteManifest) + "MIDlet-Icon: \xFF.png\r\n";
     ASSERT_TRUE(testing::buildMidletSuite(work + "/a.jar", manifest));
     const CliRun run = runCli(work, "--json a.jar");
-    const std::string warnings = "\"warnings\":[{\"bytes\":\"" +
-                                 base64(home, formatString(kWarnIconMissing, {"\xFF.png"})) +
-                                 "\"}," + quoted(loadString(kWarnNotUtf8)) + "]";
+    const std::string warnings =
+        "\"warnings\":[" +
+        warning(
+            "icon-missing",
+            "{\"bytes\":\"" + base64(home, formatString(kWarnIconMissing, {"\xFF.png"})) + "\"}") +
+        "," + warning("not-utf-8", quoted(loadString(kWarnNotUtf8))) + "]";
     EXPECT_NE(run.out.find(warnings), std::string::npos) << run.out;
+}
+
+// Programs read a warning by its code, which is the same in every language; the text is for
+// people and carries no "warning: " of its own, in a conversion as in a check.
+TEST(CliJsonTest, warnings_sameCodesInEveryLanguageTextsWithoutPrefix) {
+    TempHome home;
+    const std::string work = home.makeFolder("work");
+    // A MIDP-1.0 suite without a vendor, whose descriptor gives another version.
+    ASSERT_TRUE(testing::buildMidletSuite(work + "/old.jar",
+                                          "MIDlet-Name: Old\r\nMIDlet-Version: 1.0\r\n"
+                                          "MicroEdition-Profile: MIDP-1.0\r\n"));
+    const auto codes = [](const std::string& out) {
+        std::vector<std::string> found;
+        const std::string key = "{\"code\":\"";
+        for (auto at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+            const auto start = at + key.size();
+            found.push_back(out.substr(start, out.find('"', start) - start));
+        }
+        return found;
+    };
+    const std::vector<std::string> conversionCodes = {"missing-attribute", "missing-attribute",
+                                                      "no-midlet-1"};
+    const std::vector<std::string> checkCodes = {"midp1-value-differs", "missing-attribute",
+                                                 "missing-attribute"};
+    for (const std::string& locale :
+         {testing::kCLocale, std::string("LANGUAGE= LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8")}) {
+        const CliRun conversion = runCli(work, "--json old.jar", "true", locale);
+        EXPECT_EQ(codes(conversion.out), conversionCodes) << locale << conversion.out;
+        ASSERT_TRUE(testing::writeFile(
+            work + "/old.jad", testing::readFile(work + "/old.jad") + "MIDlet-Version: 1.1\r\n"));
+        const CliRun check = runCli(work, "--check --json old.jar", "true", locale);
+        EXPECT_EQ(codes(check.out), checkCodes) << locale << check.out;
+        for (const std::string& out : {conversion.out, check.out}) {
+            for (const char* prefix : {"\"text\":\"warning", "\"text\":\"警告"}) {
+                EXPECT_EQ(out.find(prefix), std::string::npos) << locale << out;
+            }
+        }
+    }
 }
 
 TEST(CliJsonTest, checks_verdictFindingsAndDescriptorOnlyWhereCompared) {

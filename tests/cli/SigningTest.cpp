@@ -372,6 +372,16 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
     const auto array = [](const std::string& text) {
         return text.empty() ? std::string("[]") : "[\"" + text + "\"]";
     };
+    // The check's warnings here are all of trust, and name their kind in their code.
+    const auto warnings = [&](const Case& c) {
+        if (c.warning.empty()) {
+            return std::string("[]");
+        }
+        const char* code = c.warning == untrustedRoot || c.warning == untrustedSelf
+                               ? "signer-untrusted"
+                               : "signer-not-accepted";
+        return "[{\"code\":\"" + std::string(code) + "\",\"text\":\"" + c.warning + "\"}]";
+    };
     for (const Case& c : cases) {
         const std::string what = c.sign + " / " + c.trust;
         ASSERT_TRUE(testing::buildMidletSuite(s.work + "/game.jar", kSuiteManifest));
@@ -388,7 +398,7 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
         const bool verified = c.matches && c.holds && c.trusted;
         const CliRun strict = runCli(s.work, "--check --json --strict " + c.trust + " game.jar");
         EXPECT_EQ(strict.status, verified ? 0 : 1) << what << ": " << strict.out;
-        EXPECT_NE(strict.out.find("\"warnings\":" + array(c.warning) + ",\"descriptor\":"),
+        EXPECT_NE(strict.out.find("\"warnings\":" + warnings(c) + ",\"descriptor\":"),
                   std::string::npos)
             << what << ": " << strict.out;
         EXPECT_NE(strict.out.find("\"findings\":" + array(c.finding) + ","), std::string::npos)
@@ -402,7 +412,8 @@ TEST(SigningTest, check_trustToldApartFromSignatureAndChain) {
         const CliRun text = runCli(s.work, "--check " + c.trust + " game.jar");
         EXPECT_EQ(text.status, c.finding.empty() ? 0 : 1) << what << ": " << text.out;
         if (!c.warning.empty()) {
-            EXPECT_NE(text.out.find("\n  " + c.warning + "\n"), std::string::npos)
+            EXPECT_NE(text.out.find("\n  " + formatString(kTextCheckWarning, {c.warning}) + "\n"),
+                      std::string::npos)
                 << what << ": " << text.out;
         }
     }
@@ -417,12 +428,15 @@ TEST(SigningTest, check_expiredSigner_isAWarningOnly) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(run.out.starts_with(loadString(kCheckConsistent) + "\t")) << run.out;
     EXPECT_NE(run.out.find("CN=Expired Signer,O=Tarnex Tests"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("  " + loadString(kFindSignerExpired).substr(0, 20)), std::string::npos)
+    EXPECT_NE(run.out.find("  " + formatString(kTextCheckWarning,
+                                               {loadString(kFindSignerExpired).substr(0, 20)})),
+              std::string::npos)
         << run.out;
     // A warning, not a finding, in JSON too; it fails a strict run.
     const CliRun json = runCli(s.work, "--check --json --strict game.jar");
     EXPECT_EQ(json.status, 1);
-    EXPECT_NE(json.out.find("\"warnings\":[\"" + loadString(kFindSignerExpired).substr(0, 20)),
+    EXPECT_NE(json.out.find("\"warnings\":[{\"code\":\"signer-expired\",\"text\":\"" +
+                            loadString(kFindSignerExpired).substr(0, 20)),
               std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find("\"findings\":[]"), std::string::npos) << json.out;
@@ -482,7 +496,8 @@ TEST(SigningTest, check_weakChainsWarnAndNumberingGapsAreFindings) {
                formatString(kFindBrokenDigest, {"CN=SHA-1 Signer,O=Tarnex Tests", "SHA-1"})}}) {
         ASSERT_EQ(runCli(s.work, c.sign + " game.jar").status, 0) << c.sign;
         const CliRun run = runCli(s.work, "--check game.jar");
-        EXPECT_NE(run.out.find("\n  " + c.warning + "\n"), std::string::npos)
+        EXPECT_NE(run.out.find("\n  " + formatString(kTextCheckWarning, {c.warning}) + "\n"),
+                  std::string::npos)
             << c.sign << ": " << run.out;
     }
 

@@ -44,10 +44,10 @@ public:
     bool addsAttribute(std::string_view name) const override {
         return name == "MIDlet-Jar-RSA-SHA1";
     }
-    const std::vector<std::string>& warnings() const override { return m_warnings; }
+    const std::vector<Warning>& warnings() const override { return m_warnings; }
 
 private:
-    std::vector<std::string> m_warnings;
+    std::vector<Warning> m_warnings;
 };
 
 enum class Way { kDirectly, kSigned, kExtractionFolder };

@@ -23,7 +23,7 @@ public:
         JobPath jobPath;
         JobStatus status = JobStatus::kReady;
         Reason reason;
-        std::vector<std::string> warnings;
+        std::vector<Warning> warnings;
     };
     using FinishedHandler = std::function<void(const Row&)>;
 

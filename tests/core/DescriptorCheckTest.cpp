@@ -9,6 +9,7 @@
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -86,8 +87,9 @@ TEST_F(DescriptorCheckTest, checkFindsWhatNoLongerMatches) {
     const DescriptorCheck old = checkDescriptor("old.jar", jars);
     EXPECT_EQ(old.verdict, V::kConsistent);
     EXPECT_EQ(old.findings, std::vector<std::string>{});
-    EXPECT_EQ(old.warnings, std::vector<std::string>{
-                                formatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})});
+    const Warning differs{"midp1-value-differs",
+                          formatString(kFindMidp1Differs, {"MIDlet-Version", "1.1", "1.0"})};
+    EXPECT_EQ(old.warnings, std::vector<Warning>{differs});
     const DescriptorCheck missing = checkDescriptor("missing.jar", jars);
     EXPECT_EQ(missing.verdict, V::kCannotOpen);
     EXPECT_EQ(missing.reason.text, ReasonText::kCannotOpen);

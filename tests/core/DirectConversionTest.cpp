@@ -15,6 +15,7 @@
 #include "core/descriptor/ManifestInMemory.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -31,7 +32,7 @@ const std::string kManifest =
 
 struct Conversion {
     Outcome outcome;
-    std::vector<std::string> warnings;
+    std::vector<Warning> warnings;
     std::string descriptor;  // "(none)" when there is none
     bool extractionFolderUsed = false;
 };
@@ -377,9 +378,9 @@ TEST(DirectConversionTest, severalManifestsOrNulBytes_warnedAlikeOnBothPaths) {
     for (const Case& c : cases) {
         // What the manifest alone, the archive's only entry, is warned of.
         ASSERT_TRUE(suite(archive, {entry("META-INF/MANIFEST.MF", c.manifest)})) << c.what;
-        std::vector<std::string> expected = convertCopy(archive, false).warnings;
+        std::vector<Warning> expected = convertCopy(archive, false).warnings;
         if (!c.several.empty()) {
-            expected.insert(expected.begin(), c.several);
+            expected.insert(expected.begin(), {"several-manifests", c.several});
         }
         ASSERT_TRUE(c.build(archive)) << c.what;
         for (const bool directly : {false, true}) {
@@ -387,7 +388,8 @@ TEST(DirectConversionTest, severalManifestsOrNulBytes_warnedAlikeOnBothPaths) {
             const std::string what = c.what + std::string(directly ? ", directly" : "");
             EXPECT_EQ(got.outcome.status, JobStatus::kDone) << what;
             EXPECT_EQ(got.warnings, expected) << what;
-            EXPECT_EQ(std::count(got.warnings.begin(), got.warnings.end(), nulWarning),
+            EXPECT_EQ(std::count(got.warnings.begin(), got.warnings.end(),
+                                 Warning{"nul-bytes", nulWarning}),
                       c.nul ? 1 : 0)
                 << what;
             EXPECT_TRUE(got.descriptor.ends_with("\r\n" + c.manifest)) << what;

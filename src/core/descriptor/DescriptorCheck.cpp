@@ -17,6 +17,7 @@
 #include "core/files/UniqueFd.h"
 #include "core/text/PercentEncoding.h"
 #include "core/text/StringTable.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -81,7 +82,7 @@ public:
         for (std::string& finding : signature.findings) {
             addFinding(std::move(finding));
         }
-        for (std::string& warning : signature.warnings) {
+        for (Warning& warning : signature.warnings) {
             m_result.warnings.push_back(std::move(warning));
         }
         m_result.signer = std::move(signature.signer);
@@ -98,7 +99,7 @@ public:
 
 private:
     void warn(int text, std::initializer_list<std::string_view> values) {
-        m_result.warnings.push_back(formatString(text, values));
+        m_result.warnings.push_back(makeWarning(text, values));
     }
 
     DescriptorCheck& m_result;

@@ -9,6 +9,7 @@
 #include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/SignatureCheck.h"
 #include "core/text/Reason.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 
@@ -20,7 +21,7 @@ struct DescriptorCheck {
     std::string descriptorPath;
     Reason reason;                       // with CannotOpen: why the archive could not be read
     std::vector<std::string> findings;   // what does not match: each one makes it inconsistent
-    std::vector<std::string> warnings;   // what is doubtful but leaves the verdict as it is
+    std::vector<Warning> warnings;       // what is doubtful but leaves the verdict as it is
     std::optional<SignerReport> signer;  // for a signed descriptor
 };
 

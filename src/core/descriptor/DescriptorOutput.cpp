@@ -18,6 +18,7 @@
 #include "core/text/PercentEncoding.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -86,7 +87,7 @@ bool holdsAttribute(const ParsedManifest& manifest, std::string_view name) {
 // one already there, then the attributes added; the warnings they give, or why it failed.
 struct OwnLines {
     std::string text;  // each line ended by CR LF
-    std::vector<std::string> warnings;
+    std::vector<Warning> warnings;
     Reason why;
     // The descriptor the lines were kept from, as it was read: the new one replaces only that.
     std::optional<StillAsRead> asRead;
@@ -132,7 +133,7 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
             }
         }
         if (signatureDropped && !signing) {
-            own.warnings.push_back(loadString(kWarnSignatureDropped));
+            own.warnings.push_back(makeWarning(kWarnSignatureDropped));
         }
     }
     for (const ManifestAttribute& added : options.attributes) {
@@ -149,7 +150,7 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
             kept.erase(std::remove_if(first + 1, kept.end(), named), kept.end());
         }
         if (holdsAttribute(manifest, added.name)) {
-            own.warnings.push_back(formatString(kWarnAttributeInManifest, {added.name}));
+            own.warnings.push_back(makeWarning(kWarnAttributeInManifest, {added.name}));
         }
     }
     for (const OwnLine& line : kept) {

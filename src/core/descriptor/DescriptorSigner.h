@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text/Reason.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 
@@ -24,7 +25,7 @@ public:
     virtual bool addsAttribute(std::string_view name) const = 0;
     // What every descriptor it signs is warned of (a signer's certificate outside its dates, a
     // short key); nothing for a sound signer. The descriptors are written all the same.
-    virtual const std::vector<std::string>& warnings() const = 0;
+    virtual const std::vector<Warning>& warnings() const = 0;
 };
 
 // How the manifest goes into a descriptor that ends with attribute lines of its own: without

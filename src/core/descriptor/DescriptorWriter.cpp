@@ -24,6 +24,7 @@
 #include "core/files/ReplaceFile.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -213,7 +214,7 @@ Outcome convertArchive(const std::string& name, const std::string& folder,
     if (done != doneOutcome()) {
         return done;
     }
-    std::vector<std::string> warnings =
+    std::vector<Warning> warnings =
         manifestWarnings(parsed, report.entryNames, report.manifestEntries);
     warnings.insert(warnings.end(), done.warnings.begin(), done.warnings.end());
     if (signatureLines) {

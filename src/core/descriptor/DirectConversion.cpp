@@ -10,6 +10,7 @@
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -97,7 +98,7 @@ Outcome convertOnce(const std::string& name, const std::string& folder,
         writeDescriptor(descriptorPath, name, archiveSize,
                         {read.manifest.manifest, read.parsed, {}, watch.readBits()}, options);
     if (done.status == JobStatus::kDone) {
-        std::vector<std::string> warnings =
+        std::vector<Warning> warnings =
             manifestWarnings(read.parsed, read.present, read.manifest.manifestEntries);
         warnings.insert(warnings.end(), done.warnings.begin(), done.warnings.end());
         done.warnings = std::move(warnings);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/text/StringTable.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -139,12 +140,12 @@ public:
             const std::vector<std::string>& manifestEntries)
         : m_manifest(manifest), m_entryNames(entryNames), m_manifestEntries(manifestEntries) {}
 
-    std::vector<std::string> run() {
+    std::vector<Warning> run() {
         // First, since every other warning speaks of the manifest this one names.
         if (m_manifestEntries.size() > 1) {
             m_warnings.push_back(
-                formatString(kWarnSeveralManifests,
-                             {std::to_string(m_manifestEntries.size()), m_manifestEntries.back()}));
+                makeWarning(kWarnSeveralManifests,
+                            {std::to_string(m_manifestEntries.size()), m_manifestEntries.back()}));
         }
         for (const std::string_view name : kRequiredManifestAttributes) {
             if (!m_manifest.value(name)) {
@@ -167,7 +168,7 @@ public:
 
 private:
     void warn(int text, const std::string& detail = {}) {
-        m_warnings.push_back(formatString(text, {detail}));
+        m_warnings.push_back(makeWarning(text, {detail}));
     }
 
     void checkMidlets() {
@@ -214,14 +215,13 @@ private:
     const ParsedManifest& m_manifest;
     std::string_view m_entryNames;
     const std::vector<std::string>& m_manifestEntries;
-    std::vector<std::string> m_warnings;
+    std::vector<Warning> m_warnings;
 };
 
 }  // namespace
 
-std::vector<std::string> manifestWarnings(const ParsedManifest& manifest,
-                                          std::string_view entryNames,
-                                          const std::vector<std::string>& manifestEntries) {
+std::vector<Warning> manifestWarnings(const ParsedManifest& manifest, std::string_view entryNames,
+                                      const std::vector<std::string>& manifestEntries) {
     return Checker(manifest, entryNames, manifestEntries).run();
 }
 

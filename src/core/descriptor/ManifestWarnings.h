@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/descriptor/Manifest.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 
@@ -18,9 +19,8 @@ inline constexpr std::string_view kRequiredManifestAttributes[] = {
 // for the icons and MIDlet classes that the manifest names. `manifestEntries` are the entries
 // that were written as the manifest, in order; of more than one, the warning names the last,
 // whose bytes were used.
-std::vector<std::string> manifestWarnings(const ParsedManifest& manifest,
-                                          std::string_view entryNames,
-                                          const std::vector<std::string>& manifestEntries = {});
+std::vector<Warning> manifestWarnings(const ParsedManifest& manifest, std::string_view entryNames,
+                                      const std::vector<std::string>& manifestEntries = {});
 
 // The entries whose presence the warnings look up: all the names of the archive but these can
 // be left out of `entryNames` without changing a warning.

@@ -5,6 +5,7 @@
 
 #include "core/text/Reason.h"
 #include "core/text/TextId.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 
@@ -13,8 +14,8 @@ namespace tarnex {
 struct Outcome {
     JobStatus status = JobStatus::kDone;  // kDone, kInvalidJar, kCannotOpen or kCannotWrite
     bool needsAttention = false;
-    Reason reason;                      // for every outcome but done
-    std::vector<std::string> warnings;  // for done only; they change nothing else
+    Reason reason;                  // for every outcome but done
+    std::vector<Warning> warnings;  // for done only; they change nothing else
 
     // Two outcomes are the same when a row shows them the same: reasons and warnings explain.
     bool operator==(const Outcome& other) const {

@@ -9,6 +9,7 @@
 #include "core/descriptor/TrustedRoots.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -70,12 +71,12 @@ public:
         EVP_PKEY* key = X509_get0_pubkey(m_chain.front().get());
         if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA) {
             if (const int bits = EVP_PKEY_get_bits(key); bits < kSoundKeyBits) {
-                warn(formatString(kFindShortKey, {std::to_string(bits)}));
+                warn(makeWarning(kFindShortKey, {std::to_string(bits)}));
             }
         }
         for (const CertificateHandle& certificate : m_chain) {
             if (const std::string digest = brokenDigestOf(certificate.get()); !digest.empty()) {
-                warn(formatString(kFindBrokenDigest, {subjectText(certificate.get()), digest}));
+                warn(makeWarning(kFindBrokenDigest, {subjectText(certificate.get()), digest}));
             }
         }
     }
@@ -99,9 +100,9 @@ public:
         SignerReport report{subjectText(signer), dateText(X509_get0_notBefore(signer)),
                             dateText(X509_get0_notAfter(signer))};
         if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
-            warn(formatString(kFindSignerNotYetValid, {report.notBefore}));
+            warn(makeWarning(kFindSignerNotYetValid, {report.notBefore}));
         } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
-            warn(formatString(kFindSignerExpired, {report.notAfter}));
+            warn(makeWarning(kFindSignerExpired, {report.notAfter}));
         }
         reportWeakness();
         m_result.signer = std::move(report);
@@ -142,7 +143,7 @@ public:
         if (!untrusted || !context || !roots.store() ||
             X509_STORE_CTX_init(context.get(), roots.store(), m_chain.front().get(),
                                 untrusted.get()) != 1) {
-            warn(formatString(kFindSignerNotAccepted, {takeOpenSslError()}));
+            warn(makeWarning(kFindSignerNotAccepted, {takeOpenSslError()}));
             return false;
         }
         const bool chainTrusted = X509_verify_cert(context.get()) == 1;
@@ -158,10 +159,10 @@ public:
             case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
             case X509_V_ERR_CERT_UNTRUSTED:
                 // The chain is whole but no root of ours stands above it: say whose it claims.
-                warn(formatString(kFindSignerUntrusted, {issuerText(m_chain.back().get())}));
+                warn(makeWarning(kFindSignerUntrusted, {issuerText(m_chain.back().get())}));
                 break;
             default:
-                warn(formatString(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
+                warn(makeWarning(kFindSignerNotAccepted, {X509_verify_cert_error_string(error)}));
         }
         return false;
     }
@@ -185,7 +186,7 @@ public:
     void find(std::string text) { m_result.findings.push_back(std::move(text)); }
 
 private:
-    void warn(std::string text) { m_result.warnings.push_back(std::move(text)); }
+    void warn(Warning warning) { m_result.warnings.push_back(std::move(warning)); }
 
     const ParsedManifest& m_descriptor;
     SignatureCheck& m_result;

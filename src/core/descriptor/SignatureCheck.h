@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/Warning.h"
+
 namespace tarnex {
 
 // Who signed a suite, as its descriptor's first certificate says.
@@ -22,7 +24,7 @@ struct SignerReport {
 struct SignatureCheck {
     std::optional<SignerReport> signer;  // when the first certificate could be read
     std::vector<std::string> findings;   // what breaks the signature: the pair is inconsistent
-    std::vector<std::string> warnings;   // what is doubtful but leaves the signature whole
+    std::vector<Warning> warnings;       // what is doubtful but leaves the signature whole
 };
 
 }  // namespace tarnex

@@ -15,6 +15,7 @@
 #include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 namespace {
@@ -217,30 +218,29 @@ bool loadCertificates(const std::string& path, SigningIdentity& identity, Reason
 }
 
 // What is doubtful about a sound identity: it still signs, as a device decides for itself.
-std::vector<std::string> identityWarnings(const SigningIdentity& identity) {
-    std::vector<std::string> warnings;
+std::vector<Warning> identityWarnings(const SigningIdentity& identity) {
+    std::vector<Warning> warnings;
     X509* signer = identity.chain.front().get();
     if (X509_cmp_current_time(X509_get0_notBefore(signer)) > 0) {
         warnings.push_back(
-            formatString(kWarnSignerNotYetValid, {dateText(X509_get0_notBefore(signer))}));
+            makeWarning(kWarnSignerNotYetValid, {dateText(X509_get0_notBefore(signer))}));
     } else if (X509_cmp_current_time(X509_get0_notAfter(signer)) < 0) {
-        warnings.push_back(
-            formatString(kWarnSignerExpired, {dateText(X509_get0_notAfter(signer))}));
+        warnings.push_back(makeWarning(kWarnSignerExpired, {dateText(X509_get0_notAfter(signer))}));
     }
     if (const int bits = EVP_PKEY_get_bits(identity.key.get()); bits < kSoundKeyBits) {
-        warnings.push_back(formatString(kWarnShortKey, {std::to_string(bits)}));
+        warnings.push_back(makeWarning(kWarnShortKey, {std::to_string(bits)}));
     }
     for (const CertificateHandle& certificate : identity.chain) {
         if (const std::string digest = brokenDigestOf(certificate.get()); !digest.empty()) {
             warnings.push_back(
-                formatString(kWarnBrokenDigest, {subjectText(certificate.get()), digest}));
+                makeWarning(kWarnBrokenDigest, {subjectText(certificate.get()), digest}));
         }
     }
     // A device refuses a chain whose issuers are no authorities, as openssl verify does.
     for (std::size_t i = 1; i < identity.chain.size(); ++i) {
         if (X509_check_ca(identity.chain[i].get()) == 0) {
             warnings.push_back(
-                formatString(kWarnIssuerNotCa, {subjectText(identity.chain[i].get())}));
+                makeWarning(kWarnIssuerNotCa, {subjectText(identity.chain[i].get())}));
         }
     }
     return warnings;

@@ -7,6 +7,7 @@
 #include "core/descriptor/OpenSslHandles.h"
 #include "core/descriptor/SigningService.h"
 #include "core/text/Reason.h"
+#include "core/text/Warning.h"
 
 namespace tarnex {
 
@@ -16,7 +17,7 @@ struct SigningIdentity {
     KeyHandle key;
     std::vector<CertificateHandle> chain;
     std::string signerSubject;
-    std::vector<std::string> warnings;  // what each descriptor it signs is warned of
+    std::vector<Warning> warnings;  // what each descriptor it signs is warned of
 };
 
 // Reads and checks the key and its certificates before any archive is touched: the key must be

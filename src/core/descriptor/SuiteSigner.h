@@ -15,7 +15,7 @@ public:
     std::optional<std::string> signatureLines(int archiveFd, std::uint64_t size,
                                               Reason& why) const override;
     bool addsAttribute(std::string_view name) const override;
-    const std::vector<std::string>& warnings() const override { return m_identity.warnings; }
+    const std::vector<Warning>& warnings() const override { return m_identity.warnings; }
 
     const std::string& signerSubject() const { return m_identity.signerSubject; }
 

@@ -51,6 +51,7 @@ enum TextId : int {
     kTextCliPathList = 1015,
     kTextCliOutputFolder = 1016,
     kTextCliBadJobs = 1017,
+    kTextCheckWarning = 1018,
     kTextCliCannotSign = 1050,
     kTextCliNeedsSign = 1051,
     kTextCliSignWithCheck = 1052,
