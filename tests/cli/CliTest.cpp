@@ -260,7 +260,10 @@ TEST(CliTest, convertThenCheck_agree) {
         const CliRun check = runCli(work, "--check dist");
         EXPECT_EQ(check.status, 0) << signing << check.out;
         EXPECT_NE(
-            check.out.find("\n  " + formatString(kFindManifestLacks, {"MIDlet-Vendor"}) + "\n"),
+            check.out.find("\n  " +
+                           formatString(kTextCheckWarning,
+                                        {formatString(kFindManifestLacks, {"MIDlet-Vendor"})}) +
+                           "\n"),
             std::string::npos)
             << check.out;
         for (const Suite& suite : suites) {

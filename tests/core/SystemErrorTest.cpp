@@ -42,11 +42,14 @@ TEST(SystemErrorTest, commonErrors_fromTheCatalogueInEachLanguage) {
         EXPECT_EQ(systemErrorText(c.error, Language::kEnglish), std::strerror(c.error)) << c.error;
         EXPECT_EQ(systemErrorText(c.error, Language::kSimplifiedChinese), c.chinese) << c.error;
     }
-    // Any other error in the system's words, whatever the language.
-    for (const int other : {EBUSY, ENODATA, EXDEV}) {
-        for (const Language language : {Language::kEnglish, Language::kSimplifiedChinese}) {
-            EXPECT_EQ(systemErrorText(other, language), std::strerror(other)) << other;
-        }
+    // Any other error in the C library's own words, in the language asked for (its Chinese
+    // translations, libc-l10n, and a zh_CN locale are installed here), always in UTF-8.
+    for (const Case& other : {Case{EBUSY, "Device or resource busy", "设备或资源忙"},
+                              Case{ENODATA, "No data available", "没有可用的数据"},
+                              Case{ENXIO, "No such device or address", "没有那个设备或地址"}}) {
+        EXPECT_EQ(systemErrorText(other.error, Language::kEnglish), other.english) << other.error;
+        EXPECT_EQ(systemErrorText(other.error, Language::kSimplifiedChinese), other.chinese)
+            << other.error;
     }
 }
 
