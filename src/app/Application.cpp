@@ -15,6 +15,7 @@
 #include "banner/BannerAddress.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
@@ -34,7 +35,7 @@ Application::StartRequest Application::parseCommandLine(int argc, const char* co
             return request;
         case CommandLine::Action::kUsageError:
             request.action = Action::kUsageError;
-            request.error = formatString(kTextAppUnknownOption, {printablePath(line.badOption)});
+            request.error = formatString(kTextAppUnknownOption, {printableText(line.badOption)});
             return request;
         case CommandLine::Action::kRun:
             break;

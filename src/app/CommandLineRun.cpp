@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "ui/JobListModel.h"
 #include "ui/MainWindow.h"
@@ -48,7 +48,7 @@ void CommandLineRun::onPassEnded(bool needsAttention) {
 std::string CommandLineRun::report(const JobListModel& rows) {
     std::string report;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        report += loadString(rows.rowStatus(row)) + "\t" + printablePath(rows.path(row));
+        report += loadString(rows.rowStatus(row)) + "\t" + printableText(rows.path(row));
         if (const QString explanation = rows.explanationLine(row); !explanation.isEmpty()) {
             report += "\t" + explanation.toStdString();
         }

@@ -6,7 +6,7 @@
 
 #include "cli/JsonObject.h"
 #include "cli/StandardOutput.h"
-#include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 
@@ -147,15 +147,15 @@ void JobReport::conversion(const RunItem& item, const Outcome& outcome) {
         }
         return;
     }
-    const std::string printable = printablePath(path);
+    const std::string printable = printableText(path);
     if (shown && !m_descriptors.toStandardOutput) {
         writeLine(stdout, loadString(outcome.status) + "\t" + printable);
     }
     if (!reason.empty()) {
-        writeLine(stderr, formatString(kTextCliReason, {printable, printablePath(reason)}));
+        writeLine(stderr, formatString(kTextCliReason, {printable, printableText(reason)}));
     }
     for (const Warning& warning : outcome.warnings) {
-        writeLine(stderr, formatString(kTextCliWarning, {printable, printablePath(warning.text)}));
+        writeLine(stderr, formatString(kTextCliWarning, {printable, printableText(warning.text)}));
     }
 }
 
@@ -183,22 +183,22 @@ void JobReport::check(const RunItem& item, const DescriptorCheck& check) {
                    check.signer ? &*check.signer : nullptr});
         return;
     }
-    const std::string printable = printablePath(path);
+    const std::string printable = printableText(path);
     writeLine(stdout, loadString(verdict) + "\t" + printable);
     // Who signed comes first: information, neither a finding nor a warning.
     if (check.signer) {
-        writeLine(stdout, "  " + printablePath(formatString(
+        writeLine(stdout, "  " + printableText(formatString(
                                      kFindSigner, {check.signer->subject, check.signer->notBefore,
                                                    check.signer->notAfter})));
     }
     for (const std::string& finding : check.findings) {
-        writeLine(stdout, "  " + printablePath(finding));
+        writeLine(stdout, "  " + printableText(finding));
     }
     for (const Warning& warning : check.warnings) {
-        writeLine(stdout, "  " + formatString(kTextCheckWarning, {printablePath(warning.text)}));
+        writeLine(stdout, "  " + formatString(kTextCheckWarning, {printableText(warning.text)}));
     }
     if (!reason.empty()) {
-        writeLine(stderr, formatString(kTextCliReason, {printable, printablePath(reason)}));
+        writeLine(stderr, formatString(kTextCliReason, {printable, printableText(reason)}));
     }
 }
 
@@ -214,7 +214,7 @@ void JobReport::unreadableFolder(const std::string& path, int error) {
         return;
     }
     writeLine(stderr, formatString(kTextCliUnreadableFolder,
-                                   {printablePath(path), systemErrorText(error)}));
+                                   {printableText(path), systemErrorText(error)}));
 }
 
 void JobReport::summary(int exitStatus) const {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli/RunItems.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/DescriptorCheck.h"
-#include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/Outcome.h"
 
 namespace tarnex::cli {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/descriptor/SignatureAttributes.h"
-#include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::cli {
@@ -35,7 +35,7 @@ void setWorkers(Options& options, const char* value) {
     options.workers = parseWorkerCount(value);
     if (options.workers == 0) {
         options.action = Options::Action::kUsageError;
-        options.problem = formatString(kTextCliBadJobs, {printablePath(value)});
+        options.problem = formatString(kTextCliBadJobs, {printableText(value)});
     }
 }
 
@@ -100,7 +100,7 @@ void addAttribute(Options& options, const char* value) {
     const std::string_view name = given.substr(0, equals);
     if (equals == std::string_view::npos || !isAttributeName(name)) {
         options.action = Options::Action::kUsageError;
-        options.problem = formatString(kTextCliBadAttribute, {printablePath(given)});
+        options.problem = formatString(kTextCliBadAttribute, {printableText(given)});
         return;
     }
     const std::string_view attributeValue = given.substr(equals + 1);
@@ -253,7 +253,7 @@ std::string refusal(OptionRows rows, int result, std::span<char*> arguments) {
         return loadString(kTextCliPassphraseArgument);
     }
     // Shown on standard error as the user wrote it, escaped as names are.
-    const std::string shown = printablePath(written);
+    const std::string shown = printableText(written);
     if (result == ':') {
         return formatString(kTextCliMissingArgument, {shown});
     }

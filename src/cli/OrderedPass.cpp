@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorLedger.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "cli/RunItems.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/Outcome.h"
 
 namespace tarnex::cli {

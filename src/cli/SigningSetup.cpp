@@ -1,7 +1,7 @@
 #include "cli/SigningSetup.h"
 
 #include "cli/SigningModule.h"
-#include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex::cli {
@@ -36,7 +36,7 @@ SigningSetup setUpSigning(const Options& options) {
                       why)
                 : LoadedSigner{};
     if (!signer.signer) {
-        return {{}, formatString(kTextCliCannotSign, {printablePath(why.message())})};
+        return {{}, formatString(kTextCliCannotSign, {printableText(why.message())})};
     }
     return {std::move(signer), {}};
 }

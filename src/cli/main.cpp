@@ -25,10 +25,12 @@
 #include "cli/StandardOutput.h"
 #include "cli/serve/Serve.h"
 #include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/descriptor/SigningService.h"
 #include "core/files/Paths.h"
 #include "core/files/ReplaceFile.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 #include "core/text/UserLanguage.h"
@@ -106,7 +108,7 @@ public:
 
 private:
     static std::string listProblem(const std::string& file, const std::string& why) {
-        return tarnex::formatString(tarnex::kTextCliPathList, {tarnex::printablePath(file), why});
+        return tarnex::formatString(tarnex::kTextCliPathList, {tarnex::printableText(file), why});
     }
 
     const Options& m_options;
@@ -121,7 +123,7 @@ private:
 std::string prepareOutputFolder(const std::string& given, std::string& folder) {
     if (const int error = given.empty() ? ENOTDIR : tarnex::cli::folderError(given); error != 0) {
         return tarnex::formatString(tarnex::kTextCliOutputFolder,
-                                    {tarnex::printablePath(given), tarnex::systemErrorText(error)});
+                                    {tarnex::printableText(given), tarnex::systemErrorText(error)});
     }
     // The root stays "/": an empty folder would mean no -d at all.
     folder = tarnex::withoutTrailingSlashes(given);
@@ -137,7 +139,7 @@ std::string prepareOutputFolder(const std::string& given, std::string& folder) {
 std::string holdOutputFolder(const std::string& folder, tarnex::UniqueFd& fd) {
     fd.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
-        return tarnex::formatString(tarnex::kTextCliOutputFolder, {tarnex::printablePath(folder),
+        return tarnex::formatString(tarnex::kTextCliOutputFolder, {tarnex::printableText(folder),
                                                                    tarnex::systemErrorText(errno)});
     }
     return {};
@@ -219,7 +221,7 @@ std::string prepareTrustedRoots(const Options& options,
     }
     return roots ? std::string{}
                  : tarnex::formatString(tarnex::kTextCliTrust,
-                                        {tarnex::printablePath(why.message())});
+                                        {tarnex::printableText(why.message())});
 }
 
 // Checks signatures through the signing module, loaded by the first signed descriptor met; a

@@ -1,6 +1,7 @@
 #include "ui/ModelJobRows.h"
 
 #include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 
 namespace tarnex {
 
@@ -17,9 +18,9 @@ std::optional<JobPath> ModelJobRows::beginNextRow() {
 void ModelJobRows::finishRow(const Outcome& outcome) {
     // The row's tooltip: why it failed, or what its manifest breaks; one line each, so a name
     // inside a reason or warning is escaped and never adds lines of its own.
-    std::string explanation = printablePath(outcome.reason.message());
+    std::string explanation = printableText(outcome.reason.message());
     for (const Warning& warning : outcome.warnings) {
-        explanation += (explanation.empty() ? "" : "\n") + printablePath(warning.text);
+        explanation += (explanation.empty() ? "" : "\n") + printableText(warning.text);
     }
     m_channel.reportFinished(m_currentId, outcome.status, std::move(explanation));
 }

@@ -8,7 +8,7 @@
 #include "CliRun.h"
 #include "TestPki.h"
 #include "ZipBuilder.h"
-#include "core/files/Paths.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {

@@ -17,7 +17,7 @@
 #include "TempHome.h"
 #include "TestPki.h"
 #include "ZipBuilder.h"
-#include "core/files/Paths.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/files/UniqueFd.h"
 #include "core/text/StringTable.h"
 

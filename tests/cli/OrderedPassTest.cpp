@@ -13,6 +13,7 @@
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "cli/OrderedPass.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/files/Paths.h"
 
 namespace tarnex::cli {

@@ -10,7 +10,7 @@
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/DirectConversion.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
@@ -41,7 +41,7 @@ struct ConversionFolder {
 
     // Converts `jars`/`name` through the extraction folder.
     Outcome convert(const std::string& name, const std::atomic<bool>* stopRequested = nullptr) {
-        return convertArchive(name, jars, buffer, site, stopRequested);
+        return convertArchive(name, jars, buffer, site, {}, stopRequested);
     }
     // Converts `jars`/`name` as a run of this one archive does: through the extraction folder
     // that the environment names now, held for this conversion alone and let go after it.

@@ -7,7 +7,7 @@
 
 #include "ConversionFixture.h"
 #include "core/descriptor/DescriptorCheck.h"
-#include "core/files/Paths.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/text/StringTable.h"
 #include "core/text/Warning.h"
 

@@ -160,7 +160,7 @@ TEST_F(DescriptorSafetyTest, updateAndAnEditorsSave_saveNeverLost) {
                 ASSERT_EQ(std::rename(saved.c_str(), jad.c_str()), 0);
             }
         });
-        const Outcome outcome = convertArchive("game.jar", jars, buffer, site, nullptr, update);
+        const Outcome outcome = convertArchive("game.jar", jars, buffer, site, update);
         runBeforeRenamingForTesting({});
         if (keepsSaving) {
             EXPECT_EQ(outcome.status, JobStatus::kCannotWrite);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "ConversionFixture.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"
 #include "core/files/ReplaceFile.h"

@@ -11,7 +11,7 @@
 #include "ConversionFixture.h"
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
-#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/DescriptorFile.h"
 #include "core/descriptor/ManifestInMemory.h"
 #include "core/files/FixedPaths.h"
 #include "core/text/StringTable.h"

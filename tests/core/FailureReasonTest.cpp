@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ConversionFixture.h"
-#include "core/files/Paths.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {

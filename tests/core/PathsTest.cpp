@@ -5,7 +5,9 @@
 #include "TempHome.h"
 #include "ZipBuilder.h"
 
+#include "core/descriptor/DescriptorName.h"
 #include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 
 namespace tarnex {
 namespace {
@@ -84,7 +86,7 @@ TEST(PathsTest, withoutExtension_cutsLastComponentOnly) {
     EXPECT_EQ(withoutExtension("/a/x.tar.gz"), "/a/x.tar");
 }
 
-TEST(PathsTest, printablePath_escapesWhatWouldHideOrBreakTheLine) {
+TEST(PathsTest, printableText_escapesWhatWouldHideOrBreakTheLine) {
     struct Case {
         std::string text, shown;
     };
@@ -112,7 +114,7 @@ TEST(PathsTest, printablePath_escapesWhatWouldHideOrBreakTheLine) {
         {"\xF0\x9F\x8E\xAE.jar", "\xF0\x9F\x8E\xAE.jar"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(printablePath(c.text), c.shown) << c.shown;
+        EXPECT_EQ(printableText(c.text), c.shown) << c.shown;
     }
 }
 

@@ -21,7 +21,7 @@
 #include "TempHome.h"
 #include "ZipBuilder.h"
 #include "core/archive/ManifestExtraction.h"
-#include "core/descriptor/DescriptorCheck.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/files/CaseInsensitiveNames.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FileAttributes.h"

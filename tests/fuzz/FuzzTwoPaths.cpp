@@ -10,7 +10,7 @@
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/DirectConversion.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"

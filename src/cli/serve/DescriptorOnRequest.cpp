@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "cli/serve/SuiteReading.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/DescriptorCheck.h"
-#include "core/descriptor/DescriptorOutput.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/DescriptorFile.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/descriptor/Manifest.h"
 #include "core/files/ReadLoop.h"
 #include "core/text/StringTable.h"

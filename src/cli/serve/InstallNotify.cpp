@@ -1,8 +1,8 @@
 #include "cli/serve/InstallNotify.h"
 
 #include "core/descriptor/Manifest.h"
-#include "core/files/Paths.h"
 #include "core/text/AsciiCase.h"
+#include "core/text/PrintableText.h"
 
 namespace tarnex::cli {
 
@@ -20,8 +20,8 @@ std::optional<std::string> installStatus(std::string_view body) {
 
 std::string notifyLine(std::string_view status, std::string_view archivePath,
                        std::string_view userAgent) {
-    return printablePath(status) + "\t" + printablePath(archivePath) + "\t" +
-           printablePath(userAgent);
+    return printableText(status) + "\t" + printableText(archivePath) + "\t" +
+           printableText(userAgent);
 }
 
 }  // namespace tarnex::cli

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/descriptor/DescriptorName.h"
 #include "core/text/PercentEncoding.h"
 
 namespace tarnex::cli {

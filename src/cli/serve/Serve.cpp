@@ -8,7 +8,7 @@
 #include "cli/serve/HttpServer.h"
 #include "cli/serve/ListenAddress.h"
 #include "cli/serve/ServedSuites.h"
-#include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 
@@ -30,10 +30,10 @@ ServedSuites findSuites(const std::vector<std::string>& folders) {
     ServedSuites::Reports reports;
     reports.unreadableFolder = [](const std::string& folder, int error) {
         writeLine(stderr, formatString(kTextCliUnreadableFolder,
-                                       {printablePath(folder), systemErrorText(error)}));
+                                       {printableText(folder), systemErrorText(error)}));
     };
     reports.leftOut = [](const std::string& path, const Reason& why) {
-        writeLine(stderr, formatString(kTextCliReason, {printablePath(path), why.message()}));
+        writeLine(stderr, formatString(kTextCliReason, {printableText(path), why.message()}));
     };
     ServedSuites suites = ServedSuites::find(folders, reports);
     flushLines();
@@ -48,11 +48,11 @@ ServerOutput serverOutput() {
     };
     output.warning = [](const std::string& path, const std::string& text) {
         writeLine(stderr,
-                  formatString(kTextCliWarning, {printablePath(path), printablePath(text)}));
+                  formatString(kTextCliWarning, {printableText(path), printableText(text)}));
         flushLines();
     };
     output.failed = [](const std::string& path, const std::string& why) {
-        writeLine(stderr, formatString(kTextCliReason, {printablePath(path), printablePath(why)}));
+        writeLine(stderr, formatString(kTextCliReason, {printableText(path), printableText(why)}));
         flushLines();
     };
     return output;
@@ -70,7 +70,7 @@ int serve(const Options& options) {
     std::optional<ListenAddress> address = parseListenAddress(options.listen.value_or(""));
     if (!address || (options.listen && options.listen->empty())) {
         return serveUsageFailure(
-            formatString(kTextServeBadListen, {printablePath(*options.listen)}));
+            formatString(kTextServeBadListen, {printableText(*options.listen)}));
     }
     if (options.paths.empty()) {
         return serveUsageFailure(loadString(kTextServeNoFolder));

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "core/archive/ArchiveFile.h"
-#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/DescriptorFile.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestInMemory.h"
 #include "core/descriptor/ManifestWarnings.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/SignatureCheck.h"
 #include "core/text/Reason.h"
 #include "core/text/Warning.h"

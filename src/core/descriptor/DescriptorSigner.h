@@ -28,13 +28,4 @@ public:
     virtual const std::vector<Warning>& warnings() const = 0;
 };
 
-// How the manifest goes into a descriptor that ends with attribute lines of its own: without
-// the blank line that ends it (no blank line stands inside a descriptor), and with a line
-// break after its last line where that has none.
-struct ManifestBeforeLines {
-    std::string_view kept;
-    std::string_view lineBreak;  // "\r\n" or nothing
-};
-ManifestBeforeLines manifestBeforeAddedLines(std::string_view manifest);
-
 }  // namespace tarnex

@@ -4,8 +4,7 @@
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/ArchiveWatch.h"
 #include "core/archive/DirectManifest.h"
-#include "core/descriptor/DescriptorCheck.h"
-#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/DescriptorFile.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestWarnings.h"
 #include "core/files/Paths.h"
@@ -63,7 +62,7 @@ Outcome convertOnce(const std::string& name, const std::string& folder,
                     std::span<char> manifestBuffer, ExtractionSite& site,
                     const DescriptorOptions& options, const std::atomic<bool>* stopRequested) {
     const auto throughExtraction = [&] {
-        return convertArchive(name, folder, manifestBuffer, site, stopRequested, options);
+        return convertArchive(name, folder, manifestBuffer, site, options, stopRequested);
     };
     // Signing reads the whole archive anyway; one way of signing serves both readers.
     if (options.signer) {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 
 namespace tarnex {
 

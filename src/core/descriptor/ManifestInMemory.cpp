@@ -2,7 +2,7 @@
 
 #include "core/archive/ArchiveBytes.h"
 #include "core/archive/DirectManifest.h"
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 
 namespace tarnex {
 namespace {

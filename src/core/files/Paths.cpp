@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/text/Utf8.h"
-
 namespace tarnex {
 
 JobPath splitJobPath(std::string_view path) {
@@ -126,65 +124,8 @@ std::string withoutExtension(std::string_view path) {
     return std::string(path.substr(0, dot));
 }
 
-std::string descriptorNameFor(const std::string& archiveName, DescriptorStem stem) {
-    if (stem == DescriptorStem::kWholeStem) {
-        return archiveName.substr(0, archiveName.rfind('.')) + ".jad";
-    }
-    const auto dot = archiveName.find('.');
-    return (dot == std::string::npos ? std::string{} : archiveName.substr(0, dot)) + ".jad";
-}
-
 std::string pathInFolder(std::string_view folder, std::string_view name) {
     return folder == "." ? std::string(name) : joinPath(folder, name);
-}
-
-namespace {
-
-void appendOctal(std::string& out, unsigned char byte) {
-    const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
-                          char('0' + (byte & 7))};
-    out.append(octal, sizeof octal);
-}
-
-}  // namespace
-
-std::string printablePath(std::string_view path) {
-    static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
-    static constexpr std::string_view kLetters = "abtnvfr";
-    std::string printable;
-    printable.reserve(path.size());
-    for (std::size_t at = 0; at < path.size();) {
-        const char c = path[at];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            // A byte that starts no well-formed character is escaped alone, and the bytes after
-            // it are judged afresh. A C1 control or a line or paragraph separator is escaped
-            // whole, byte by byte: terminals and text views would act on it, not show it.
-            const std::size_t length = utf8SequenceLength(path, at);
-            const std::string_view sequence = path.substr(at, std::max<std::size_t>(length, 1));
-            if (length == 0 || isHiddenBreakOrControl(utf8CodePoint(path, at, length))) {
-                for (const char part : sequence) {
-                    appendOctal(printable, static_cast<unsigned char>(part));
-                }
-            } else {
-                printable.append(sequence);
-            }
-            at += sequence.size();
-            continue;
-        }
-        ++at;
-        if (c == '\\') {
-            printable += "\\\\";
-        } else if (const auto named = kNamed.find(c); c != 0 && named != std::string_view::npos) {
-            printable += '\\';
-            printable += kLetters[named];
-        } else if (byte < 0x20 || byte == 0x7F) {
-            appendOctal(printable, byte);
-        } else {
-            printable += c;
-        }
-    }
-    return printable;
 }
 
 bool hasDotDotComponent(std::string_view path) {

@@ -1,8 +1,8 @@
 #include "core/pass/ConversionPass.h"
 
 #include "core/archive/ArchiveFile.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/DescriptorLedger.h"
-#include "core/descriptor/DescriptorWriter.h"
 #include "core/descriptor/DirectConversion.h"
 #include "core/files/ExtractionLock.h"
 #include "core/files/FixedPaths.h"

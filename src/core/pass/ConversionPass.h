@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 #include "core/files/Paths.h"
 
 namespace tarnex {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "core/files/Paths.h"
+#include "core/text/PrintableText.h"
 #include "core/text/Utf8.h"
 
 namespace tarnex {
@@ -36,12 +36,12 @@ std::optional<std::string> fromGb18030(std::string_view bytes) {
 
 std::string displayText(std::string_view bytes) {
     if (isWellFormedUtf8(bytes)) {
-        return printablePath(bytes);
+        return printableText(bytes);
     }
     if (const std::optional<std::string> decoded = fromGb18030(bytes)) {
-        return printablePath(*decoded);
+        return printableText(*decoded);
     }
-    return printablePath(bytes);
+    return printableText(bytes);
 }
 
 }  // namespace tarnex

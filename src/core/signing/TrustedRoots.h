@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/descriptor/OpenSslHandles.h"
+#include "core/signing/OpenSslHandles.h"
 #include "core/text/Reason.h"
 
 namespace tarnex {

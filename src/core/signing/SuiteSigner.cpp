@@ -1,7 +1,7 @@
-#include "core/descriptor/SuiteSigner.h"
+#include "core/signing/SuiteSigner.h"
 
 #include "core/descriptor/SignatureAttributes.h"
-#include "core/descriptor/SuiteSignature.h"
+#include "core/signing/SuiteSignature.h"
 
 namespace tarnex {
 

@@ -1,4 +1,4 @@
-#include "core/descriptor/SuiteSignature.h"
+#include "core/signing/SuiteSignature.h"
 
 #include <openssl/objects.h>
 

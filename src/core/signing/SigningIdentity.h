@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/descriptor/OpenSslHandles.h"
 #include "core/descriptor/SigningService.h"
+#include "core/signing/OpenSslHandles.h"
 #include "core/text/Reason.h"
 #include "core/text/Warning.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/descriptor/DescriptorSigner.h"
-#include "core/descriptor/SigningIdentity.h"
+#include "core/signing/SigningIdentity.h"
 
 namespace tarnex {
 

@@ -1,4 +1,4 @@
-#include "core/descriptor/TrustedRoots.h"
+#include "core/signing/TrustedRoots.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>

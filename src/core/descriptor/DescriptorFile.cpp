@@ -1,4 +1,4 @@
-#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/DescriptorFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +22,28 @@
 
 namespace tarnex {
 namespace {
+
+// How the manifest goes into a descriptor that ends with attribute lines of its own: without
+// the blank line that ends it (no blank line stands inside a descriptor), and with a line
+// break after its last line where that has none.
+struct ManifestBeforeLines {
+    std::string_view kept;
+    std::string_view lineBreak;  // "\r\n" or nothing
+};
+
+ManifestBeforeLines manifestBeforeAddedLines(std::string_view manifest) {
+    const std::size_t lastText = manifest.find_last_not_of("\r\n");
+    if (lastText == std::string_view::npos) {
+        return {};  // nothing but line breaks, or nothing at all
+    }
+    std::size_t end = lastText + 1;
+    if (end == manifest.size()) {
+        return {manifest, "\r\n"};
+    }
+    // Keep the last line's own line end (CR LF, LF or CR), drop the empty lines after it.
+    end += manifest.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    return {manifest.substr(0, end), {}};
+}
 
 // How often an update reads a descriptor that keeps being saved under it before it gives up.
 constexpr int kDescriptorReadAttempts = 3;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/descriptor/OpenSslHandles.h"
+#include "core/signing/OpenSslHandles.h"
 #include "core/text/Reason.h"
 
 // The pieces a signed descriptor is made of and checked with: the RSA signature (PKCS #1 v1.5

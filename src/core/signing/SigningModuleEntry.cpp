@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "TarnexConfig.h"
-#include "core/descriptor/OpenSslSigning.h"
+#include "core/signing/OpenSslSigning.h"
 #include "core/text/StringTable.h"
 
 // The module holds its own copy of the catalogue, which speaks the language the program chose.

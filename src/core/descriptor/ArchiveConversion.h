@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/archive/ManifestExtraction.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/Outcome.h"
-#include "core/files/Paths.h"
 #include "core/files/UniqueFd.h"
 
 namespace tarnex {
@@ -84,7 +84,7 @@ Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
 // the lines after the manifest as they say; left as they are, the bytes are those above.
 Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
-                       const std::atomic<bool>* stopRequested = nullptr,
-                       const DescriptorOptions& options = {});
+                       const DescriptorOptions& options = {},
+                       const std::atomic<bool>* stopRequested = nullptr);
 
 }  // namespace tarnex

@@ -1,4 +1,4 @@
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include "core/archive/ArchiveWatch.h"
 #include "core/archive/DirectManifest.h"
 #include "core/archive/ManifestExtraction.h"
-#include "core/descriptor/DescriptorCheck.h"
-#include "core/descriptor/DescriptorOutput.h"
+#include "core/descriptor/DescriptorFile.h"
+#include "core/descriptor/DescriptorName.h"
 #include "core/descriptor/DescriptorSigner.h"
 #include "core/descriptor/Manifest.h"
 #include "core/descriptor/ManifestWarnings.h"
@@ -173,7 +173,7 @@ Outcome extractManifest(const std::string& archivePath, UniqueFd archiveFile,
 
 Outcome convertArchive(const std::string& name, const std::string& folder,
                        std::span<char> manifestBuffer, ExtractionSite& site,
-                       const std::atomic<bool>* stopRequested, const DescriptorOptions& options) {
+                       const DescriptorOptions& options, const std::atomic<bool>* stopRequested) {
     const std::string archivePath = pathInFolder(folder, name);
     const std::string descriptorPath = descriptorPathFor(name, folder, options);
     const DescriptorSigner* signer = options.signer;

@@ -1,4 +1,4 @@
-#include "core/descriptor/SigningIdentity.h"
+#include "core/signing/SigningIdentity.h"
 
 #include <openssl/crypto.h>
 #include <openssl/decoder.h>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/descriptor/SuiteSignature.h"
 #include "core/files/FileReadWrite.h"
 #include "core/files/ReadLoop.h"
+#include "core/signing/SuiteSignature.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 #include "core/text/Warning.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/descriptor/DescriptorWriter.h"
+#include "core/descriptor/ArchiveConversion.h"
 
 namespace tarnex {
 

@@ -3,10 +3,10 @@
 #include <openssl/x509v3.h>
 
 #include "core/descriptor/Manifest.h"
-#include "core/descriptor/OpenSslSigning.h"
 #include "core/descriptor/SignatureAttributes.h"
-#include "core/descriptor/SuiteSignature.h"
-#include "core/descriptor/TrustedRoots.h"
+#include "core/signing/OpenSslSigning.h"
+#include "core/signing/SuiteSignature.h"
+#include "core/signing/TrustedRoots.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/StringTable.h"
 #include "core/text/Warning.h"

@@ -1,7 +1,7 @@
-#include "core/descriptor/OpenSslSigning.h"
+#include "core/signing/OpenSslSigning.h"
 
-#include "core/descriptor/SuiteSigner.h"
-#include "core/descriptor/TrustedRoots.h"
+#include "core/signing/SuiteSigner.h"
+#include "core/signing/TrustedRoots.h"
 
 namespace tarnex {
 namespace {
