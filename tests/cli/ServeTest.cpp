@@ -681,6 +681,8 @@ TEST_F(ServeTest, validators_conditionalRequestsAndResumesAcrossARebuild) {
         {{"If-Modified-Since: Tue Mar  5 06:07:08 2024"}, 304},
         {{"If-Modified-Since: " + earlier}, 200},
         {{"If-Modified-Since: yesterday"}, 200},
+        {{"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT"}, 200},  // not yet: no date
+        {{"If-Modified-Since: Tue, 05 Mar 2024 06:07:61 GMT"}, 200},
         {{"If-None-Match: \"other\"", "If-Modified-Since: " + date}, 200},  // the tag decides
         {{"If-Match: " + etag}, 200},
         {{"If-Match: *"}, 200},

@@ -216,8 +216,9 @@ Precondition evaluateConditions(const Conditions& conditions, const FileVersion&
             return Precondition::kNotModified;
         }
     } else if (conditions.ifModifiedSince) {
+        // A date still to come is no date the client had from this server.
         const std::optional<std::time_t> since = parseHttpDate(conditions.ifModifiedSince);
-        if (since && version.modified <= *since) {
+        if (since && version.modified <= *since && *since <= std::time(nullptr)) {
             return Precondition::kNotModified;
         }
     }
