@@ -807,6 +807,34 @@ TEST_F(ServeTest, host_mustNameTheServer) {
     EXPECT_EQ(server.stop().out, "");
 }
 
+// Listening on every address, the server's address is the one a connection came in on: on
+// 127.0.0.1 that one, never the wildcard, nor another address of the machine.
+TEST_F(ServeTest, host_everyAddressListenedOn_theConnectionsOwn) {
+    Server server({"--listen", "0.0.0.0:0", suites.game});
+    ASSERT_GT(server.port(), 0) << server.url();
+    const std::string port = std::to_string(server.port());
+    const std::string own = "http://127.0.0.1:" + port + "/s/0/";
+    struct Case {
+        std::string host;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"", 200},
+        {"Host: 127.0.0.1:" + port + "\r\n", 200},
+        {"Host: 0.0.0.0:" + port + "\r\n", 421},
+        {"Host: 192.0.2.7:" + port + "\r\n", 421},
+        {"Host: evil.example:" + port + "\r\n", 421},
+    };
+    for (const Case& c : cases) {
+        const HttpResponse answer = testing::exchange(
+            server.port(), "GET /s/0/game.jad HTTP/1.0\r\n" + c.host + "\r\n", kWaitMs);
+        EXPECT_EQ(answer.status, c.status) << c.host;
+        if (c.status == 200) {
+            EXPECT_EQ(lineOf(answer.body, "MIDlet-Jar-URL"), own + "game.jar") << c.host;
+        }
+    }
+}
+
 // --url names the address phones reach the server at (a forwarded port, a name): descriptors
 // use it, and a Host may name it besides the server's own address.
 TEST_F(ServeTest, publicUrl_usedForPhonesAndChecked) {

@@ -110,8 +110,11 @@ MHD_Result countHost(void* count, MHD_ValueKind /*kind*/, const char* key, const
     return MHD_YES;
 }
 
-// What the request's Host header makes of it (see requestOrigin). Its value is taken with its
-// length, so that a NUL within it is seen; a request with two Host lines is malformed.
+// What the request's Host header makes of it (see requestOrigin); a request with two Host
+// lines is malformed. The value is taken with its length, so that a NUL kept within it is
+// refused; libmicrohttpd 0.9.75 ends a value at a NUL, and what precedes it must then name the
+// server (no byte of it reaches a URL either way). A connection whose own address cannot be
+// had names no address of the server.
 RequestOrigin originOf(MHD_Connection* connection, const Context& context, const char* version) {
     int hosts = 0;
     http().getConnectionValues(connection, MHD_HEADER_KIND, &countHost, &hosts);
