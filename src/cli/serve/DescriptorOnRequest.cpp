@@ -136,7 +136,10 @@ ServedDescriptor descriptorOnRequest(const ServedSuites& suites, std::size_t sui
     }
     std::uint64_t archiveSize = 0;
     {
-        const UniqueFd archive = suites.openInside(suites.path(suite), archiveSize, served.why);
+        // When it was changed, for the descriptor's Last-Modified; the manifest's reading says
+        // why when it cannot be opened.
+        Reason unused;
+        const UniqueFd archive = suites.openInside(suites.path(suite), archiveSize, unused);
         served.modified = archive ? modifiedOf(archive.get()) : 0;
     }
     ManifestInMemory read = readSuiteManifest(suites, suite, archiveSize);
