@@ -171,12 +171,13 @@ constexpr OptionRow kOptionRows[] = {
      [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
 };
 
-// The server's options: where it listens, and help.
+// The server's options: where it listens, where phones reach it, and help.
 constexpr OptionRow kServeOptionRows[] = {
     {"listen", required_argument, 0, [](Options& o, const char* value) { o.listen = value; }},
     {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::kHelp; }},
     {"version", no_argument, 'V',
      [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
+    {"url", required_argument, 0, [](Options& o, const char* value) { o.publicUrl = value; }},
 };
 
 using OptionRows = std::span<const OptionRow>;

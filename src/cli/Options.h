@@ -39,8 +39,9 @@ struct Options {
     std::vector<std::string> paths;         // every argument that is not an option, in order
     // "tarnex-cli serve ...": the folders' suites go on a web server instead (see cli/serve).
     bool serve = false;
-    std::optional<std::string> listen;  // serve: ADDR:PORT; none: 127.0.0.1 and a free port
-    std::string problem;                // with UsageError: what is wrong, as a message
+    std::optional<std::string> listen;     // serve: ADDR:PORT; none: 127.0.0.1 and a free port
+    std::optional<std::string> publicUrl;  // serve: where phones reach it besides its own address
+    std::string problem;                   // with UsageError: what is wrong, as a message
 };
 
 Options parseOptions(int argc, char** argv);

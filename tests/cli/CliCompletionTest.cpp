@@ -66,6 +66,8 @@ TEST(CliCompletionTest, optionsAndTheirArguments) {
         {"tarnex-cli se", "serve "},
         {"tarnex-cli serve ", "out "},
         {"tarnex-cli serve --l", "--listen "},
+        {"tarnex-cli serve --u", "--url "},
+        {"tarnex-cli serve --url ", ""},
         {"tarnex-cli --files-from ",
          "B.JAR a.jar bundle.p12 chain.crt dist.jad notes.txt out "
          "signer.PEM signer.key "},

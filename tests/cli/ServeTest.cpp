@@ -2,12 +2,15 @@
 // raw client for what curl will not send (malformed requests, a handset's HTTP/1.0). Every wait
 // is bounded, and every server is killed when its test ends, whatever happened.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -250,8 +253,9 @@ TEST_F(ServeTest, descriptor_madeOnRequestWithServerUrls) {
         const std::string folderUrl = server.url() + link.substr(1, link.rfind('/'));
         EXPECT_EQ(descriptor.body, "MIDlet-Jar-Size: " + std::to_string(fs::file_size(c.archive)) +
                                        "\r\nMIDlet-Jar-URL: " + folderUrl + c.encodedName +
-                                       "\r\nMIDlet-Install-Notify: " + folderUrl + "notify\r\n" +
-                                       c.manifest);
+                                       "\r\nMIDlet-Install-Notify: " + folderUrl +
+                                       "notify\r\nMIDlet-Delete-Notify: " + folderUrl +
+                                       "notify\r\n" + c.manifest);
         const HttpResponse archive = curl({lineOf(descriptor.body, "MIDlet-Jar-URL")});
         EXPECT_EQ(archive.status, 200) << c.encodedName;
         EXPECT_EQ(archive.body, readFile(c.archive)) << c.encodedName;
@@ -261,9 +265,10 @@ TEST_F(ServeTest, descriptor_madeOnRequestWithServerUrls) {
     }
 }
 
-// A descriptor that stands beside its archive is served as it is but for the two URL lines;
-// one that names another archive is not this archive's.
-TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
+// A descriptor that stands beside its archive is served as it is but for the lines the server
+// states: the size of the archive its URL serves, the URL, the report addresses. One that names
+// another archive is not this archive's.
+TEST_F(ServeTest, descriptorBesideArchive_onlyServerLinesReplaced) {
     TempHome home;
     const std::string folder = home.makeFolder("dist");
     ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.jar", "MIDlet-Name: A\r\n"));
@@ -271,7 +276,8 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
     ASSERT_TRUE(testing::buildMidletSuite(
         folder + "/own.jar",
         "MIDlet-Name: Own\r\nMIDlet-Jar-URL: http://elsewhere/own.jar\r\nMIDlet-Vendor: Us\r\n"
-        "MIDlet-Install-Notify: http://elsewhere/notify\r\nMIDlet-Jar-URL: own.jar\r\n"));
+        "MIDlet-Install-Notify: http://elsewhere/notify\r\nMIDlet-Jar-URL: own.jar\r\n"
+        "MIDlet-Jar-Size: 904\r\nMIDlet-Delete-Notify: http://elsewhere/deleted\r\n"));
     const std::string size = std::to_string(fs::file_size(folder + "/a.jar"));
     const std::string beside =
         "MIDlet-Name: A\nMIDlet-Install-Notify: http://old/n\n"
@@ -287,8 +293,8 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
     const std::string base = server.url() + a.substr(1, a.rfind('/'));
     EXPECT_EQ(curl({server.url() + a.substr(1)}).body,
               "MIDlet-Name: A\nMIDlet-Jar-Size: " + size + "\nMIDlet-Jar-URL: " + base +
-                  "a.jar\nMIDlet-Install-Notify: " + base +
-                  "notify\nMIDlet-Description: a long\n  text\nMIDlet-Data-Size: 100\n");
+                  "a.jar\nMIDlet-Install-Notify: " + base + "notify\nMIDlet-Delete-Notify: " +
+                  base + "notify\nMIDlet-Description: a long\n  text\nMIDlet-Data-Size: 100\n");
     // a.v2.jar shares the descriptor's name but not the descriptor.
     std::string otherLink;
     const std::regex links("href=\"(/s/[0-9]+/a\\.jad)\"");
@@ -304,7 +310,7 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
         "MIDlet-Jar-Size: " + std::to_string(fs::file_size(folder + "/a.v2.jar")) + "\r\n"))
         << made;
     EXPECT_TRUE(made.ends_with("notify\r\nMIDlet-Name: A2\r\n")) << made;
-    // A manifest's own URL lines would win with readers that take the last: only the
+    // A manifest's own size and URL lines would win with readers that take the last: only the
     // server's stay.
     const std::string own = linkTo(page, "own\\.jad");
     ASSERT_FALSE(own.empty()) << page;
@@ -312,10 +318,19 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyUrlLinesReplaced) {
     EXPECT_EQ(curl({server.url() + own.substr(1)}).body,
               "MIDlet-Jar-Size: " + std::to_string(fs::file_size(folder + "/own.jar")) +
                   "\r\nMIDlet-Jar-URL: " + ownBase + "own.jar\r\nMIDlet-Install-Notify: " +
-                  ownBase + "notify\r\nMIDlet-Name: Own\r\nMIDlet-Vendor: Us\r\n");
-    // A size line that no longer fits the archive is served as it stands, and said.
+                  ownBase + "notify\r\nMIDlet-Delete-Notify: " + ownBase +
+                  "notify\r\nMIDlet-Name: Own\r\nMIDlet-Vendor: Us\r\n");
+    // A size line that no longer fits the archive (it was rebuilt since) is served with the
+    // size of the archive that its URL brings, once; the descriptor's other lines stay, and the
+    // stale file is said.
     ASSERT_TRUE(testing::buildMidletSuite(folder + "/a.jar", "MIDlet-Name: A, rebuilt\r\n"));
-    EXPECT_EQ(curl({server.url() + a.substr(1)}).status, 200);
+    const std::string rebuilt = curl({server.url() + a.substr(1)}).body;
+    const HttpResponse archive = curl({lineOf(rebuilt, "MIDlet-Jar-URL")});
+    EXPECT_EQ(archive.body, readFile(folder + "/a.jar"));
+    EXPECT_EQ(rebuilt, "MIDlet-Name: A\nMIDlet-Jar-Size: " + std::to_string(archive.body.size()) +
+                           "\nMIDlet-Jar-URL: " + base + "a.jar\nMIDlet-Install-Notify: " + base +
+                           "notify\nMIDlet-Delete-Notify: " + base +
+                           "notify\nMIDlet-Description: a long\n  text\nMIDlet-Data-Size: 100\n");
     const ProgramRun run = server.stop();
     EXPECT_NE(run.err.find("tarnex-cli: warning: " + folder + "/a.jar: MIDlet-Jar-Size is " + size +
                            " but the archive has " +
@@ -365,7 +380,8 @@ TEST_F(ServeTest, archive_byteForByteWithHeadAndRanges) {
     }
 }
 
-// Install reports are answered and printed: status, path, the phone's User-Agent.
+// Install and delete reports are answered and printed: status, path, the phone's User-Agent.
+// A status phones do not send is said to be unknown; a report for no suite finds nothing.
 TEST_F(ServeTest, installNotify_answeredAndPrinted) {
     Server server({suites.game});
     const std::string notify = server.url() + "s/0/notify";
@@ -378,6 +394,9 @@ TEST_F(ServeTest, installNotify_answeredAndPrinted) {
         {"900 Success", nokia, 200},
         {"904 JAR Size Mismatch\n", "SonyEricssonK800i/R1KG", 200},
         {"  906 Invalid Descriptor\r\nmore\r\n", "Agent\twith\ttabs", 200},
+        {"912 Deletion Notification", nokia, 200},
+        {"999 Success", nokia, 200},
+        {"899", nokia, 200},
         {"hello", nokia, 400},
         {"9000 Success", nokia, 400},
         {std::string(2048, '9'), nokia, 413},
@@ -388,11 +407,22 @@ TEST_F(ServeTest, installNotify_answeredAndPrinted) {
     }
     EXPECT_EQ(curl({notify}).status, 405);
     EXPECT_EQ(curl({notify}).header("allow"), "POST");
+    for (const char* nobody : {"s/1/notify", "s/99/notify", "s/x/notify", "s/01/notify"}) {
+        EXPECT_EQ(curl({"--data-binary", "900 Success", server.url() + nobody}).status, 404)
+            << nobody;
+    }
     const ProgramRun run = server.stop();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "900 Success\t" + suites.game + "\t" + nokia + "\n" +
                            "904 JAR Size Mismatch\t" + suites.game + "\tSonyEricssonK800i/R1KG\n" +
-                           "906 Invalid Descriptor\t" + suites.game + "\tAgent\\twith\\ttabs\n");
+                           "906 Invalid Descriptor\t" + suites.game + "\tAgent\\twith\\ttabs\n" +
+                           "912 Deletion Notification\t" + suites.game + "\t" + nokia + "\n" +
+                           formatString(kTextServeUnknownStatus, {"999 Success"}) + "\t" +
+                           suites.game + "\t" + nokia + "\n" +
+                           formatString(kTextServeUnknownStatus, {"899"}) + "\t" + suites.game +
+                           "\t" + nokia + "\n");
+    EXPECT_EQ(formatString(kTextServeUnknownStatus, {"999 Success"}),
+              "unknown status (999 Success)");
 }
 
 // No request reaches anything but the served suites: not by "..", nor encoded slashes, nor
@@ -615,6 +645,241 @@ TEST_F(ServeTest, listenAddressAndFailures) {
         EXPECT_EQ(run.err, c.err) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
+}
+
+// Archives and descriptors carry validators, and the conditional headers are answered as HTTP
+// says: a resumed download of an archive rebuilt since gets the whole new archive, never its
+// tail spliced onto the old one's head.
+TEST_F(ServeTest, validators_conditionalRequestsAndResumesAcrossARebuild) {
+    // Changed long enough ago for its date to name it alone: 2024-03-05 06:07:08 UTC.
+    constexpr std::time_t kChanged = 1709618828;
+    const timespec times[2] = {{kChanged, 0}, {kChanged, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, suites.game.c_str(), times, 0), 0);
+    Server server({suites.game});
+    const std::string url = server.url() + "s/0/game.jar";
+    const std::string bytes = readFile(suites.game);
+    const HttpResponse whole = curl({url});
+    const std::string etag = whole.header("etag");
+    const std::string date = "Tue, 05 Mar 2024 06:07:08 GMT";
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(etag.size() > 2 && etag.front() == '"' && etag.back() == '"') << etag;
+    EXPECT_EQ(whole.header("last-modified"), date);
+    EXPECT_EQ(curl({"-I", url}).header("etag"), etag);
+
+    struct Case {
+        std::vector<std::string> headers;
+        int status;
+    };
+    const std::string earlier = "Tue, 05 Mar 2024 06:07:07 GMT";
+    const std::vector<Case> cases = {
+        {{"If-None-Match: " + etag}, 304},
+        {{"If-None-Match: \"other\", W/" + etag}, 304},  // compared weakly
+        {{"If-None-Match: *"}, 304},
+        {{"If-None-Match: \"other\""}, 200},
+        {{"If-Modified-Since: " + date}, 304},
+        {{"If-Modified-Since: Tuesday, 05-Mar-24 06:07:08 GMT"}, 304},
+        {{"If-Modified-Since: Tue Mar  5 06:07:08 2024"}, 304},
+        {{"If-Modified-Since: " + earlier}, 200},
+        {{"If-Modified-Since: yesterday"}, 200},
+        {{"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT"}, 200},  // not yet: no date
+        {{"If-Modified-Since: Tue, 05 Mar 2024 06:07:61 GMT"}, 200},
+        {{"If-None-Match: \"other\"", "If-Modified-Since: " + date}, 200},  // the tag decides
+        {{"If-Match: " + etag}, 200},
+        {{"If-Match: *"}, 200},
+        {{"If-Match: \"other\""}, 412},
+        {{"If-Match: W/" + etag}, 412},  // compared strongly
+        {{"If-Unmodified-Since: " + earlier}, 412},
+        {{"If-Unmodified-Since: " + date}, 200},
+        {{"Range: bytes=100-", "If-Range: " + etag}, 206},
+        {{"Range: bytes=100-", "If-Range: " + date}, 206},
+        {{"Range: bytes=100-", "If-Range: \"older\""}, 200},
+        {{"Range: bytes=100-", "If-Range: W/" + etag}, 200},
+        {{"Range: bytes=100-", "If-Range: " + earlier}, 200},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words;
+        for (const std::string& header : c.headers) {
+            words.insert(words.end(), {"-H", header});
+        }
+        words.push_back(url);
+        const HttpResponse answer = curl(words);
+        EXPECT_EQ(answer.status, c.status) << c.headers.front();
+        if (c.status == 304) {
+            EXPECT_TRUE(answer.body.empty()) << c.headers.front();
+            EXPECT_EQ(answer.header("etag"), etag) << c.headers.front();
+        } else if (c.status == 200) {
+            EXPECT_TRUE(answer.body == bytes) << c.headers.front();
+            EXPECT_EQ(answer.header("etag"), etag) << c.headers.front();
+        } else if (c.status == 206) {
+            EXPECT_TRUE(answer.body == bytes.substr(100)) << c.headers.front();
+        }
+    }
+
+    // The suite rebuilt as build tools write it, a new file renamed into place: a phone that
+    // resumes the old version gets all of the new one, with its new tag.
+    const std::string next = suites.folder + "/game.jar.new";
+    ASSERT_TRUE(testing::buildMidletSuite(next, "MIDlet-Name: Snake, rebuilt\r\n"));
+    fs::rename(next, suites.game);
+    const std::string rebuilt = readFile(suites.game);
+    for (const std::string& ifRange : {etag, date}) {
+        const HttpResponse resumed =
+            curl({"-H", "Range: bytes=100-", "-H", "If-Range: " + ifRange, url});
+        EXPECT_EQ(resumed.status, 200) << ifRange;
+        EXPECT_TRUE(resumed.body == rebuilt) << ifRange;
+        EXPECT_EQ(resumed.header("content-range"), "") << ifRange;
+        EXPECT_NE(resumed.header("etag"), etag) << ifRange;
+    }
+    EXPECT_EQ(curl({"-H", "If-None-Match: " + etag, url}).status, 200);
+    EXPECT_EQ(curl({"-H", "If-Match: " + etag, url}).status, 412);
+
+    // A descriptor's tag follows its bytes: the same bytes, the same tag, until the archive
+    // changes.
+    const std::string descriptorUrl = server.url() + "s/0/game.jad";
+    const HttpResponse descriptor = curl({descriptorUrl});
+    const std::string descriptorTag = descriptor.header("etag");
+    EXPECT_FALSE(descriptorTag.empty());
+    EXPECT_FALSE(descriptor.header("last-modified").empty());
+    const HttpResponse unchanged = curl({"-H", "If-None-Match: " + descriptorTag, descriptorUrl});
+    EXPECT_EQ(unchanged.status, 304);
+    EXPECT_TRUE(unchanged.body.empty());
+    EXPECT_EQ(curl({"-H", "If-Match: \"other\"", descriptorUrl}).status, 412);
+    ASSERT_TRUE(testing::buildMidletSuite(suites.game, "MIDlet-Name: Snake, again\r\n"));
+    const HttpResponse changed = curl({"-H", "If-None-Match: " + descriptorTag, descriptorUrl});
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_EQ(lineOf(changed.body, "MIDlet-Jar-Size"), std::to_string(fs::file_size(suites.game)));
+}
+
+// A request's Host must name the server; the URLs in a descriptor are the server's own, never
+// bytes of the request. A page in a browser on this machine cannot reach the suites under a
+// name it controls; a malformed Host is refused.
+TEST_F(ServeTest, host_mustNameTheServer) {
+    using namespace std::string_literals;
+    Server server({suites.game});
+    const std::string port = std::to_string(server.port());
+    const std::string own = server.url() + "s/0/";
+    struct Case {
+        std::string request;  // the lines after the request line
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"Host: 127.0.0.1:" + port + "\r\n", 200},
+        {"Host: 127.0.0.1\r\n", 200},
+        {"Host: LocalHost:" + port + "\r\n", 200},
+        {"", 200},  // a phone's HTTP/1.0 without Host: the server's own address
+        {"Host: evil.example\r\n", 421},
+        {"Host: evil.example:" + port + "\r\n", 421},
+        {"Host: 127.0.0.1:" + std::to_string(server.port() == 1 ? 2 : 1) + "\r\n", 421},
+        {"Host: 127.1:" + port + "\r\n", 421},
+        {"Host: [::1]:" + port + "\r\n", 421},  // it listens on IPv4 only
+        {"Host: [::1\r\n", 400},
+        {"Host: 127.0.0.1:99999\r\n", 400},
+        {"Host: 127.0.0.1:\r\n", 400},
+        {"Host: user@127.0.0.1:" + port + "\r\n", 400},
+        {"Host: 127.0.0.1:" + port + "/x\r\n", 400},
+        {"Host: \r\n", 400},
+        {"Host: 127.0.0.1:" + port + "\r\nHost: evil.example\r\n", 400},
+        // libmicrohttpd ends a header's value at a NUL: what comes before it must name the
+        // server, and what follows it never reaches a URL.
+        {"Host: evil.example\0\r\n"s, 421},
+        {"Host: 127.0.0.1\0.evil.example\r\n"s, 200},
+    };
+    for (const std::string path : {"/s/0/game.jad", "/", "/s/0/game.jar"}) {
+        for (const Case& c : cases) {
+            const HttpResponse answer = testing::exchange(
+                server.port(), "GET " + path + " HTTP/1.0\r\n" + c.request + "\r\n", kWaitMs);
+            EXPECT_EQ(answer.status, c.status) << path << " " << c.request;
+            EXPECT_EQ(answer.body.find("evil"), std::string::npos) << path << " " << c.request;
+            if (c.status == 200 && path == "/s/0/game.jad") {
+                EXPECT_EQ(lineOf(answer.body, "MIDlet-Jar-URL"), own + "game.jar") << c.request;
+                EXPECT_EQ(lineOf(answer.body, "MIDlet-Install-Notify"), own + "notify");
+            }
+        }
+    }
+    // HTTP/1.1 requires a Host; a report under another name is not taken either.
+    EXPECT_EQ(
+        testing::exchange(server.port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", kWaitMs)
+            .status,
+        400);
+    EXPECT_EQ(curl({"-H", "Host: evil.example", "--data-binary", "900 Success",
+                    server.url() + "s/0/notify"})
+                  .status,
+              421);
+    EXPECT_EQ(server.stop().out, "");
+}
+
+// Listening on every address, the server's address is the one a connection came in on: on
+// 127.0.0.1 that one, never the wildcard, nor another address of the machine.
+TEST_F(ServeTest, host_everyAddressListenedOn_theConnectionsOwn) {
+    Server server({"--listen", "0.0.0.0:0", suites.game});
+    ASSERT_GT(server.port(), 0) << server.url();
+    const std::string port = std::to_string(server.port());
+    const std::string own = "http://127.0.0.1:" + port + "/s/0/";
+    struct Case {
+        std::string host;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"", 200},
+        {"Host: 127.0.0.1:" + port + "\r\n", 200},
+        {"Host: 0.0.0.0:" + port + "\r\n", 421},
+        {"Host: 192.0.2.7:" + port + "\r\n", 421},
+        {"Host: evil.example:" + port + "\r\n", 421},
+    };
+    for (const Case& c : cases) {
+        const HttpResponse answer = testing::exchange(
+            server.port(), "GET /s/0/game.jad HTTP/1.0\r\n" + c.host + "\r\n", kWaitMs);
+        EXPECT_EQ(answer.status, c.status) << c.host;
+        if (c.status == 200) {
+            EXPECT_EQ(lineOf(answer.body, "MIDlet-Jar-URL"), own + "game.jar") << c.host;
+        }
+    }
+}
+
+// --url names the address phones reach the server at (a forwarded port, a name): descriptors
+// use it, and a Host may name it besides the server's own address.
+TEST_F(ServeTest, publicUrl_usedForPhonesAndChecked) {
+    Server server({"--url", "http://Phones.Example:8080/", suites.game});
+    const std::string port = std::to_string(server.port());
+    const std::string phones = "http://phones.example:8080/s/0/";
+    const std::string own = server.url() + "s/0/";
+    struct Case {
+        std::string host;
+        int status;
+        std::string base;
+    };
+    const std::vector<Case> cases = {
+        {"", 200, phones},
+        {"Host: phones.example:8080\r\n", 200, phones},
+        {"Host: PHONES.EXAMPLE:8080\r\n", 200, phones},
+        {"Host: 127.0.0.1:" + port + "\r\n", 200, own},
+        {"Host: phones.example:9090\r\n", 421, ""},
+        {"Host: other.example:8080\r\n", 421, ""},
+    };
+    for (const Case& c : cases) {
+        const HttpResponse answer = testing::exchange(
+            server.port(), "GET /s/0/game.jad HTTP/1.0\r\n" + c.host + "\r\n", kWaitMs);
+        EXPECT_EQ(answer.status, c.status) << c.host;
+        if (c.status == 200) {
+            EXPECT_EQ(lineOf(answer.body, "MIDlet-Jar-URL"), c.base + "game.jar") << c.host;
+            EXPECT_EQ(lineOf(answer.body, "MIDlet-Delete-Notify"), c.base + "notify") << c.host;
+        }
+    }
+    server.stop();
+
+    const std::string tryHelp = "Try 'tarnex-cli serve --help' for more information.\n";
+    for (const std::string bad :
+         {"https://phones.example/", "http://", "http:///", "phones.example:8080",
+          "ftp://phones.example/", "http://phones.example/prefix/", "http://phones.example:0/",
+          "http://phones.example:65536/", "http://me@phones.example/", "http://phones.example/?a",
+          "http://[::1/", "http://a b/"}) {
+        const testing::CliRun run =
+            testing::runCli(suites.home.path(), "serve --url '" + bad + "' " + suites.game);
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.err, formatString(kTextServeBadUrl, {bad}) + "\n" + tryHelp) << bad;
+    }
+    EXPECT_EQ(formatString(kTextServeBadUrl, {"x"}),
+              "tarnex-cli: --url takes the http address phones reach the server at "
+              "(http://HOST[:PORT]/), not 'x'");
 }
 
 TEST(ServeHelpTest, helpTellsOfServe) {

@@ -1,9 +1,11 @@
 #include "cli/serve/DescriptorOnRequest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
 #include "cli/serve/SuiteReading.h"
+#include "cli/serve/Validators.h"
 #include "core/descriptor/ArchiveConversion.h"
 #include "core/descriptor/DescriptorCheck.h"
 #include "core/descriptor/DescriptorFile.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr std::string_view kJarUrl = "MIDlet-Jar-URL";
 constexpr std::string_view kJarSize = "MIDlet-Jar-Size";
 constexpr std::string_view kInstallNotify = "MIDlet-Install-Notify";
+constexpr std::string_view kDeleteNotify = "MIDlet-Delete-Notify";
 
 // A descriptor beside an archive is its manifest and a few lines: one larger than a manifest
 // may be, with room for signature lines, is not served.
@@ -34,7 +37,13 @@ std::string_view attributeOf(std::string_view line) {
 struct DescriptorBeside {
     std::string bytes;
     std::optional<std::string> statedSize;
+    std::time_t modified = 0;
 };
+
+std::time_t modifiedOf(int fd) {
+    const std::optional<FileVersion> version = versionOfOpen(fd);
+    return version ? version->modified : 0;
+}
 
 std::optional<DescriptorBeside> descriptorBeside(const ServedSuites& suites,
                                                  const JobPath& jobPath) {
@@ -53,6 +62,7 @@ std::optional<DescriptorBeside> descriptorBeside(const ServedSuites& suites,
         return std::nullopt;
     }
     beside.bytes.resize(got);
+    beside.modified = modifiedOf(file.get());
     constexpr std::string_view kNames[] = {kJarUrl, kJarSize};
     const ParsedManifest parsed = parseManifest(beside.bytes, false, kNames);
     const std::string* url = parsed.value(kJarUrl);
@@ -68,15 +78,17 @@ std::optional<DescriptorBeside> descriptorBeside(const ServedSuites& suites,
 
 }  // namespace
 
-std::string withServerLines(std::string_view descriptor, std::string_view jarUrl,
-                            std::string_view notifyUrl) {
+std::string withServerLines(std::string_view descriptor, std::uint64_t jarSize,
+                            std::string_view jarUrl, std::string_view notifyUrl) {
     std::string served;
-    served.reserve(descriptor.size() + jarUrl.size() + notifyUrl.size() + 64);
-    bool urlWritten = false;
+    served.reserve(descriptor.size() + jarUrl.size() + 2 * notifyUrl.size() + 128);
+    bool written = false;
     const auto serverLines = [&](std::string_view lineEnd) {
+        served.append(kJarSize).append(": ").append(std::to_string(jarSize)).append(lineEnd);
         served.append(kJarUrl).append(": ").append(jarUrl).append(lineEnd);
         served.append(kInstallNotify).append(": ").append(notifyUrl).append(lineEnd);
-        urlWritten = true;
+        served.append(kDeleteNotify).append(": ").append(notifyUrl).append(lineEnd);
+        written = true;
     };
     std::size_t at = 0;
     while (at < descriptor.size()) {
@@ -89,18 +101,16 @@ std::string withServerLines(std::string_view descriptor, std::string_view jarUrl
             nextLine(descriptor, at);
         }
         const std::string_view attribute = attributeOf(line);
-        if (attribute == kJarUrl) {
-            if (!urlWritten) {
+        if (attribute == kJarSize || attribute == kJarUrl || attribute == kInstallNotify ||
+            attribute == kDeleteNotify) {
+            if (!written) {
                 serverLines(lineEnd.empty() ? "\r\n" : lineEnd);
             }
             continue;
         }
-        if (attribute == kInstallNotify) {
-            continue;
-        }
         served.append(descriptor.substr(start, at - start));
     }
-    if (!urlWritten) {
+    if (!written) {
         std::string rest = std::move(served);
         served.clear();
         serverLines("\r\n");
@@ -119,12 +129,20 @@ ServedDescriptor descriptorOnRequest(const ServedSuites& suites, std::size_t sui
         if (!archive) {
             return served;
         }
+        served.modified = std::max(modifiedOf(archive.get()), beside->modified);
         served.warning =
             jarSizeFinding(beside->statedSize ? &*beside->statedSize : nullptr, archiveSize);
-        served.bytes = withServerLines(beside->bytes, jarUrl, notifyUrl);
+        served.bytes = withServerLines(beside->bytes, archiveSize, jarUrl, notifyUrl);
         return served;
     }
     std::uint64_t archiveSize = 0;
+    {
+        // When it was changed, for the descriptor's Last-Modified; the manifest's reading says
+        // why when it cannot be opened.
+        Reason unused;
+        const UniqueFd archive = suites.openInside(suites.path(suite), archiveSize, unused);
+        served.modified = archive ? modifiedOf(archive.get()) : 0;
+    }
     ManifestInMemory read = readSuiteManifest(suites, suite, archiveSize);
     if (read.result != ManifestInMemory::Result::kRead) {
         served.why = std::move(read.why);
@@ -133,7 +151,7 @@ ServedDescriptor descriptorOnRequest(const ServedSuites& suites, std::size_t sui
     // The URL line names the archive by its URL here, which holds no line break whatever the
     // name holds.
     served.bytes = withServerLines(descriptorHead(std::string(jarUrl), archiveSize) + read.manifest,
-                                   jarUrl, notifyUrl);
+                                   archiveSize, jarUrl, notifyUrl);
     return served;
 }
 

@@ -40,6 +40,8 @@ Loaded load() {
     bind(library, "MHD_queue_response", f.queueResponse, loaded);
     bind(library, "MHD_lookup_connection_value", f.lookupConnectionValue, loaded);
     bind(library, "MHD_get_connection_info", f.getConnectionInfo, loaded);
+    bind(library, "MHD_lookup_connection_value_n", f.lookupConnectionValueN, loaded);
+    bind(library, "MHD_get_connection_values", f.getConnectionValues, loaded);
     return loaded;
 }
 

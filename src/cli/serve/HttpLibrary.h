@@ -20,6 +20,8 @@ struct HttpLibrary {
     decltype(&MHD_queue_response) queueResponse = nullptr;
     decltype(&MHD_lookup_connection_value) lookupConnectionValue = nullptr;
     decltype(&MHD_get_connection_info) getConnectionInfo = nullptr;
+    decltype(&MHD_lookup_connection_value_n) lookupConnectionValueN = nullptr;
+    decltype(&MHD_get_connection_values) getConnectionValues = nullptr;
 };
 
 // The library, loaded the first time it is asked for and never unloaded; null, with the

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -17,9 +19,12 @@
 #include "cli/serve/HttpLibrary.h"
 #include "cli/serve/IndexPage.h"
 #include "cli/serve/InstallNotify.h"
+#include "cli/serve/RequestHost.h"
 #include "cli/serve/Routes.h"
 #include "cli/serve/SuiteReading.h"
+#include "cli/serve/Validators.h"
 #include "core/files/UniqueFd.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/PercentEncoding.h"
 #include "core/text/SystemError.h"
 
@@ -28,7 +33,10 @@ namespace tarnex::cli {
 struct HttpServer::Context {
     const ServedSuites& suites;
     ServerOutput output;
-    std::mutex outputLock;  // the output's calls come one at a time
+    std::mutex outputLock;                   // the output's calls come one at a time
+    std::optional<Authority> publicAddress;  // what --url gives
+    // A descriptor is made by this run, with its URLs: none is older than the run.
+    std::time_t startedAt = 0;
 };
 
 namespace {
@@ -95,29 +103,78 @@ const char* header(MHD_Connection* connection, const char* name) {
     return http().lookupConnectionValue(connection, MHD_HEADER_KIND, name);
 }
 
-// A Host header fit to stand in a URL: a name or address and a port, nothing else.
-bool isPlainHost(std::string_view host) {
-    return !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-    });
+MHD_Result countHost(void* count, MHD_ValueKind /*kind*/, const char* key, const char* /*value*/) {
+    if (key && equalsIgnoringAsciiCase(key, MHD_HTTP_HEADER_HOST)) {
+        ++*static_cast<int*>(count);
+    }
+    return MHD_YES;
 }
 
-// The start of this server's URLs as the client reached it: the Host it asked for (a phone
-// behind a forwarded port names the outside), else the address its connection came in on.
-std::string baseUrl(MHD_Connection* connection) {
-    if (const char* host = header(connection, MHD_HTTP_HEADER_HOST); host && isPlainHost(host)) {
-        return std::string("http://") + host;
+// What the request's Host header makes of it (see requestOrigin); a request with two Host
+// lines is malformed. The value is taken with its length, so that a NUL kept within it is
+// refused; libmicrohttpd 0.9.75 ends a value at a NUL, and what precedes it must then name the
+// server (no byte of it reaches a URL either way). A connection whose own address cannot be
+// had names no address of the server.
+RequestOrigin originOf(MHD_Connection* connection, const Context& context, const char* version) {
+    int hosts = 0;
+    http().getConnectionValues(connection, MHD_HEADER_KIND, &countHost, &hosts);
+    if (hosts > 1) {
+        return {RequestOrigin::Kind::kMalformed, {}};
+    }
+    std::optional<std::string_view> host;
+    const char* value = nullptr;
+    std::size_t length = 0;
+    if (http().lookupConnectionValueN(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST,
+                                      std::strlen(MHD_HTTP_HEADER_HOST), &value,
+                                      &length) == MHD_YES &&
+        value) {
+        host = std::string_view(value, length);
     }
     const MHD_ConnectionInfo* info =
         http().getConnectionInfo(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     ListenAddress local;
     local.length = sizeof local.socket;
-    if (info && ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local.socket),
-                              &local.length) == 0) {
-        return "http://" + local.host();
+    if (!info || ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local.socket),
+                               &local.length) != 0) {
+        return {RequestOrigin::Kind::kMisdirected, {}};
     }
-    return "http://127.0.0.1";
+    return requestOrigin(host, std::string_view(version ? version : "") == MHD_HTTP_VERSION_1_1,
+                         reinterpret_cast<const sockaddr*>(&local.socket), context.publicAddress);
+}
+
+Conditions conditionsOf(MHD_Connection* connection) {
+    Conditions conditions;
+    conditions.ifMatch = header(connection, MHD_HTTP_HEADER_IF_MATCH);
+    conditions.ifNoneMatch = header(connection, MHD_HTTP_HEADER_IF_NONE_MATCH);
+    conditions.ifModifiedSince = header(connection, MHD_HTTP_HEADER_IF_MODIFIED_SINCE);
+    conditions.ifUnmodifiedSince = header(connection, MHD_HTTP_HEADER_IF_UNMODIFIED_SINCE);
+    conditions.ifRange = header(connection, MHD_HTTP_HEADER_IF_RANGE);
+    return conditions;
+}
+
+void addValidators(MHD_Response* response, const FileVersion& version) {
+    if (response) {
+        http().addResponseHeader(response, MHD_HTTP_HEADER_ETAG, version.etag.c_str());
+        http().addResponseHeader(response, MHD_HTTP_HEADER_LAST_MODIFIED,
+                                 httpDate(version.modified).c_str());
+    }
+}
+
+// The answer to a request whose conditions stop it (see evaluateConditions); nothing when
+// they let it go on.
+std::optional<MHD_Result> answerConditions(MHD_Connection* connection, const Conditions& conditions,
+                                           const FileVersion& version) {
+    switch (evaluateConditions(conditions, version)) {
+        case Precondition::kProceed:
+            return std::nullopt;
+        case Precondition::kFailed:
+            return sendText(connection, MHD_HTTP_PRECONDITION_FAILED, "Precondition Failed\n");
+        case Precondition::kNotModified:
+            break;
+    }
+    MHD_Response* response = bufferResponse("", nullptr);
+    addValidators(response, version);
+    return queue(connection, MHD_HTTP_NOT_MODIFIED, response);
 }
 
 // XHTML Mobile Profile as WAP browsers ask for it; a desktop browser that does not ask gets
@@ -156,8 +213,8 @@ MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
     return queue(connection, MHD_HTTP_OK, response);
 }
 
-MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::size_t suite) {
-    const std::string base = baseUrl(connection);
+MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::size_t suite,
+                          const std::string& base) {
     const ServedDescriptor descriptor =
         descriptorOnRequest(context.suites, suite, base + archivePath(suite, context.suites[suite]),
                             base + notifyPath(suite));
@@ -173,21 +230,38 @@ MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::siz
     if (descriptor.bytes.empty()) {
         return sendText(connection, MHD_HTTP_NOT_FOUND, descriptor.why.message() + "\n");
     }
-    return queue(connection, MHD_HTTP_OK, bufferResponse(descriptor.bytes, kDescriptorType));
+    const FileVersion version =
+        versionOfBytes(descriptor.bytes, std::max(descriptor.modified, context.startedAt));
+    if (const std::optional<MHD_Result> stopped =
+            answerConditions(connection, conditionsOf(connection), version)) {
+        return *stopped;
+    }
+    MHD_Response* response = bufferResponse(descriptor.bytes, kDescriptorType);
+    addValidators(response, version);
+    return queue(connection, MHD_HTTP_OK, response);
 }
 
 MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::size_t suite) {
     std::uint64_t size = 0;
     Reason why;
     UniqueFd file = context.suites.openInside(context.suites.path(suite), size, why);
-    if (!file) {
+    // The validators are those of the file opened, whose bytes are sent, whatever has been
+    // put in its place since.
+    const std::optional<FileVersion> version = file ? versionOfOpen(file.get()) : std::nullopt;
+    if (!version) {
         return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
     }
-    // A range is sent only for the file as it stands: a conditional range (If-Range) that we
-    // cannot check gets the whole file.
-    const char* ifRange = header(connection, MHD_HTTP_HEADER_IF_RANGE);
-    const ByteRange range =
-        byteRangeOf(ifRange ? nullptr : header(connection, MHD_HTTP_HEADER_RANGE), size);
+    const Conditions conditions = conditionsOf(connection);
+    if (const std::optional<MHD_Result> stopped =
+            answerConditions(connection, conditions, *version)) {
+        return *stopped;
+    }
+    // A range is sent only of the version the client has: a resumed download of a file that
+    // has changed since gets the whole new file.
+    const ByteRange range = byteRangeOf(rangeStillApplies(conditions, *version)
+                                            ? header(connection, MHD_HTTP_HEADER_RANGE)
+                                            : nullptr,
+                                        size);
     if (range.kind == ByteRange::Kind::kUnsatisfiable) {
         MHD_Response* response = bufferResponse("", nullptr);
         if (response) {
@@ -205,6 +279,7 @@ MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::
     file.release();
     http().addResponseHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, kArchiveType);
     http().addResponseHeader(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    addValidators(response, *version);
     if (range.kind == ByteRange::Kind::kPart) {
         const std::string contentRange = "bytes " + std::to_string(range.first) + "-" +
                                          std::to_string(range.first + range.length - 1) + "/" +
@@ -274,12 +349,23 @@ MHD_Result receiveNotify(MHD_Connection* connection, Context& context, std::size
 }
 
 MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* url,
-                         const char* method, const char* /*version*/, const char* data,
+                         const char* method, const char* version, const char* data,
                          std::size_t* size, void** state) {
     auto& context = *static_cast<Context*>(closure);
     const std::string_view verb = method;
+    const RequestOrigin origin = originOf(connection, context, version);
+    if (origin.kind == RequestOrigin::Kind::kMalformed) {
+        return sendText(connection, MHD_HTTP_BAD_REQUEST, "Bad Request\n");
+    }
+    if (origin.kind == RequestOrigin::Kind::kMisdirected) {
+        return sendText(connection, MHD_HTTP_MISDIRECTED_REQUEST, "Misdirected Request\n");
+    }
     const Route route = routeOf(url, context.suites);
     const bool reading = verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD;
+    // What is not there is not there, whatever is asked of it: a report for no suite too.
+    if (route.kind == Route::Kind::kNothing && !reading) {
+        return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
+    }
     if (route.kind == Route::Kind::kNotify) {
         return verb == MHD_HTTP_METHOD_POST
                    ? receiveNotify(connection, context, route.suite, data, size, state)
@@ -298,7 +384,7 @@ MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* 
         case Route::Kind::kIndex:
             return sendIndex(connection, context);
         case Route::Kind::kDescriptor:
-            return sendDescriptor(connection, context, route.suite);
+            return sendDescriptor(connection, context, route.suite, origin.baseUrl);
         case Route::Kind::kArchive:
             return sendArchive(connection, context, route.suite);
         case Route::Kind::kIcon:
@@ -352,7 +438,11 @@ UniqueFd listenAt(ListenAddress& address, int& error) {
 }  // namespace
 
 HttpServer::HttpServer(const ServedSuites& suites, ServerOutput output)
-    : m_context(new Context{suites, std::move(output), {}}) {}
+    : m_context(new Context{suites, std::move(output), {}, {}, std::time(nullptr)}) {}
+
+void HttpServer::setPublicAddress(const Authority& address) {
+    m_context->publicAddress = address;
+}
 
 HttpServer::~HttpServer() {
     stop();

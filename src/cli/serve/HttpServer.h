@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/serve/ListenAddress.h"
+#include "cli/serve/RequestHost.h"
 #include "cli/serve/ServedSuites.h"
 
 struct MHD_Daemon;
@@ -38,6 +39,9 @@ public:
     bool start(ListenAddress& address, std::string& why);
     // Ends every connection and the server's threads.
     void stop();
+    // The address phones reach the server at besides its own (--url), before it starts: a
+    // request may name it in its Host, and descriptors' URLs then use it.
+    void setPublicAddress(const Authority& address);
 
     // What the request handler reaches: the suites and the output.
     struct Context;

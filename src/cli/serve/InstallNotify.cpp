@@ -1,8 +1,11 @@
 #include "cli/serve/InstallNotify.h"
 
+#include <charconv>
+
 #include "core/descriptor/Manifest.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/PrintableText.h"
+#include "core/text/StringTable.h"
 
 namespace tarnex::cli {
 
@@ -18,10 +21,21 @@ std::optional<std::string> installStatus(std::string_view body) {
     return coded ? std::optional(std::string(line)) : std::nullopt;
 }
 
+bool isKnownStatus(std::string_view status) {
+    // The codes MIDP's installer sends: 900 Success up to 912 Deletion Notification.
+    int code = 0;
+    const std::string_view digits = status.substr(0, 3);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    return digits.size() == 3 && error == std::errc{} && end == digits.data() + digits.size() &&
+           code >= 900 && code <= 912;
+}
+
 std::string notifyLine(std::string_view status, std::string_view archivePath,
                        std::string_view userAgent) {
-    return printableText(status) + "\t" + printableText(archivePath) + "\t" +
-           printableText(userAgent);
+    const std::string shown = isKnownStatus(status)
+                                  ? printableText(status)
+                                  : formatString(kTextServeUnknownStatus, {printableText(status)});
+    return shown + "\t" + printableText(archivePath) + "\t" + printableText(userAgent);
 }
 
 }  // namespace tarnex::cli

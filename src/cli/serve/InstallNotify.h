@@ -14,7 +14,11 @@ inline constexpr std::size_t kMaxNotifyBytes = 1024;
 // around it removed. Nothing when the body does not start with a three-digit status code.
 std::optional<std::string> installStatus(std::string_view body);
 
-// The line printed for a report: the status, a tab, the archive's path, a tab, the phone's
+// Whether a report's status (see installStatus) is one that phones send: 900 to 912.
+bool isKnownStatus(std::string_view status);
+
+// The line printed for a report: the status (one that phones do not send said to be unknown,
+// so that it reads as no report of theirs), a tab, the archive's path, a tab, the phone's
 // User-Agent; each as one line that hides nothing (see PrintablePath).
 std::string notifyLine(std::string_view status, std::string_view archivePath,
                        std::string_view userAgent);

@@ -7,6 +7,7 @@
 #include "cli/StandardOutput.h"
 #include "cli/serve/HttpServer.h"
 #include "cli/serve/ListenAddress.h"
+#include "cli/serve/RequestHost.h"
 #include "cli/serve/ServedSuites.h"
 #include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
@@ -72,6 +73,14 @@ int serve(const Options& options) {
         return serveUsageFailure(
             formatString(kTextServeBadListen, {printableText(*options.listen)}));
     }
+    std::optional<Authority> publicAddress;
+    if (options.publicUrl) {
+        publicAddress = parsePublicUrl(*options.publicUrl);
+        if (!publicAddress) {
+            return serveUsageFailure(
+                formatString(kTextServeBadUrl, {printableText(*options.publicUrl)}));
+        }
+    }
     if (options.paths.empty()) {
         return serveUsageFailure(loadString(kTextServeNoFolder));
     }
@@ -90,6 +99,9 @@ int serve(const Options& options) {
     // A phone that goes away mid-download must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
     HttpServer server(suites, serverOutput());
+    if (publicAddress) {
+        server.setPublicAddress(*publicAddress);
+    }
     const std::string asked = address->host();
     std::string why;
     if (!server.start(*address, why)) {
