@@ -177,6 +177,7 @@ constexpr OptionRow kServeOptionRows[] = {
     {"help", no_argument, 'h', [](Options& o, const char*) { o.action = Options::Action::kHelp; }},
     {"version", no_argument, 'V',
      [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
+    {"qr", no_argument, 0, [](Options& o, const char*) { o.qr = true; }},
 };
 
 using OptionRows = std::span<const OptionRow>;

@@ -40,6 +40,7 @@ struct Options {
     // "tarnex-cli serve ...": the folders' suites go on a web server instead (see cli/serve).
     bool serve = false;
     std::optional<std::string> listen;  // serve: ADDR:PORT; none: 127.0.0.1 and a free port
+    bool qr = false;                    // serve: each address also as a QR code
     std::string problem;                // with UsageError: what is wrong, as a message
 };
 
