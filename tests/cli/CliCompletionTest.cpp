@@ -66,6 +66,7 @@ TEST(CliCompletionTest, optionsAndTheirArguments) {
         {"tarnex-cli se", "serve "},
         {"tarnex-cli serve ", "out "},
         {"tarnex-cli serve --l", "--listen "},
+        {"tarnex-cli serve --q", "--qr "},
         {"tarnex-cli --files-from ",
          "B.JAR a.jar bundle.p12 chain.crt dist.jad notes.txt out "
          "signer.PEM signer.key "},
