@@ -91,23 +91,27 @@ void LiveSuites::watchFolders() {
     for (const std::string& path : m_paths) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            watchTree(path, true);
+            watchTree(path, true, true);
         } else {
-            watchTree(folderOf(path), true);
+            watchTree(folderOf(path), true, false);  // that folder alone, not the tree under it
         }
     }
 }
 
-void LiveSuites::watchTree(const std::string& folder, bool given) {
+void LiveSuites::watchTree(const std::string& folder, bool given, bool below) {
     if (::inotify_add_watch(m_inotify.get(), folder.c_str(), kWatchedEvents) < 0) {
+        const int error = errno;
         // A folder that vanished as it was walked is no folder to tell of.
-        if (errno != ENOENT && (given || errno != ENOTDIR)) {
+        if (error != ENOENT && (given || error != ENOTDIR)) {
             const std::string told = "watch\n" + folder;
             m_toldNow.insert(told);
             if (!m_told.contains(told)) {
-                m_reports.cannotWatch(folder, errno);
+                m_reports.cannotWatch(folder, error);
             }
         }
+        return;
+    }
+    if (!below) {
         return;
     }
     const std::unique_ptr<DIR, DirectoryClose> directory(::opendir(folder.c_str()));
@@ -121,7 +125,7 @@ void LiveSuites::watchTree(const std::string& folder, bool given) {
         }
         const std::string path = joinPath(folder, name);
         if (isFolder(path, *entry)) {
-            watchTree(path, false);
+            watchTree(path, false, true);
         }
     }
 }

@@ -44,7 +44,9 @@ public:
 
 private:
     void watchFolders();
-    void watchTree(const std::string& folder, bool given);
+    // Watches `folder`, and with `below` every folder under it; `given` when it is a path given
+    // or the folder of one, whose failure is always told.
+    void watchTree(const std::string& folder, bool given, bool below);
     void search();
     void run();
 
