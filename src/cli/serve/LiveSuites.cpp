@@ -146,9 +146,13 @@ void LiveSuites::search() {
             m_reports.leftOut(path, why);
         }
     };
-    auto table =
+    std::shared_ptr<const ServedSuites> table =
         std::make_shared<const ServedSuites>(ServedSuites::find(m_paths, reports, m_numbers));
-    m_current.store(std::move(table));
+    {
+        const std::lock_guard lock(m_currentLock);
+        m_current.swap(table);
+    }
+    table.reset();  // the table replaced, let go outside the lock
     // Said again only once it has been set right and goes wrong anew.
     m_told = std::move(m_toldNow);
     m_toldNow.clear();

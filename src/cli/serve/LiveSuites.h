@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,7 +20,9 @@ namespace tarnex::cli {
 //
 // Readers on any thread take the table in force with current(), a pointer they keep for as long
 // as they use it: a table never changes, and one that was replaced lives until its last reader
-// lets it go. Taking it costs one atomic load, whatever the number of suites.
+// lets it go. Taking it costs a pointer's copy under a lock held for nothing else, whatever the
+// number of suites. (libstdc++ 12's std::atomic<std::shared_ptr> guards its pointer with a lock
+// bit that ThreadSanitizer cannot follow; a plain mutex costs as little and is checked.)
 class LiveSuites {
 public:
     struct Reports : ServedSuites::Reports {
@@ -36,7 +37,10 @@ public:
     LiveSuites(const LiveSuites&) = delete;
     LiveSuites& operator=(const LiveSuites&) = delete;
 
-    std::shared_ptr<const ServedSuites> current() const { return m_current.load(); }
+    std::shared_ptr<const ServedSuites> current() const {
+        const std::lock_guard lock(m_currentLock);
+        return m_current;
+    }
 
     // Starts following the changes on a thread of its own, until stop() or the end.
     void start();
@@ -52,7 +56,8 @@ private:
 
     const std::vector<std::string> m_paths;
     const Reports m_reports;
-    std::atomic<std::shared_ptr<const ServedSuites>> m_current;
+    mutable std::mutex m_currentLock;  // held only to copy or swap m_current
+    std::shared_ptr<const ServedSuites> m_current;
     SuiteNumbers m_numbers;           // on the watching thread once it runs
     std::set<std::string> m_told;     // what the reports said, so that it is said once
     std::set<std::string> m_toldNow;  // what the last search would have said
