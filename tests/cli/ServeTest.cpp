@@ -760,6 +760,51 @@ TEST_F(ServeTest, liveArchive_renameOverTheGivenArchiveShows) {
     EXPECT_EQ(curl({server.url() + "s/0/game.jar"}).body, readFile(suites.game));
 }
 
+// Pages, descriptors and archives asked for many at once while archives come and go: every
+// answer is whole, and the server goes on.
+TEST_F(ServeTest, liveFolder_requestsWhileTheFolderChurns) {
+    Server server({suites.folder});
+    const std::string game = linkTo(curl({server.url()}).body, "game\\.jad");
+    ASSERT_FALSE(game.empty());
+    const std::string downloads = suites.home.makeFolder("downloads");
+    std::vector<std::string> words = {"curl", "-s", "--max-time",    "60", "-Z", "--parallel-max",
+                                      "20",   "-w", "%{http_code}\n"};
+    for (int i = 0; i < 60; ++i) {
+        const std::string path = i % 3 == 0   ? ""
+                                 : i % 3 == 1 ? game.substr(1)
+                                              : game.substr(1, game.rfind('/')) + "game.jar";
+        words.insert(words.end(), {"-o", downloads + "/" + std::to_string(i), server.url() + path});
+    }
+    testing::StartedProgram client(words);
+    for (int round = 0; round < 20; ++round) {
+        const std::string name = suites.folder + "/churn" + std::to_string(round % 4) + ".jar";
+        if (fs::exists(name)) {
+            fs::remove(name);
+        } else {
+            ASSERT_TRUE(testing::buildMidletSuite(name, "MIDlet-Name: Churn\r\n"));
+        }
+    }
+    const ProgramRun run = client.wait(60000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 60) << run.out << run.err;
+    EXPECT_EQ(run.out.find_first_not_of("200\n"), std::string::npos) << run.out;
+    const std::string archive = readFile(suites.game);
+    for (int i = 2; i < 60; i += 3) {
+        EXPECT_TRUE(readFile(downloads + "/" + std::to_string(i)) == archive) << i;
+    }
+    // Each name was made three times and removed twice: all four are there in the end.
+    std::string page;
+    EXPECT_TRUE(indexComesTo(
+        server.url(),
+        [](const std::string& p) {
+            return contains(p, "Churn (churn0.jar)") && contains(p, "Churn (churn1.jar)") &&
+                   contains(p, "Churn (churn2.jar)") && contains(p, "Churn (churn3.jar)");
+        },
+        page))
+        << page;
+    EXPECT_EQ(curl({server.url()}).status, 200);
+}
+
 // Icons are drawn at a handset's size, at most 32 pixels either way, in their own shape; an
 // icon whose header names no size is not shown.
 TEST(ServeIconTest, icons_scaledToAHandsetKeepingTheirShape) {

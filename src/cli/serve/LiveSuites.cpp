@@ -101,8 +101,9 @@ void LiveSuites::watchFolders() {
 void LiveSuites::watchTree(const std::string& folder, bool given, bool below) {
     if (::inotify_add_watch(m_inotify.get(), folder.c_str(), kWatchedEvents) < 0) {
         const int error = errno;
-        // A folder that vanished as it was walked is no folder to tell of.
-        if (error != ENOENT && (given || error != ENOTDIR)) {
+        // A folder that vanished as it was walked is no folder to tell of, and one that cannot
+        // be read is told of by the search.
+        if (error != ENOENT && error != EACCES && (given || error != ENOTDIR)) {
             const std::string told = "watch\n" + folder;
             m_toldNow.insert(told);
             if (!m_told.contains(told)) {
