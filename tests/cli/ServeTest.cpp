@@ -245,7 +245,17 @@ TEST_F(ServeTest, manySuites_pagesOfTenLinkedBothWays) {
     const HttpResponse first = curl({server.url()});
     const HttpResponse second = curl({server.url() + "?page=2"});
     const HttpResponse third = curl({server.url() + "?page=3"});
+    std::map<int, int> named;
     EXPECT_NE(first.body.find("<p>22 suites<br/>Page 1 of 3</p>"), std::string::npos);
+    // Suites of one name stay apart by their file names.
+    for (const HttpResponse* page : {&first, &second, &third}) {
+        for (int i = 0; i < 17; ++i) {
+            const std::string entry = "More (more" + std::to_string(i) + ".jar)</a>";
+            if (page->body.find(entry) != std::string::npos) {
+                ++named[i];
+            }
+        }
+    }
     EXPECT_NE(first.body.find("<p><a href=\"/?page=2\">Next</a></p>"), std::string::npos);
     EXPECT_NE(first.body.find("<p><strong>1</strong> <a href=\"/?page=2\">2</a> <a "
                               "href=\"/?page=3\">3</a></p>"),
@@ -269,6 +279,7 @@ TEST_F(ServeTest, manySuites_pagesOfTenLinkedBothWays) {
         }
     }
     EXPECT_EQ(links, 21u);  // every suite but the broken one, once
+    EXPECT_EQ(named.size(), 17u);
     for (const char* page : {"0", "4", "x", "-1"}) {
         EXPECT_EQ(curl({server.url() + "?page=" + page}).status, 404) << page;
     }
