@@ -49,9 +49,10 @@ set(CPACK_STRIP_FILES ON)
 # tarnex-cli, Qt for tarnex, with the versions the build machine's libraries ask for. Building
 # needs their -dev packages, which scripts/setup.sh installs (libmicrohttpd-dev among them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# tarnex-cli serve loads libmicrohttpd when the server starts (cli/serve/HttpLibrary.h), so no
-# binary names it: named here, at the oldest version the build accepts.
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libmicrohttpd12 (>= 0.9.71)")
+# tarnex-cli serve loads libmicrohttpd when the server starts (cli/serve/HttpLibrary.h), and
+# libqrencode when --qr draws a code (cli/serve/QrCode.h), so no binary names them: named here,
+# at the oldest versions the build accepts.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libmicrohttpd12 (>= 0.9.71), libqrencode4 (>= 4.0)")
 # The C library's translations of the system errors the catalogue has no text for.
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "libc-l10n")
 # The one package of 1.0.0.1 held tarnex-cli too: this revision of the two packages takes the

@@ -5,13 +5,14 @@
 #                            package check use
 set -euo pipefail
 
-# Building tarnex and tarnex-cli (libmicrohttpd: the server of tarnex-cli serve; libxcb1-dev:
-# tarnex asks whether its X display answers before Qt starts), and what the window program
-# needs at run time (a CJK font, Qt's own translations for its dialogs).
+# Building tarnex and tarnex-cli (libmicrohttpd: the server of tarnex-cli serve; libqrencode:
+# the QR codes of its --qr; libxcb1-dev: tarnex asks whether its X display answers before Qt
+# starts), and what the window program needs at run time (a CJK font, Qt's own translations for
+# its dialogs).
 build_packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev libxcb1-dev
-    libminizip-dev zlib1g-dev libssl-dev libmicrohttpd-dev
+    libminizip-dev zlib1g-dev libssl-dev libmicrohttpd-dev libqrencode-dev
     fonts-noto-cjk qt6-translations-l10n
 )
 # The tests: GoogleTest, test keys made with openssl, windows under Xvfb and a window manager,

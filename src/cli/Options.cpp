@@ -178,6 +178,7 @@ constexpr OptionRow kServeOptionRows[] = {
     {"version", no_argument, 'V',
      [](Options& o, const char*) { o.action = Options::Action::kVersion; }},
     {"url", required_argument, 0, [](Options& o, const char* value) { o.publicUrl = value; }},
+    {"qr", no_argument, 0, [](Options& o, const char*) { o.qr = true; }},
 };
 
 using OptionRows = std::span<const OptionRow>;

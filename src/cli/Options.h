@@ -41,6 +41,7 @@ struct Options {
     bool serve = false;
     std::optional<std::string> listen;     // serve: ADDR:PORT; none: 127.0.0.1 and a free port
     std::optional<std::string> publicUrl;  // serve: where phones reach it besides its own address
+    bool qr = false;                       // serve: each address also as a QR code
     std::string problem;                   // with UsageError: what is wrong, as a message
 };
 

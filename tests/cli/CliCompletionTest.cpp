@@ -68,6 +68,7 @@ TEST(CliCompletionTest, optionsAndTheirArguments) {
         {"tarnex-cli serve --l", "--listen "},
         {"tarnex-cli serve --u", "--url "},
         {"tarnex-cli serve --url ", ""},
+        {"tarnex-cli serve --q", "--qr "},
         {"tarnex-cli --files-from ",
          "B.JAR a.jar bundle.p12 chain.crt dist.jad notes.txt out "
          "signer.PEM signer.key "},

@@ -9,12 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <qrencode.h>
+#include <zlib.h>
+
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliRun.h"
@@ -22,6 +31,8 @@
 #include "ProgramRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
+#include "cli/serve/ListenAddress.h"
+#include "cli/serve/QrCode.h"
 #include "core/text/StringTable.h"
 
 namespace tarnex {
@@ -36,7 +47,31 @@ namespace fs = std::filesystem;
 constexpr int kWaitMs = 10000;
 const std::vector<std::string> kEnglish = {"LANGUAGE=", "LC_ALL=C", "LANG="};
 
-const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "a small picture";
+// A PNG image of the size, its pixels grey: signature, IHDR, one IDAT, IEND, each chunk with its
+// CRC, as an image program writes it.
+std::string pngImage(std::uint32_t width, std::uint32_t height) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string typed = type + data;
+        const auto crc = std::uint32_t(
+            ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size())));
+        return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc);
+    };
+    // 8-bit greyscale rows, each after its filter byte 0.
+    const std::string rows(std::size_t(height) * (width + 1), '\x80');
+    std::string packed(::compressBound(uLong(rows.size())), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    ::compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+               reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+    packed.resize(packedSize);
+    return std::string("\x89PNG\r\n\x1A\n", 8) +
+           chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\0\0\0\0", 5)) +
+           chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+const std::string kPng = pngImage(16, 16);
 const std::string kGameManifest =
     "Manifest-Version: 1.0\r\nMIDlet-Name: Snake\r\nMIDlet-Vendor: Tarnex Tests\r\n"
     "MIDlet-Version: 1.2\r\nMIDlet-1: Snake, /icons/s.png, snake.Main\r\n"
@@ -77,6 +112,7 @@ public:
     }
 
     const std::string& url() const { return m_url; }
+    std::optional<std::string> readLine() { return m_program.readLine(kWaitMs); }
     int port() const {
         const auto colon = m_url.rfind(':');
         return colon == std::string::npos ? 0 : std::atoi(m_url.c_str() + colon + 1);
@@ -169,15 +205,17 @@ TEST_F(ServeTest, index_listsEverySuiteForAPhone) {
     ASSERT_FALSE(game.empty()) << page;
     const std::string number = game.substr(3, game.rfind('/') - 3);
     const std::string kilobytes = std::to_string((fs::file_size(suites.game) + 1023) / 1024);
-    EXPECT_NE(
-        page.find("<a href=\"/s/" + number + "/game.jad\"><img src=\"/s/" + number +
-                  "/icon\" alt=\"\"/> Snake</a><br/>Tarnex Tests, 1.2, " + kilobytes + " KB</p>"),
-        std::string::npos)
+    EXPECT_NE(page.find("<a href=\"/s/" + number + "/game.jad\"><img src=\"/s/" + number +
+                        "/icon\" width=\"16\" height=\"16\" alt=\"\"/> Snake (game.jar)</a><br/>"
+                        "Tarnex Tests, 1.2, " +
+                        kilobytes + " KB</p>"),
+              std::string::npos)
         << page;
     // Names in any encoding read as the window shows them; a name's "#" and space are encoded
     // in the link.
     EXPECT_FALSE(linkTo(page, "%E4%B8%AD%E6%96%87%20game%231\\.jad").empty()) << page;
-    EXPECT_NE(page.find("\">贪吃蛇</a><br/>Us, 2.0, 1 KB</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("\">贪吃蛇 (中文 game#1.jar)</a><br/>Us, 2.0, 1 KB</p>"), std::string::npos)
+        << page;
     EXPECT_NE(page.find(">游戏.jar</a><br/>3.0, 1 KB</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("<p>broken.jar<br/>cannot be installed: not a ZIP archive</p>"),
               std::string::npos)
@@ -210,8 +248,26 @@ TEST_F(ServeTest, manySuites_pagesOfTenLinkedBothWays) {
     const HttpResponse first = curl({server.url()});
     const HttpResponse second = curl({server.url() + "?page=2"});
     const HttpResponse third = curl({server.url() + "?page=3"});
+    std::map<int, int> named;
     EXPECT_NE(first.body.find("<p>22 suites<br/>Page 1 of 3</p>"), std::string::npos);
+    // Suites of one name stay apart by their file names.
+    for (const HttpResponse* page : {&first, &second, &third}) {
+        for (int i = 0; i < 17; ++i) {
+            const std::string entry = "More (more" + std::to_string(i) + ".jar)</a>";
+            if (page->body.find(entry) != std::string::npos) {
+                ++named[i];
+            }
+        }
+    }
     EXPECT_NE(first.body.find("<p><a href=\"/?page=2\">Next</a></p>"), std::string::npos);
+    EXPECT_NE(first.body.find("<p><strong>1</strong> <a href=\"/?page=2\">2</a> <a "
+                              "href=\"/?page=3\">3</a></p>"),
+              std::string::npos)
+        << first.body;
+    EXPECT_NE(second.body.find("<p><a href=\"/?page=1\">1</a> <strong>2</strong> <a "
+                               "href=\"/?page=3\">3</a></p>"),
+              std::string::npos)
+        << second.body;
     EXPECT_NE(second.body.find("<a href=\"/?page=1\">Previous</a> | <a href=\"/?page=3\">Next</a>"),
               std::string::npos)
         << second.body;
@@ -226,6 +282,7 @@ TEST_F(ServeTest, manySuites_pagesOfTenLinkedBothWays) {
         }
     }
     EXPECT_EQ(links, 21u);  // every suite but the broken one, once
+    EXPECT_EQ(named.size(), 17u);
     for (const char* page : {"0", "4", "x", "-1"}) {
         EXPECT_EQ(curl({server.url() + "?page=" + page}).status, 404) << page;
     }
@@ -592,7 +649,12 @@ TEST_F(ServeTest, endSignals_endItCleanly) {
         ASSERT_EQ(curl({server.url()}).status, 200);
         const ProgramRun run = server.stop(signal);
         EXPECT_EQ(run.status, 0) << signal << run.err;
-        EXPECT_EQ(run.err, formatString(kTextServeListening, {"1"}) + "\n") << signal;
+        // The start message, and how a phone would reach the server: nothing else.
+        EXPECT_TRUE(run.err.starts_with(formatString(kTextServeListening, {"1"}) +
+                                        "\ntarnex-cli: only this machine reaches 127.0.0.1:"))
+            << signal << run.err;
+        EXPECT_EQ(run.err.find("\ntarnex-cli:", run.err.find("reaches") + 1), std::string::npos)
+            << signal << run.err;
     }
 }
 
@@ -628,13 +690,17 @@ TEST_F(ServeTest, listenAddressAndFailures) {
          "tarnex-cli: cannot listen on 127.0.0.1:" + port + ": Address already in use\n"},
         {empty, 1, "tarnex-cli: no suites found in the folders given\n"},
         {"", 2, "tarnex-cli: serve needs a folder of suites\n" + tryHelp},
-        {"--listen localhost:80 " + empty, 2,
-         "tarnex-cli: --listen takes an IP address and a port (ADDR:PORT, or [ADDR]:PORT for "
-         "IPv6), not 'localhost:80'\n" +
+        {"--listen example.org:80 " + empty, 2,
+         "tarnex-cli: --listen takes an IP address or localhost and a port (ADDR:PORT, or "
+         "[ADDR]:PORT for IPv6), not 'example.org:80'\n" +
+             tryHelp},
+        {"--listen [localhost]:80 " + empty, 2,
+         "tarnex-cli: --listen takes an IP address or localhost and a port (ADDR:PORT, or "
+         "[ADDR]:PORT for IPv6), not '[localhost]:80'\n" +
              tryHelp},
         {"--listen 127.0.0.1:65536 " + empty, 2,
-         "tarnex-cli: --listen takes an IP address and a port (ADDR:PORT, or [ADDR]:PORT for "
-         "IPv6), not '127.0.0.1:65536'\n" +
+         "tarnex-cli: --listen takes an IP address or localhost and a port (ADDR:PORT, or "
+         "[ADDR]:PORT for IPv6), not '127.0.0.1:65536'\n" +
              tryHelp},
         {"--jobs 2 " + empty, 2, "tarnex-cli: unknown option '--jobs'\n" + tryHelp},
         {"''", 2, "tarnex-cli: an empty PATH is not an archive or a folder\n" + tryHelp},
@@ -880,6 +946,346 @@ TEST_F(ServeTest, publicUrl_usedForPhonesAndChecked) {
     EXPECT_EQ(formatString(kTextServeBadUrl, {"x"}),
               "tarnex-cli: --url takes the http address phones reach the server at "
               "(http://HOST[:PORT]/), not 'x'");
+}
+
+// Polls the index until `holds` says yes of it, for a few seconds at most: a change in the
+// folder shows within a second.
+bool indexComesTo(const std::string& url, const std::function<bool(const std::string&)>& holds,
+                  std::string& page) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        page = curl({url}).body;
+        if (holds(page)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool contains(const std::string& page, const std::string& text) {
+    return page.find(text) != std::string::npos;
+}
+
+// Archives added, replaced by a rename over them (as builds do) and removed while serving
+// show on the page and in the routes, in the folder and in folders made after the start; a
+// suite keeps its address through a replacement, and a removed one's address leads nowhere.
+TEST_F(ServeTest, liveFolder_addedReplacedRemovedShowWithoutRestart) {
+    Server server({suites.folder});
+    std::string page = curl({server.url()}).body;
+    const std::string game = linkTo(page, "game\\.jad");
+    ASSERT_FALSE(game.empty()) << page;
+    const std::string gameFolder = server.url() + game.substr(1, game.rfind('/'));
+
+    ASSERT_TRUE(testing::buildMidletSuite(suites.folder + "/fresh.jar", "MIDlet-Name: Fresh\r\n"));
+    ASSERT_TRUE(indexComesTo(
+        server.url(), [](const std::string& p) { return contains(p, "Fresh (fresh.jar)"); }, page))
+        << page;
+    const std::string fresh = linkTo(page, "fresh\\.jad");
+    ASSERT_FALSE(fresh.empty()) << page;
+    const HttpResponse descriptor = curl({server.url() + fresh.substr(1)});
+    EXPECT_EQ(descriptor.status, 200);
+    EXPECT_EQ(curl({lineOf(descriptor.body, "MIDlet-Jar-URL")}).body,
+              readFile(suites.folder + "/fresh.jar"));
+
+    // Folders made while serving, and one made in them.
+    const std::string later = suites.home.makeFolder("suites/later/deeper");
+    ASSERT_TRUE(testing::buildMidletSuite(later + "/deep2.jar", "MIDlet-Name: Deeper\r\n"));
+    EXPECT_TRUE(indexComesTo(
+        server.url(), [](const std::string& p) { return contains(p, "Deeper (deep2.jar)"); }, page))
+        << page;
+
+    // A build writes its new archive beside the old one and renames it over.
+    ASSERT_TRUE(
+        testing::buildMidletSuite(suites.folder + "/game.jar.part", "MIDlet-Name: Snake II\r\n"));
+    fs::rename(suites.folder + "/game.jar.part", suites.game);
+    EXPECT_TRUE(indexComesTo(
+        server.url(), [](const std::string& p) { return contains(p, "Snake II (game.jar)"); },
+        page))
+        << page;
+    EXPECT_EQ(linkTo(page, "game\\.jad"), game) << page;
+    EXPECT_EQ(curl({gameFolder + "game.jar"}).body, readFile(suites.game));
+
+    fs::remove(suites.folder + "/fresh.jar");
+    EXPECT_TRUE(indexComesTo(
+        server.url(), [](const std::string& p) { return !contains(p, "fresh.jar"); }, page))
+        << page;
+    EXPECT_EQ(curl({server.url() + fresh.substr(1)}).status, 404);
+    EXPECT_EQ(curl({server.url() + fresh.substr(1, fresh.rfind('/')) + "fresh.jar"}).status, 404);
+    // An archive put back under a name it had comes back at its old address.
+    ASSERT_TRUE(testing::buildMidletSuite(suites.folder + "/fresh.jar", "MIDlet-Name: Again\r\n"));
+    EXPECT_TRUE(indexComesTo(
+        server.url(), [](const std::string& p) { return contains(p, "Again (fresh.jar)"); }, page))
+        << page;
+    EXPECT_EQ(linkTo(page, "fresh\\.jad"), fresh) << page;
+    // What was left out at the start is told once, not again at every change.
+    const ProgramRun run = server.stop();
+    const std::string outside = suites.folder + "/outside.jar: it leads outside";
+    EXPECT_EQ(run.err.find(outside, run.err.find(outside) + 1), std::string::npos) << run.err;
+}
+
+// A served archive given by its own path: a rename over it shows too.
+TEST_F(ServeTest, liveArchive_renameOverTheGivenArchiveShows) {
+    Server server({suites.game});
+    ASSERT_TRUE(testing::buildMidletSuite(suites.folder + "/next.tmp", "MIDlet-Name: Next\r\n"));
+    fs::rename(suites.folder + "/next.tmp", suites.game);
+    std::string page;
+    EXPECT_TRUE(indexComesTo(
+        server.url(), [](const std::string& p) { return contains(p, "Next (game.jar)"); }, page))
+        << page;
+    EXPECT_EQ(curl({server.url() + "s/0/game.jar"}).body, readFile(suites.game));
+}
+
+// Pages, descriptors and archives asked for many at once while archives come and go: every
+// answer is whole, and the server goes on.
+TEST_F(ServeTest, liveFolder_requestsWhileTheFolderChurns) {
+    Server server({suites.folder});
+    const std::string game = linkTo(curl({server.url()}).body, "game\\.jad");
+    ASSERT_FALSE(game.empty());
+    const std::string downloads = suites.home.makeFolder("downloads");
+    std::vector<std::string> words = {"curl", "-s", "--max-time",    "60", "-Z", "--parallel-max",
+                                      "20",   "-w", "%{http_code}\n"};
+    for (int i = 0; i < 60; ++i) {
+        const std::string path = i % 3 == 0   ? ""
+                                 : i % 3 == 1 ? game.substr(1)
+                                              : game.substr(1, game.rfind('/')) + "game.jar";
+        words.insert(words.end(), {"-o", downloads + "/" + std::to_string(i), server.url() + path});
+    }
+    testing::StartedProgram client(words);
+    for (int round = 0; round < 20; ++round) {
+        const std::string name = suites.folder + "/churn" + std::to_string(round % 4) + ".jar";
+        if (fs::exists(name)) {
+            fs::remove(name);
+        } else {
+            ASSERT_TRUE(testing::buildMidletSuite(name, "MIDlet-Name: Churn\r\n"));
+        }
+    }
+    const ProgramRun run = client.wait(60000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 60) << run.out << run.err;
+    EXPECT_EQ(run.out.find_first_not_of("200\n"), std::string::npos) << run.out;
+    const std::string archive = readFile(suites.game);
+    for (int i = 2; i < 60; i += 3) {
+        EXPECT_TRUE(readFile(downloads + "/" + std::to_string(i)) == archive) << i;
+    }
+    // Each name was made three times and removed twice: all four are there in the end.
+    std::string page;
+    EXPECT_TRUE(indexComesTo(
+        server.url(),
+        [](const std::string& p) {
+            return contains(p, "Churn (churn0.jar)") && contains(p, "Churn (churn1.jar)") &&
+                   contains(p, "Churn (churn2.jar)") && contains(p, "Churn (churn3.jar)");
+        },
+        page))
+        << page;
+    EXPECT_EQ(curl({server.url()}).status, 200);
+}
+
+// Icons are drawn at a handset's size, at most 32 pixels either way, in their own shape; an
+// icon whose header names no size is not shown.
+TEST(ServeIconTest, icons_scaledToAHandsetKeepingTheirShape) {
+    TempHome home;
+    const std::string folder = home.makeFolder("icons");
+    struct Case {
+        std::string name;
+        std::string png;
+        std::string shown;  // the img's size attributes; empty: no img
+    };
+    std::string headless = pngImage(20, 20);
+    headless.replace(12, 4, "IHDX");
+    const std::vector<Case> cases = {
+        {"small", pngImage(16, 16), "width=\"16\" height=\"16\""},
+        {"exact", pngImage(32, 32), "width=\"32\" height=\"32\""},
+        {"large", pngImage(64, 64), "width=\"32\" height=\"32\""},
+        {"wide", pngImage(100, 50), "width=\"32\" height=\"16\""},
+        {"tall", pngImage(20, 40), "width=\"16\" height=\"32\""},
+        {"odd", pngImage(48, 33), "width=\"32\" height=\"22\""},
+        {"sliver", pngImage(1000, 3), "width=\"32\" height=\"1\""},
+        {"narrow", pngImage(24, 30), "width=\"24\" height=\"30\""},
+        {"headless", headless, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testing::buildZip(
+            folder + "/" + c.name + ".jar",
+            {{"META-INF/MANIFEST.MF", "MIDlet-Name: " + c.name + "\r\nMIDlet-Icon: /i.png\r\n"},
+             {"i.png", c.png}}));
+    }
+    Server server({folder});
+    const std::string page = curl({server.url()}).body;
+    for (const Case& c : cases) {
+        std::smatch match;
+        const std::regex suite("<p><a href=\"(/s/[0-9]+/)" + c.name + "\\.jad\">(<img [^>]*>)? ?" +
+                               c.name + " \\(");
+        ASSERT_TRUE(std::regex_search(page, match, suite)) << c.name << page;
+        if (c.shown.empty()) {
+            EXPECT_FALSE(match[2].matched) << c.name;
+            continue;
+        }
+        EXPECT_EQ(match[2].str(),
+                  "<img src=\"" + match[1].str() + "icon\" " + c.shown + " alt=\"\"/>")
+            << c.name;
+        EXPECT_EQ(curl({server.url() + match[1].str().substr(1) + "icon"}).body, c.png) << c.name;
+    }
+}
+
+// Hundreds of suites: every page is reached from the first in a few steps by its number, and
+// each page stays small for a handset's browser.
+TEST(ServePagesTest, hundredsOfSuites_pageNumbersReachEveryPage) {
+    TempHome home;
+    const std::string folder = home.makeFolder("many");
+    ASSERT_EQ(testing::buildSuiteFolder(folder, 295).size(), 295u);
+    Server server({folder});
+    const HttpResponse middle = curl({server.url() + "?page=15"});
+    EXPECT_NE(middle.body.find(
+                  "<p><a href=\"/?page=1\">1</a> .. <a href=\"/?page=10\">10</a> .. "
+                  "<a href=\"/?page=12\">12</a> <a href=\"/?page=13\">13</a> "
+                  "<a href=\"/?page=14\">14</a> <strong>15</strong> <a href=\"/?page=16\">16</a> "
+                  "<a href=\"/?page=17\">17</a> <a href=\"/?page=18\">18</a> .. "
+                  "<a href=\"/?page=20\">20</a> .. <a href=\"/?page=30\">30</a></p>"),
+              std::string::npos)
+        << middle.body;
+    // Following page numbers from the first page, breadth first.
+    std::map<int, int> steps = {{1, 0}};
+    std::vector<int> queue = {1};
+    const std::regex number("href=\"/\\?page=([0-9]+)\"");
+    for (std::size_t next = 0; next < queue.size() && next < 40; ++next) {
+        const HttpResponse page = curl({server.url() + "?page=" + std::to_string(queue[next])});
+        ASSERT_EQ(page.status, 200) << queue[next];
+        EXPECT_LT(page.body.size(), 4096u) << queue[next];
+        for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), number);
+             it != std::sregex_iterator(); ++it) {
+            const int linked = std::stoi((*it)[1]);
+            if (steps.emplace(linked, steps[queue[next]] + 1).second) {
+                queue.push_back(linked);
+            }
+        }
+    }
+    EXPECT_EQ(steps.size(), 30u);
+    for (const auto& [page, count] : steps) {
+        EXPECT_LE(count, 4) << page;
+    }
+}
+
+// "localhost" is 127.0.0.1; on a loopback address the start message tells how a phone would
+// reach the server: --listen 0.0.0.0 with the same port, and this machine's network addresses,
+// loopback and link-local ones left out.
+TEST_F(ServeTest, localhost_acceptedAndTellsHowAPhoneReachesIt) {
+    Server first({suites.game});
+    const std::string port = std::to_string(first.port());
+    first.stop();
+    for (const std::string spelling : {"localhost:", "LocalHost:"}) {
+        Server server({"--listen", spelling + port, suites.game});
+        EXPECT_EQ(server.url(), "http://127.0.0.1:" + port + "/") << spelling;
+        EXPECT_EQ(curl({server.url()}).status, 200) << spelling;
+        const ProgramRun run = server.stop();
+        const std::vector<std::string> lan =
+            cli::networkAddresses(std::uint16_t(first.port()), false);
+        std::string expected = formatString(kTextServeListening, {"1"}) + "\n";
+        if (lan.empty()) {
+            expected += "tarnex-cli: only this machine reaches 127.0.0.1:" + port +
+                        ", and it has no network address a phone could reach\n";
+        } else {
+            expected += "tarnex-cli: only this machine reaches 127.0.0.1:" + port +
+                        "; for a phone on its network, serve with --listen 0.0.0.0:" + port +
+                        " and open one of these on the phone:\n";
+            for (const std::string& url : lan) {
+                EXPECT_EQ(url.find("http://127."), std::string::npos) << url;
+                EXPECT_EQ(url.find("http://169.254."), std::string::npos) << url;
+                EXPECT_EQ(url.find("[fe80:"), std::string::npos) << url;
+                expected += "  " + url + "\n";
+            }
+        }
+        EXPECT_EQ(run.err, expected) << spelling;
+        EXPECT_EQ(run.out, "") << spelling;  // the address, read above, alone
+    }
+}
+
+// The modules a drawn code shows: its lines read back, two modules a character.
+std::vector<std::vector<bool>> modulesOf(const std::vector<std::string>& lines) {
+    std::vector<std::vector<bool>> rows;
+    for (std::string line : lines) {
+        const std::string start = "\x1B[30;107m";
+        const std::string end = "\x1B[0m";
+        EXPECT_TRUE(line.starts_with(start) && line.ends_with(end)) << line;
+        line = line.substr(start.size(), line.size() - start.size() - end.size());
+        std::vector<bool> top;
+        std::vector<bool> bottom;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::string one = line.substr(at, line[at] == ' ' ? 1 : 3);
+            at += one.size();
+            const bool upper = one == "\u2588" || one == "\u2580";
+            const bool lower = one == "\u2588" || one == "\u2584";
+            EXPECT_TRUE(upper || lower || one == " ") << one;
+            top.push_back(upper);
+            bottom.push_back(lower);
+        }
+        rows.push_back(top);
+        rows.push_back(bottom);
+    }
+    return rows;
+}
+
+// libqrencode's own modules for the text, with the quiet zone around them.
+std::vector<std::vector<bool>> expectedModules(const std::string& text) {
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
+    const int side = code->width + 2 * cli::kQrQuietZone;
+    std::vector<std::vector<bool>> rows(std::size_t(side + side % 2),
+                                        std::vector<bool>(std::size_t(side), false));
+    for (int row = 0; row < code->width; ++row) {
+        for (int column = 0; column < code->width; ++column) {
+            rows[std::size_t(row + cli::kQrQuietZone)][std::size_t(column + cli::kQrQuietZone)] =
+                (code->data[row * code->width + column] & 1) != 0;
+        }
+    }
+    return rows;
+}
+
+// --qr draws each address a phone can open as a QR code below it: dark on light whatever the
+// terminal's colours, a quiet zone around it; a loopback address gets none.
+TEST_F(ServeTest, qr_drawsEachReachableAddress) {
+    Server server({"--listen", "0.0.0.0", "--qr", suites.game});
+    const ProgramRun run = server.stop();
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = {server.url()};  // read as it started
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    cli::ListenAddress any = *cli::parseListenAddress("0.0.0.0");
+    any.setPort(std::uint16_t(server.port()));
+    std::size_t line = 0;
+    int codes = 0;
+    for (const std::string& url : cli::addressesToOpen(any)) {
+        ASSERT_LT(line, lines.size());
+        EXPECT_EQ(lines[line++], url);
+        if (cli::isLoopbackUrl(url)) {
+            continue;
+        }
+        const std::vector<std::vector<bool>> expected = expectedModules(url);
+        const std::size_t count = expected.size() / 2;
+        ASSERT_LE(line + count, lines.size()) << url;
+        const std::vector<std::string> drawn(lines.begin() + std::ptrdiff_t(line),
+                                             lines.begin() + std::ptrdiff_t(line + count));
+        EXPECT_EQ(modulesOf(drawn), expected) << url;
+        line += count;
+        ++codes;
+    }
+    EXPECT_EQ(line, lines.size()) << run.out;
+    if (codes == 0) {
+        GTEST_SKIP() << "this machine has no network address to draw";
+    }
+}
+
+// Drawn lines read back give the encoder's modules, the quiet zone around them light.
+TEST(ServeQrTest, qrCodeLines_matchTheEncoderWithAQuietZone) {
+    for (const std::string text : {"http://192.168.1.20:8080/", "http://[fd00::2]:65535/"}) {
+        std::string why;
+        const auto lines = cli::qrCodeLines(text, why);
+        ASSERT_TRUE(lines) << why;
+        EXPECT_EQ(modulesOf(*lines), expectedModules(text)) << text;
+    }
 }
 
 TEST(ServeHelpTest, helpTellsOfServe) {

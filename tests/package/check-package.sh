@@ -125,6 +125,9 @@ hardening-check --nocfprotection "$work"/root/usr/lib/*/tarnex/tarnex-banner.so 
 # tarnex-cli serve's HTTP library, from the binary's own needs.
 grep -q 'libmicrohttpd12' <<<"$(dpkg-deb -f "$cli_deb" Depends)" ||
     fail "libmicrohttpd12 is not in the Depends of tarnex-cli"
+# The QR codes of serve --qr, loaded as the HTTP library is.
+grep -q 'libqrencode4' <<<"$(dpkg-deb -f "$cli_deb" Depends)" ||
+    fail "libqrencode4 is not in the Depends of tarnex-cli"
 for package in tarnex tarnex-cli; do
     grep -q '^License: Expat$' "$work/root/usr/share/doc/$package/copyright" ||
         fail "no Expat licence in $package"

@@ -31,7 +31,7 @@
 namespace tarnex::cli {
 
 struct HttpServer::Context {
-    const ServedSuites& suites;
+    const LiveSuites& suites;
     ServerOutput output;
     std::mutex outputLock;                   // the output's calls come one at a time
     std::optional<Authority> publicAddress;  // what --url gives
@@ -191,7 +191,7 @@ const char* pageType(MHD_Connection* connection) {
     return "text/html; charset=utf-8";
 }
 
-MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
+MHD_Result sendIndex(MHD_Connection* connection, const ServedSuites& suites) {
     std::size_t page = 1;
     if (const char* asked =
             http().lookupConnectionValue(connection, MHD_GET_ARGUMENT_KIND, "page")) {
@@ -201,7 +201,7 @@ MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
             page = 0;
         }
     }
-    const std::optional<std::string> html = indexPage(context.suites, page);
+    const std::optional<std::string> html = indexPage(suites, page);
     if (!html) {
         return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
     }
@@ -213,18 +213,18 @@ MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
     return queue(connection, MHD_HTTP_OK, response);
 }
 
-MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::size_t suite,
-                          const std::string& base) {
+MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, const ServedSuites& suites,
+                          std::size_t suite, const std::string& base) {
     const ServedDescriptor descriptor =
-        descriptorOnRequest(context.suites, suite, base + archivePath(suite, context.suites[suite]),
-                            base + notifyPath(suite));
+        descriptorOnRequest(suites, suite, base + archivePath(suites.number(suite), suites[suite]),
+                            base + notifyPath(suites.number(suite)));
     if (!descriptor.warning.empty() || descriptor.bytes.empty()) {
         const std::lock_guard lock(context.outputLock);
         if (!descriptor.warning.empty()) {
-            context.output.warning(context.suites.path(suite), descriptor.warning);
+            context.output.warning(suites.path(suite), descriptor.warning);
         }
         if (descriptor.bytes.empty()) {
-            context.output.failed(context.suites.path(suite), descriptor.why.message());
+            context.output.failed(suites.path(suite), descriptor.why.message());
         }
     }
     if (descriptor.bytes.empty()) {
@@ -241,10 +241,10 @@ MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::siz
     return queue(connection, MHD_HTTP_OK, response);
 }
 
-MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::size_t suite) {
+MHD_Result sendArchive(MHD_Connection* connection, const ServedSuites& suites, std::size_t suite) {
     std::uint64_t size = 0;
     Reason why;
-    UniqueFd file = context.suites.openInside(context.suites.path(suite), size, why);
+    UniqueFd file = suites.openInside(suites.path(suite), size, why);
     // The validators are those of the file opened, whose bytes are sent, whatever has been
     // put in its place since.
     const std::optional<FileVersion> version = file ? versionOfOpen(file.get()) : std::nullopt;
@@ -290,8 +290,8 @@ MHD_Result sendArchive(MHD_Connection* connection, const Context& context, std::
     return queue(connection, MHD_HTTP_OK, response);
 }
 
-MHD_Result sendIcon(MHD_Connection* connection, const Context& context, std::size_t suite) {
-    const std::optional<std::string> icon = readSuiteIcon(context.suites, suite);
+MHD_Result sendIcon(MHD_Connection* connection, const ServedSuites& suites, std::size_t suite) {
+    const std::optional<std::string> icon = readSuiteIcon(suites, suite);
     if (!icon) {
         return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
     }
@@ -299,8 +299,8 @@ MHD_Result sendIcon(MHD_Connection* connection, const Context& context, std::siz
 }
 
 // An install report, once its whole body has come: printed, and answered as MIDP asks.
-MHD_Result finishNotify(MHD_Connection* connection, Context& context, std::size_t suite,
-                        const Upload& upload) {
+MHD_Result finishNotify(MHD_Connection* connection, Context& context, const ServedSuites& suites,
+                        std::size_t suite, const Upload& upload) {
     if (upload.tooLarge) {
         return sendText(connection, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large\n");
     }
@@ -311,16 +311,15 @@ MHD_Result finishNotify(MHD_Connection* connection, Context& context, std::size_
     const char* agent = header(connection, MHD_HTTP_HEADER_USER_AGENT);
     {
         const std::lock_guard lock(context.outputLock);
-        context.output.notified(
-            notifyLine(*status, context.suites.path(suite), agent ? agent : ""));
+        context.output.notified(notifyLine(*status, suites.path(suite), agent ? agent : ""));
     }
     return queue(connection, MHD_HTTP_OK, bufferResponse("", nullptr));
 }
 
 // A POST to an install report's address: the body is gathered, up to its bound, over the
 // calls libmicrohttpd makes while it comes in.
-MHD_Result receiveNotify(MHD_Connection* connection, Context& context, std::size_t suite,
-                         const char* data, std::size_t* size, void** state) {
+MHD_Result receiveNotify(MHD_Connection* connection, Context& context, const ServedSuites& suites,
+                         std::size_t suite, const char* data, std::size_t* size, void** state) {
     if (!*state) {
         // A body announced as too large is refused before it is read.
         const char* length = header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -345,7 +344,7 @@ MHD_Result receiveNotify(MHD_Connection* connection, Context& context, std::size
         *size = 0;
         return MHD_YES;
     }
-    return finishNotify(connection, context, suite, *upload);
+    return finishNotify(connection, context, suites, suite, *upload);
 }
 
 MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* url,
@@ -360,7 +359,9 @@ MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* 
     if (origin.kind == RequestOrigin::Kind::kMisdirected) {
         return sendText(connection, MHD_HTTP_MISDIRECTED_REQUEST, "Misdirected Request\n");
     }
-    const Route route = routeOf(url, context.suites);
+    // The table in force now, for the whole of this call.
+    const std::shared_ptr<const ServedSuites> suites = context.suites.current();
+    const Route route = routeOf(url, *suites);
     const bool reading = verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD;
     // What is not there is not there, whatever is asked of it: a report for no suite too.
     if (route.kind == Route::Kind::kNothing && !reading) {
@@ -368,7 +369,7 @@ MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* 
     }
     if (route.kind == Route::Kind::kNotify) {
         return verb == MHD_HTTP_METHOD_POST
-                   ? receiveNotify(connection, context, route.suite, data, size, state)
+                   ? receiveNotify(connection, context, *suites, route.suite, data, size, state)
                    : notAllowed(connection, MHD_HTTP_METHOD_POST);
     }
     if (!reading) {
@@ -382,13 +383,13 @@ MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* 
     }
     switch (route.kind) {
         case Route::Kind::kIndex:
-            return sendIndex(connection, context);
+            return sendIndex(connection, *suites);
         case Route::Kind::kDescriptor:
-            return sendDescriptor(connection, context, route.suite, origin.baseUrl);
+            return sendDescriptor(connection, context, *suites, route.suite, origin.baseUrl);
         case Route::Kind::kArchive:
-            return sendArchive(connection, context, route.suite);
+            return sendArchive(connection, *suites, route.suite);
         case Route::Kind::kIcon:
-            return sendIcon(connection, context, route.suite);
+            return sendIcon(connection, *suites, route.suite);
         case Route::Kind::kNotify:
         case Route::Kind::kNothing:
             break;
@@ -437,7 +438,7 @@ UniqueFd listenAt(ListenAddress& address, int& error) {
 
 }  // namespace
 
-HttpServer::HttpServer(const ServedSuites& suites, ServerOutput output)
+HttpServer::HttpServer(const LiveSuites& suites, ServerOutput output)
     : m_context(new Context{suites, std::move(output), {}, {}, std::time(nullptr)}) {}
 
 void HttpServer::setPublicAddress(const Authority& address) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/serve/ListenAddress.h"
+#include "cli/serve/LiveSuites.h"
 #include "cli/serve/RequestHost.h"
 #include "cli/serve/ServedSuites.h"
 
@@ -26,10 +27,11 @@ struct ServerOutput {
 // The served suites over HTTP, on libmicrohttpd's threads: a pool of a few threads, each
 // polling its share of a bounded number of connections, each connection closed after a while
 // without progress. Only GET and HEAD reach pages, descriptors, archives and icons, and only a
-// small POST reaches an install report's address; a request for anything else gets a 4xx.
+// small POST reaches an install report's address; a request for anything else gets a 4xx. Each
+// request is answered from the table of suites in force when it came.
 class HttpServer {
 public:
-    HttpServer(const ServedSuites& suites, ServerOutput output);
+    HttpServer(const LiveSuites& suites, ServerOutput output);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

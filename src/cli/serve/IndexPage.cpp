@@ -1,6 +1,8 @@
 #include "cli/serve/IndexPage.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "cli/serve/Routes.h"
 #include "cli/serve/SuiteReading.h"
@@ -48,18 +50,41 @@ std::string pageLink(std::size_t page, int text) {
            "</a>";
 }
 
+// Icons are drawn at a handset's size: at most kIconSide pixels either way, the picture's own
+// shape kept; a smaller icon at its own size.
+constexpr std::uint64_t kIconSide = 32;
+
+std::string iconImage(std::size_t number, const SuiteDetails& details) {
+    std::uint64_t width = details.iconWidth;
+    std::uint64_t height = details.iconHeight;
+    if (width > kIconSide || height > kIconSide) {
+        const std::uint64_t longer = std::max(width, height);
+        // Rounded to the nearest pixel, and never less than one.
+        width = std::max<std::uint64_t>(1, (width * kIconSide + longer / 2) / longer);
+        height = std::max<std::uint64_t>(1, (height * kIconSide + longer / 2) / longer);
+    }
+    return "<img src=\"" + iconPath(number) + "\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\" alt=\"\"/> ";
+}
+
 std::string suiteParagraph(const ServedSuites& suites, std::size_t suite) {
     const JobPath& jobPath = suites[suite];
+    const std::size_t number = suites.number(suite);
     const SuiteDetails details = readSuiteDetails(suites, suite);
-    const std::string name = shown(details.name.empty() ? jobPath.name : details.name);
+    // The file name beside the suite's own name: several builds of a game share the name.
+    const std::string name =
+        details.name.empty()
+            ? shown(jobPath.name)
+            : escapeHtml(formatString(kTextServeNameAndFile,
+                                      {displayText(details.name), displayText(jobPath.name)}));
     if (details.why) {
         return "<p>" + name + "<br/>" +
                escapeHtml(formatString(kTextServeNotInstallable, {details.why.message()})) +
                "</p>\n";
     }
-    std::string paragraph = "<p><a href=\"" + escapeHtml(descriptorPath(suite, jobPath)) + "\">";
+    std::string paragraph = "<p><a href=\"" + escapeHtml(descriptorPath(number, jobPath)) + "\">";
     if (details.hasIcon) {
-        paragraph += "<img src=\"" + iconPath(suite) + "\" alt=\"\"/> ";
+        paragraph += iconImage(number, details);
     }
     paragraph += name + "</a><br/>";
     for (const std::string* value : {&details.vendor, &details.version}) {
@@ -70,6 +95,37 @@ std::string suiteParagraph(const ServedSuites& suites, std::size_t suite) {
     const std::uint64_t kilobytes = (details.size + 1023) / 1024;
     return paragraph + escapeHtml(formatString(kTextServeSizeKb, {std::to_string(kilobytes)})) +
            "</p>\n";
+}
+
+// The pages to link by number from `page`: every page when there are few; else the first and
+// the last, the pages near this one, and milestones spread over the rest (at most about ten),
+// so that any page is a few steps away while the list stays short for a handset.
+std::vector<std::size_t> numberedPages(std::size_t page, std::size_t pages) {
+    std::vector<std::size_t> shown;
+    const std::size_t step = std::max<std::size_t>(10, (pages + 9) / 10);
+    for (std::size_t candidate = 1; candidate <= pages; ++candidate) {
+        const bool near = candidate + kNearPages >= page && candidate <= page + kNearPages;
+        if (pages <= kAllPagesUpTo || candidate == 1 || candidate == pages || near ||
+            candidate % step == 0) {
+            shown.push_back(candidate);
+        }
+    }
+    return shown;
+}
+
+std::string pageNumbers(std::size_t page, std::size_t pages) {
+    std::string html = "<p>";
+    std::size_t previous = 0;
+    for (const std::size_t number : numberedPages(page, pages)) {
+        if (previous != 0) {
+            html += number == previous + 1 ? " " : " .. ";
+        }
+        html += number == page ? "<strong>" + std::to_string(number) + "</strong>"
+                               : "<a href=\"/?page=" + std::to_string(number) + "\">" +
+                                     std::to_string(number) + "</a>";
+        previous = number;
+    }
+    return html + "</p>\n";
 }
 
 }  // namespace
@@ -102,6 +158,7 @@ std::optional<std::string> indexPage(const ServedSuites& suites, std::size_t pag
         html += suiteParagraph(suites, suite);
     }
     if (pages > 1) {
+        html += pageNumbers(page, pages);
         html += "<p>";
         if (page > 1) {
             html += pageLink(page - 1, kTextServePreviousPage);

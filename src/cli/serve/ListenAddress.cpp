@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/text/AsciiCase.h"
+
 namespace tarnex::cli {
 namespace {
 
@@ -58,6 +60,20 @@ bool isLinkLocal(const sockaddr* address) {
     return IN6_IS_ADDR_LINKLOCAL(&ipv6->sin6_addr);
 }
 
+bool isLoopbackAddress(const sockaddr* address) {
+    if (address->sa_family == AF_INET6) {
+        return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+    }
+    return address->sa_family == AF_INET &&
+           (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+}
+
+// 169.254.0.0/16, which an interface gives itself when no network gave it an address.
+bool isIpv4LinkLocal(const sockaddr* address) {
+    return address->sa_family == AF_INET &&
+           (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 16) == 0xA9FE;
+}
+
 }  // namespace
 
 bool ListenAddress::isAnyAddress() const {
@@ -66,6 +82,10 @@ bool ListenAddress::isAnyAddress() const {
         return IN6_IS_ADDR_UNSPECIFIED(&ipv6->sin6_addr);
     }
     return reinterpret_cast<const sockaddr_in*>(&socket)->sin_addr.s_addr == htonl(INADDR_ANY);
+}
+
+bool ListenAddress::isLoopback() const {
+    return isLoopbackAddress(reinterpret_cast<const sockaddr*>(&socket));
 }
 
 std::uint16_t ListenAddress::port() const {
@@ -109,6 +129,9 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text) {
     const std::optional<std::uint16_t> number = parsePort(port);
     if (!number || host.empty()) {
         return std::nullopt;
+    }
+    if (!ipv6 && equalsIgnoringAsciiCase(host, "localhost")) {
+        host = "127.0.0.1";
     }
     return numericAddress(std::string(host), *number, ipv6);
 }
@@ -158,6 +181,38 @@ std::vector<std::string> addressesToOpen(const ListenAddress& listening) {
     }
     ipv4.insert(ipv4.end(), ipv6.begin(), ipv6.end());
     return ipv4;
+}
+
+}  // namespace tarnex::cli
+
+namespace tarnex::cli {
+
+std::vector<std::string> networkAddresses(std::uint16_t port, bool ipv6) {
+    std::vector<std::string> found;
+    std::vector<std::string> found6;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return found;
+    }
+    const std::unique_ptr<ifaddrs, InterfaceListFree> owned(list);
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        const sockaddr* address = entry->ifa_addr;
+        if (!address || !(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK) ||
+            isLoopbackAddress(address) || isLinkLocal(address) || isIpv4LinkLocal(address)) {
+            continue;
+        }
+        if (address->sa_family == AF_INET) {
+            found.push_back("http://" + hostOf(address, port) + "/");
+        } else if (address->sa_family == AF_INET6 && ipv6) {
+            found6.push_back("http://" + hostOf(address, port) + "/");
+        }
+    }
+    found.insert(found.end(), found6.begin(), found6.end());
+    return found;
+}
+
+bool isLoopbackUrl(std::string_view url) {
+    return url.starts_with("http://127.") || url.starts_with("http://[::1]");
 }
 
 }  // namespace tarnex::cli

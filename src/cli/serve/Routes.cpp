@@ -12,8 +12,9 @@ std::string suiteFolder(std::size_t suite) {
     return "/s/" + std::to_string(suite) + "/";
 }
 
-// The suite's number and what follows "/s/NUMBER/"; false when the path is no suite's.
-bool splitSuitePath(std::string_view path, std::size_t suites, std::size_t& suite,
+// The suite's index in the table and what follows "/s/NUMBER/"; false when the path is no
+// suite's.
+bool splitSuitePath(std::string_view path, const ServedSuites& suites, std::size_t& suite,
                     std::string_view& rest) {
     constexpr std::string_view kPrefix = "/s/";
     if (!path.starts_with(kPrefix)) {
@@ -25,12 +26,18 @@ bool splitSuitePath(std::string_view path, std::size_t suites, std::size_t& suit
         return false;
     }
     const std::string_view number = path.substr(0, slash);
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), suite);
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     // One spelling a number: "/s/07/" is nobody's.
-    if (error != std::errc{} || end != number.data() + number.size() || suite >= suites ||
-        number != std::to_string(suite)) {
+    if (error != std::errc{} || end != number.data() + number.size() ||
+        number != std::to_string(value)) {
         return false;
     }
+    const std::optional<std::size_t> index = suites.indexOf(value);
+    if (!index) {
+        return false;
+    }
+    suite = *index;
     rest = path.substr(slash + 1);
     return true;
 }
@@ -43,7 +50,7 @@ Route routeOf(std::string_view path, const ServedSuites& suites) {
     }
     std::size_t suite = 0;
     std::string_view rest;
-    if (!splitSuitePath(path, suites.size(), suite, rest)) {
+    if (!splitSuitePath(path, suites, suite, rest)) {
         return {};
     }
     const std::string& name = suites[suite].name;

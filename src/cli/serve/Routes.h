@@ -9,7 +9,8 @@
 
 namespace tarnex::cli {
 
-// What a request's path names. Every suite lives under "/s/NUMBER/": its archive under its own
+// What a request's path names. Every suite lives under "/s/NUMBER/", NUMBER being the one it
+// goes by (ServedSuites::number), `suite` its index in the table: its archive under its own
 // name, its descriptor under the descriptor's name, its icon and the address its install reports
 // go to. Anything else is nothing.
 struct Route {
@@ -21,7 +22,8 @@ struct Route {
 // `path` is the request's path, percent-decoded.
 Route routeOf(std::string_view path, const ServedSuites& suites);
 
-// The paths of a suite's pieces, percent-encoded, as they go into pages and descriptors.
+// The paths of a suite's pieces, percent-encoded, as they go into pages and descriptors; `suite`
+// is the number the suite goes by.
 std::string archivePath(std::size_t suite, const JobPath& jobPath);
 std::string descriptorPath(std::size_t suite, const JobPath& jobPath);
 std::string iconPath(std::size_t suite);

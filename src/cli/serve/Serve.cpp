@@ -3,12 +3,18 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "cli/StandardOutput.h"
 #include "cli/serve/HttpServer.h"
 #include "cli/serve/ListenAddress.h"
+#include "cli/serve/LiveSuites.h"
+#include "cli/serve/QrCode.h"
 #include "cli/serve/RequestHost.h"
 #include "cli/serve/ServedSuites.h"
+#include "core/files/Paths.h"
 #include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
@@ -26,33 +32,87 @@ sigset_t endingSignals() {
     return signals;
 }
 
-// Whatever cannot be served is said on standard error; the rest is served.
-ServedSuites findSuites(const std::vector<std::string>& folders) {
-    ServedSuites::Reports reports;
+// What the server and the folders' watch say comes from several threads: one line at a time.
+std::mutex& outputLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Whatever cannot be served or followed is said on standard error, at the start and whenever a
+// change in the folders brings it; the rest is served.
+LiveSuites::Reports suiteReports() {
+    LiveSuites::Reports reports;
     reports.unreadableFolder = [](const std::string& folder, int error) {
+        const std::lock_guard lock(outputLock());
         writeLine(stderr, formatString(kTextCliUnreadableFolder,
                                        {printableText(folder), systemErrorText(error)}));
+        flushLines();
     };
     reports.leftOut = [](const std::string& path, const Reason& why) {
-        writeLine(stderr, formatString(kTextCliReason, {printableText(path), why.message()}));
+        const std::lock_guard lock(outputLock());
+        writeLine(stderr, formatString(kTextCliReason,
+                                       {printableText(path), printableText(why.message())}));
+        flushLines();
     };
-    ServedSuites suites = ServedSuites::find(folders, reports);
-    flushLines();
-    return suites;
+    reports.cannotWatch = [](const std::string& folder, int error) {
+        const std::lock_guard lock(outputLock());
+        writeLine(stderr, formatString(kTextServeCannotWatch,
+                                       {printableText(folder), systemErrorText(error)}));
+        flushLines();
+    };
+    return reports;
+}
+
+// A server on a loopback address is out of a phone's reach: how to reach it from one instead,
+// with the addresses it would have.
+void tellHowToReach(const ListenAddress& address) {
+    const std::string host = address.host();
+    const std::vector<std::string> urls = networkAddresses(address.port(), address.isIpv6());
+    if (urls.empty()) {
+        writeLine(stderr, formatString(kTextServeNoNetworkAddress, {host}));
+        return;
+    }
+    const std::string port = std::to_string(address.port());
+    writeLine(stderr, formatString(kTextServeLoopbackOnly,
+                                   {host, (address.isIpv6() ? "[::]:" : "0.0.0.0:") + port}));
+    for (const std::string& url : urls) {
+        writeLine(stderr, "  " + url);
+    }
+}
+
+// The address to open and, with --qr, the same as a QR code below it. Loopback addresses get
+// none: a phone cannot reach them.
+void printAddress(const std::string& url, bool qr) {
+    writeLine(stdout, url);
+    if (!qr || isLoopbackUrl(url)) {
+        return;
+    }
+    std::string why;
+    const std::optional<std::vector<std::string>> lines = qrCodeLines(url, why);
+    if (!lines) {
+        writeLine(stderr, formatString(kTextServeCannotShowQr, {url, why}));
+        return;
+    }
+    for (const std::string& line : *lines) {
+        writeLine(stdout, line);
+    }
 }
 
 ServerOutput serverOutput() {
     ServerOutput output;
     output.notified = [](const std::string& line) {
+        const std::lock_guard lock(outputLock());
         writeLine(stdout, line);
         flushLines();
     };
     output.warning = [](const std::string& path, const std::string& text) {
+        const std::lock_guard lock(outputLock());
         writeLine(stderr,
                   formatString(kTextCliWarning, {printableText(path), printableText(text)}));
         flushLines();
     };
     output.failed = [](const std::string& path, const std::string& why) {
+        const std::lock_guard lock(outputLock());
         writeLine(stderr, formatString(kTextCliReason, {printableText(path), printableText(why)}));
         flushLines();
     };
@@ -89,8 +149,8 @@ int serve(const Options& options) {
             return serveUsageFailure(loadString(kTextCliEmptyPath));
         }
     }
-    const ServedSuites suites = findSuites(options.paths);
-    if (suites.size() == 0) {
+    LiveSuites suites(options.paths, suiteReports());
+    if (suites.current()->size() == 0) {
         writeLine(stderr, loadString(kTextServeNoSuites));
         return 1;
     }
@@ -98,6 +158,7 @@ int serve(const Options& options) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // A phone that goes away mid-download must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
+    suites.start();  // after the mask: the watching thread takes it
     HttpServer server(suites, serverOutput());
     if (publicAddress) {
         server.setPublicAddress(*publicAddress);
@@ -108,15 +169,23 @@ int serve(const Options& options) {
         writeLine(stderr, formatString(kTextServeCannotListen, {asked, why}));
         return 1;
     }
-    writeLine(stderr, formatString(kTextServeListening, {std::to_string(suites.size())}));
-    for (const std::string& url : addressesToOpen(*address)) {
-        writeLine(stdout, url);
+    {
+        const std::lock_guard lock(outputLock());
+        writeLine(stderr,
+                  formatString(kTextServeListening, {std::to_string(suites.current()->size())}));
+        if (address->isLoopback()) {
+            tellHowToReach(*address);
+        }
+        for (const std::string& url : addressesToOpen(*address)) {
+            printAddress(url, options.qr);
+        }
+        flushLines();
     }
-    flushLines();
     int signal = 0;
     while (sigwait(&signals, &signal) != 0) {
     }
     server.stop();
+    suites.stop();
     return 0;
 }
 

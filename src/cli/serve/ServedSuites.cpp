@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,7 +39,21 @@ std::string realPathOfOpen(int fd) {
 
 }  // namespace
 
+std::size_t SuiteNumbers::numberOf(const std::string& path) {
+    const auto [at, added] = m_numbers.emplace(path, m_next);
+    if (added) {
+        ++m_next;
+    }
+    return at->second;
+}
+
 ServedSuites ServedSuites::find(const std::vector<std::string>& paths, const Reports& reports) {
+    SuiteNumbers numbers;
+    return find(paths, reports, numbers);
+}
+
+ServedSuites ServedSuites::find(const std::vector<std::string>& paths, const Reports& reports,
+                                SuiteNumbers& numbers) {
     ServedSuites table;
     for (const std::string& path : paths) {
         if (std::string root = realPathOf(makeAbsolute(path)); !root.empty()) {
@@ -72,11 +87,23 @@ ServedSuites ServedSuites::find(const std::vector<std::string>& paths, const Rep
                 return;
             }
             if (seen.emplace(info.st_dev, info.st_ino).second) {
+                table.m_byNumber.emplace_back(numbers.numberOf(path), table.m_suites.size());
+                table.m_numbers.push_back(table.m_byNumber.back().first);
                 table.m_suites.push_back(item.jobPath);
             }
         },
         [] {});
+    std::sort(table.m_byNumber.begin(), table.m_byNumber.end());
     return table;
+}
+
+std::optional<std::size_t> ServedSuites::indexOf(std::size_t number) const {
+    const auto at = std::lower_bound(m_byNumber.begin(), m_byNumber.end(),
+                                     std::pair<std::size_t, std::size_t>(number, 0));
+    if (at == m_byNumber.end() || at->first != number) {
+        return std::nullopt;
+    }
+    return at->second;
 }
 
 bool ServedSuites::isInside(const std::string& realPath) const {

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/Paths.h"
@@ -11,9 +14,23 @@
 
 namespace tarnex::cli {
 
-// The only files the server hands out: the suites that the folder search found when it
-// started, each by its number in this table. A request names a number, never a path; nothing
-// else of the file system is reachable through it.
+// The numbers suites go by in their URLs, kept for as long as the server runs: a suite keeps its
+// number when its archive is replaced, and a number once given never names another archive, so
+// a descriptor a phone fetched before a change still leads to its own archive or to nothing.
+class SuiteNumbers {
+public:
+    // The number of the archive at `path`, a new one the first time it is asked for.
+    std::size_t numberOf(const std::string& path);
+
+private:
+    std::map<std::string, std::size_t> m_numbers;
+    std::size_t m_next = 0;
+};
+
+// The only files the server hands out: the suites that the folder search found, each by its
+// number in this table. A request names a number, never a path; nothing else of the file system
+// is reachable through it. A table never changes once made: a change in the folders makes a new
+// one (see LiveSuites).
 class ServedSuites {
 public:
     // What the search tells on its way: a folder that could not be read (an errno), and an
@@ -27,9 +44,16 @@ public:
     // alone): a folder for the archives below it, anything else as one archive. An archive whose
     // real file lies outside every real path given (a link out of the tree) is left out, and a
     // file reached twice is served once.
+    // The suites are numbered by `numbers`; without it, from 0 in the order found.
     static ServedSuites find(const std::vector<std::string>& paths, const Reports& reports);
+    static ServedSuites find(const std::vector<std::string>& paths, const Reports& reports,
+                             SuiteNumbers& numbers);
 
     std::size_t size() const { return m_suites.size(); }
+    // The number of the suite at `index` in this table, which its URLs carry.
+    std::size_t number(std::size_t index) const { return m_numbers[index]; }
+    // The index in this table of the suite that goes by `number`; nothing when none does.
+    std::optional<std::size_t> indexOf(std::size_t number) const;
     const JobPath& operator[](std::size_t number) const { return m_suites[number]; }
     // The suite's path, for opening it and for messages.
     std::string path(std::size_t number) const {
@@ -46,6 +70,8 @@ private:
 
     std::vector<std::string> m_roots;  // the real paths given
     std::vector<JobPath> m_suites;
+    std::vector<std::size_t> m_numbers;                           // each suite's number
+    std::vector<std::pair<std::size_t, std::size_t>> m_byNumber;  // number and index, sorted
 };
 
 }  // namespace tarnex::cli

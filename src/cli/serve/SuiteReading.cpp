@@ -1,5 +1,7 @@
 #include "cli/serve/SuiteReading.h"
 
+#include <tuple>
+
 #include "core/archive/JarReader.h"
 #include "core/descriptor/Manifest.h"
 #include "core/files/ExtractionLock.h"
@@ -51,14 +53,41 @@ std::optional<std::string> readIcon(const ServedSuites& suites, std::size_t suit
     UniqueFd file = suites.openInside(path, size, why);
     JarReader reader;
     std::string icon;
+    // A phone's page sets the size it shows an icon at from the header: an icon without one is
+    // not shown.
     if (!file || !reader.open(path.c_str(), std::move(file)) ||
-        !reader.readEntry(entry, kMaxIconBytes, icon) || !icon.starts_with(kPngSignature)) {
+        !reader.readEntry(entry, kMaxIconBytes, icon) || !pngSize(icon)) {
         return std::nullopt;
     }
     return icon;
 }
 
+std::uint32_t bigEndian32(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (const char byte : bytes.substr(0, 4)) {
+        value = (value << 8) | std::uint8_t(byte);
+    }
+    return value;
+}
+
 }  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(std::string_view png) {
+    // The signature, then the first chunk, which must be IHDR: its length (13), its type, the
+    // width and the height, each four bytes, most significant first, and at most 2^31 - 1.
+    constexpr std::size_t kHeaderEnd = 24;
+    if (png.size() < kHeaderEnd || !png.starts_with(kPngSignature) ||
+        bigEndian32(png.substr(8)) != 13 || png.substr(12, 4) != "IHDR") {
+        return std::nullopt;
+    }
+    const std::uint32_t width = bigEndian32(png.substr(16));
+    const std::uint32_t height = bigEndian32(png.substr(20));
+    constexpr std::uint32_t kLargest = 0x7FFFFFFF;
+    if (width == 0 || height == 0 || width > kLargest || height > kLargest) {
+        return std::nullopt;
+    }
+    return std::pair(width, height);
+}
 
 ManifestInMemory readSuiteManifest(const ServedSuites& suites, std::size_t suite,
                                    std::uint64_t& archiveSize) {
@@ -86,7 +115,10 @@ SuiteDetails readSuiteDetails(const ServedSuites& suites, std::size_t suite) {
     details.name = valueOf("MIDlet-Name");
     details.vendor = valueOf("MIDlet-Vendor");
     details.version = valueOf("MIDlet-Version");
-    details.hasIcon = readIcon(suites, suite, manifest).has_value();
+    if (const std::optional<std::string> icon = readIcon(suites, suite, manifest)) {
+        details.hasIcon = true;
+        std::tie(details.iconWidth, details.iconHeight) = *pngSize(*icon);
+    }
     return details;
 }
 
