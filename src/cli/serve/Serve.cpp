@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
 
 #include "cli/StandardOutput.h"
 #include "cli/serve/HttpServer.h"
@@ -58,6 +60,31 @@ ServerOutput serverOutput() {
     return output;
 }
 
+// After the first ending signal the downloads on their way get this long to end.
+constexpr std::chrono::seconds kFinishTime{10};
+// How often the finishing server looks whether they have ended.
+constexpr timespec kFinishTick{0, 100'000'000};
+
+// The first ending signal has come: no new connection is taken, and the downloads on their way
+// may end, for at most kFinishTime. A second signal ends the server at once, its exit status
+// the shell's for a program a signal ended.
+int finishServing(HttpServer& server, const sigset_t& signals) {
+    server.finish();
+    if (const std::size_t downloads = server.answering(); downloads > 0) {
+        writeLine(stderr, formatString(kTextServeFinishing, {std::to_string(downloads)}));
+        flushLines();
+    }
+    const auto end = std::chrono::steady_clock::now() + kFinishTime;
+    while (server.answering() > 0 && std::chrono::steady_clock::now() < end) {
+        if (const int again = sigtimedwait(&signals, nullptr, &kFinishTick); again > 0) {
+            server.stop();
+            return 128 + again;
+        }
+    }
+    server.stop();
+    return 0;
+}
+
 }  // namespace
 
 int serveUsageFailure(const std::string& problem) {
@@ -104,8 +131,7 @@ int serve(const Options& options) {
     int signal = 0;
     while (sigwait(&signals, &signal) != 0) {
     }
-    server.stop();
-    return 0;
+    return finishServing(server, signals);
 }
 
 }  // namespace tarnex::cli

@@ -81,6 +81,7 @@ enum TextId : int {
     kTextServeSizeKb = 3407,
     kTextServeNotInstallable = 3408,
     kTextServeSuiteCount = 3409,
+    kTextServeFinishing = 3440,
     kWarnMissing = 3101,
     kWarnNoMidlet1 = 3102,
     kWarnMidletGap = 3103,
