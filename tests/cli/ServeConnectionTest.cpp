@@ -1,7 +1,7 @@
-// tarnex-cli serve's connections: clients that hold them as long as they can, and the end of the
-// server while phones download. The real program on 127.0.0.1, raw sockets for the slow
-// clients, curl for the installs and downloads. Every wait is bounded, and every server is
-// killed when its test ends, whatever happened.
+// tarnex-cli serve's connections: clients that hold them as long as they can, the end of the
+// server while phones download, and the descriptors it keeps between requests. The real program
+// on 127.0.0.1, raw sockets for the slow clients, curl for the installs and downloads. Every wait
+// is bounded, and every server is killed when its test ends, whatever happened.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +330,63 @@ TEST(ServeConnectionTest, interrupt_downloadFinishesUnlessInterruptedAgain) {
         } else {
             EXPECT_EQ(fetched.status, 0) << fetched.err;
             EXPECT_TRUE(readFile(saved) == bytes) << fs::file_size(saved) << " bytes";
+        }
+    }
+}
+
+// A descriptor kept from an earlier request is never served once its files have changed: the
+// archive rewritten in place at the same size, a descriptor beside it put there, changed and
+// taken away, the archive replaced by a link out of the folder. Each change is left to settle
+// first, so that the descriptor before it was kept.
+TEST(ServeConnectionTest, keptDescriptor_followsEveryChange) {
+    TempHome home;
+    const std::string folder = home.makeFolder("suites");
+    const std::string outside = home.makeFolder("private");
+    const std::string archive = folder + "/a.jar";
+    const std::string beside = folder + "/a.jad";
+    ASSERT_TRUE(testing::buildMidletSuite(archive, "MIDlet-Name: A\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(home.path() + "/b.jar", "MIDlet-Name: B\r\n"));
+    ASSERT_TRUE(testing::buildMidletSuite(outside + "/secret.jar", "MIDlet-Name: S\r\n"));
+    const std::string rewritten = readFile(home.path() + "/b.jar");
+    ASSERT_EQ(rewritten.size(), fs::file_size(archive));
+    Server server(folder);
+    const std::string url = server.url() + "s/0/a.jad";
+    struct Case {
+        std::string change;
+        std::function<void()> make;
+        int status;
+        std::string name;  // the MIDlet-Name line's value served
+    };
+    const std::vector<Case> cases = {
+        {"as built", [] {}, 200, "A"},
+        {"rewritten in place", [&] { testing::writeFile(archive, rewritten); }, 200, "B"},
+        {"descriptor beside",
+         [&] { testing::writeFile(beside, "MIDlet-Name: C\r\nMIDlet-Jar-URL: a.jar\r\n"); }, 200,
+         "C"},
+        {"descriptor changed",
+         [&] { testing::writeFile(beside, "MIDlet-Name: D\r\nMIDlet-Jar-URL: a.jar\r\n"); }, 200,
+         "D"},
+        {"descriptor removed", [&] { fs::remove(beside); }, 200, "B"},
+        {"link outside",
+         [&] {
+             fs::remove(archive);
+             fs::create_symlink(outside + "/secret.jar", archive);
+         },
+         404, ""},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        std::this_thread::sleep_for(1100ms);
+        for (int time = 0; time < 2; ++time) {
+            const ProgramRun run = testing::runProgram(
+                {"curl", "-s", "--max-time", "10", "-w", "\n%{http_code}", url});
+            const std::string status = run.out.substr(run.out.rfind('\n') + 1);
+            EXPECT_EQ(status, std::to_string(c.status)) << c.change << " " << time;
+            if (c.status == 200) {
+                EXPECT_NE(run.out.find("MIDlet-Name: " + c.name + "\r\n"), std::string::npos)
+                    << c.change << " " << time << ": " << run.out;
+            }
+            EXPECT_EQ(run.out.find("MIDlet-Name: S"), std::string::npos) << c.change;
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/serve/ByteRange.h"
+#include "cli/serve/DescriptorCache.h"
 #include "cli/serve/DescriptorOnRequest.h"
 #include "cli/serve/HttpLibrary.h"
 #include "cli/serve/IndexPage.h"
@@ -41,6 +42,7 @@ struct HttpServer::Context {
     ServerOutput output;
     std::mutex outputLock;  // the output's calls come one at a time
     RequestDeadlines deadlines{std::chrono::seconds(kRequestDeadlineSeconds)};
+    DescriptorCache descriptors{};
 };
 
 namespace {
@@ -187,9 +189,9 @@ MHD_Result sendIndex(MHD_Connection* connection, const Context& context) {
 
 MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, std::size_t suite) {
     const std::string base = baseUrl(connection);
-    const ServedDescriptor descriptor =
-        descriptorOnRequest(context.suites, suite, base + archivePath(suite, context.suites[suite]),
-                            base + notifyPath(suite));
+    const ServedDescriptor descriptor = context.descriptors.descriptor(
+        context.suites, suite, base + archivePath(suite, context.suites[suite]),
+        base + notifyPath(suite));
     if (!descriptor.warning.empty() || descriptor.bytes.empty()) {
         const std::lock_guard lock(context.outputLock);
         if (!descriptor.warning.empty()) {
