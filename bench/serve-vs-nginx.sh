@@ -4,12 +4,15 @@
 # descriptor once over a connection of its own (curl, one process a client, keeping its
 # connection open where the server lets it). tarnex-cli serve makes each descriptor from its
 # archive when it is first asked for (and keeps it while the files stay as they were); nginx
-# sends descriptors that tarnex-cli wrote beforehand beside copies of the same archives. nginx runs as an ordinary process on a loopback port, from a
-# configuration written into the run's temporary folder, with as many workers as processors
-# (serve has as many threads). The servers take turns, ROUNDS rounds (default 5); each figure is
-# the median of its rounds. Peak memory is each server's peak resident set as the system kept it
-# (VmHWM), nginx's master and workers added together, read before the server ends; and each
-# server's processor time (its own, nginx's master and workers added) per 1,000 requests.
+# sends descriptors that tarnex-cli wrote beforehand beside copies of the same archives. nginx
+# runs as an ordinary process on a loopback port, from a configuration written into the run's
+# temporary folder, with as many workers as processors (serve has as many threads). The servers
+# take turns, ROUNDS rounds (default 5); each figure is the median of its rounds, and the ratio
+# of requests a second is also given as the median of each round's own ratio, which the load of
+# a shared machine, changing from round to round, disturbs less. Peak memory is each server's
+# peak resident set as the system kept it (VmHWM), nginx's master and workers added together,
+# read before the server ends; and each server's processor time (its own, nginx's master and
+# workers added) per 1,000 requests.
 # usage: bench/serve-vs-nginx.sh [N] [CLIENTS] [ROUNDS]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -17,9 +20,7 @@ count=${1:-600}
 clients=${2:-50}
 rounds=${3:-5}
 cli=$build/src/cli/tarnex-cli
-for tool in curl nginx; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed (bench/setup-peers.sh)" >&2; exit 1; }
-done
+"$here/bench/setup-peers.sh" nginx-light curl
 
 mkdir -p "$work/served" "$work/static" "$work/nginx/logs" "$work/nginx/temp"
 "$build/bench/tarnex_make_suites" "$work/served" "$count"
@@ -120,7 +121,7 @@ for name in "${names[@]}"; do
         >>"$work/static.list"
 done
 
-serve_runs=(); static_runs=()
+serve_runs=(); static_runs=(); round_ratios=()
 serve_cpu=0; static_cpu=0
 for _ in $(seq "$rounds"); do
     before=$(cpu_seconds "$serve_pid")
@@ -133,6 +134,7 @@ for _ in $(seq "$rounds"); do
     # shellcheck disable=SC2046
     static_cpu=$(awk -v a="$static_cpu" -v b="$before" \
         -v c="$(cpu_seconds "$nginx_pid" $(pgrep -P "$nginx_pid"))" 'BEGIN { print a + c - b }')
+    round_ratios+=("$(ratio "${static_runs[-1]}" "${serve_runs[-1]}")")
 done
 serve_kib=$(peak_kib "$serve_pid")
 # shellcheck disable=SC2046
@@ -152,5 +154,6 @@ printf 'nginx: %.2f s, %.0f requests/s, peak memory %d KiB (runs: %s)\n' \
 printf 'processor time per 1000 requests: serve %.3f s, nginx %.3f s\n' \
     "$(ratio "$serve_cpu" "$((requests * rounds / 1000))")" \
     "$(ratio "$static_cpu" "$((requests * rounds / 1000))")"
-printf 'ratio of requests/s, serve/nginx %.2f\nratio of peak memory, serve/nginx %.2f\n' \
-    "$(ratio "$static" "$serve")" "$(ratio "$serve_kib" "$static_kib")"
+printf 'ratio of requests/s, serve/nginx %.2f (median of the rounds'"'"' own ratios %.2f)\n' \
+    "$(ratio "$static" "$serve")" "$(median "${round_ratios[@]}")"
+printf 'ratio of peak memory, serve/nginx %.2f\n' "$(ratio "$serve_kib" "$static_kib")"
