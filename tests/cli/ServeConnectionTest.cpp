@@ -322,12 +322,13 @@ TEST(ServeConnectionTest, interrupt_downloadFinishesUnlessInterruptedAgain) {
         const ProgramRun run = server.wait();
         const ProgramRun fetched = download.wait(30000);
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_NE(run.err.find(formatString(kTextServeFinishing, {"1"})), std::string::npos)
-            << run.err;
         if (c.again) {
             EXPECT_NE(fetched.status, 0);
             EXPECT_LT(fs::file_size(saved), bytes.size());
         } else {
+            // The wait is said, with the downloads it waits for.
+            EXPECT_NE(run.err.find(formatString(kTextServeFinishing, {"1"})), std::string::npos)
+                << run.err;
             EXPECT_EQ(fetched.status, 0) << fetched.err;
             EXPECT_TRUE(readFile(saved) == bytes) << fs::file_size(saved) << " bytes";
         }

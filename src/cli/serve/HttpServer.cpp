@@ -467,11 +467,12 @@ void HttpServer::finish() {
         return;
     }
     m_listening = false;
-    // The socket is ours again: closed, it refuses new connections instead of letting them
-    // wait in its queue for a server that no longer takes them.
-    const MHD_socket listening = http().quiesceDaemon(m_daemon);
-    if (listening != MHD_INVALID_SOCKET) {
-        ::close(listening);
+    // The socket is ours again. Shut down, it stops listening: a new connection is refused
+    // instead of waiting in its queue for a server that no longer takes it. It is closed only
+    // once the server's threads have ended, as one of them may still hold it.
+    m_quiesced = http().quiesceDaemon(m_daemon);
+    if (m_quiesced != MHD_INVALID_SOCKET) {
+        ::shutdown(m_quiesced, SHUT_RDWR);
     }
     m_context->deadlines.finish();
 }
@@ -485,6 +486,10 @@ void HttpServer::stop() {
     if (m_daemon) {
         http().stopDaemon(m_daemon);
         m_daemon = nullptr;
+    }
+    if (m_quiesced >= 0) {
+        ::close(m_quiesced);
+        m_quiesced = -1;
     }
 }
 

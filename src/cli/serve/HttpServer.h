@@ -54,6 +54,7 @@ private:
     std::unique_ptr<Context> m_context;
     MHD_Daemon* m_daemon = nullptr;
     bool m_listening = false;  // the daemon still has its listening socket
+    int m_quiesced = -1;       // the listening socket the daemon gave back, to close at the end
 };
 
 }  // namespace tarnex::cli

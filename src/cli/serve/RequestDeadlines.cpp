@@ -63,8 +63,14 @@ RequestDeadlines::Connection* RequestDeadlines::opened(int socket) {
     auto* connection = new Connection;
     connection->socket = socket;
     connection->deadline = nowMs() + m_wait.count();
-    const std::lock_guard lock(m_lock);
-    m_connections.insert(connection);
+    {
+        const std::lock_guard lock(m_lock);
+        m_connections.insert(connection);
+    }
+    // Taken just before the server stopped taking connections: it gets no request in.
+    if (m_finishing) {
+        shutDown(socket);
+    }
     return connection;
 }
 

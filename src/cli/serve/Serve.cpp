@@ -62,6 +62,9 @@ ServerOutput serverOutput() {
 
 // After the first ending signal the downloads on their way get this long to end.
 constexpr std::chrono::seconds kFinishTime{10};
+// A wait that lasts longer than this is said: the last bytes of a response the client already
+// has may take the server a moment to see to.
+constexpr std::chrono::milliseconds kQuietWait{500};
 // How often the finishing server looks whether they have ended.
 constexpr timespec kFinishTick{0, 100'000'000};
 
@@ -70,12 +73,18 @@ constexpr timespec kFinishTick{0, 100'000'000};
 // the shell's for a program a signal ended.
 int finishServing(HttpServer& server, const sigset_t& signals) {
     server.finish();
-    if (const std::size_t downloads = server.answering(); downloads > 0) {
-        writeLine(stderr, formatString(kTextServeFinishing, {std::to_string(downloads)}));
-        flushLines();
-    }
-    const auto end = std::chrono::steady_clock::now() + kFinishTime;
-    while (server.answering() > 0 && std::chrono::steady_clock::now() < end) {
+    const auto start = std::chrono::steady_clock::now();
+    bool said = false;
+    while (const std::size_t downloads = server.answering()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= kFinishTime) {
+            break;
+        }
+        if (!said && now - start >= kQuietWait) {
+            writeLine(stderr, formatString(kTextServeFinishing, {std::to_string(downloads)}));
+            flushLines();
+            said = true;
+        }
         if (const int again = sigtimedwait(&signals, nullptr, &kFinishTick); again > 0) {
             server.stop();
             return 128 + again;
