@@ -3,10 +3,10 @@
 # small MIDlet suites (default 1572): CLIENTS clients at once (default 50), each fetching every
 # suite's descriptor once on a connection of its own (curl, one process a client, keeping its
 # connection open where the server lets it). tarnex-cli serve makes each descriptor from its
-# archive when it is asked for; the static server sends descriptors that tarnex-cli wrote
-# beforehand beside copies of the same archives. Each figure is the best of ROUNDS runs
-# (default 3), the servers taking turns; peak resident memory is the server's own, over the
-# whole of its runs.
+# archive when it is first asked for (and keeps it while the files stay as they were); the
+# static server sends descriptors that tarnex-cli wrote beforehand beside copies of the same
+# archives. Each figure is the best of ROUNDS runs (default 3), the servers taking turns; peak
+# resident memory is the server's own, over the whole of its runs.
 # usage: bench/serve-vs-static.sh [N] [CLIENTS] [ROUNDS]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

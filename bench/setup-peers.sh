@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the peers of the benchmarks need and the tests do not: a JDK, Python and GNU
-# time (for peak memory).
+# Installs what the peers of the benchmarks need and the tests do not: a JDK, Python, GNU time
+# (for peak memory), nginx (the web server serve is measured against) and curl (its clients).
+# With packages named, only those.
+# usage: bench/setup-peers.sh [PACKAGE...]
 set -euo pipefail
+wanted=("$@")
+[ ${#wanted[@]} -eq 0 ] && wanted=(default-jdk-headless python3 time nginx-light curl)
 missing=()
-for package in default-jdk-headless python3 time; do
+for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi

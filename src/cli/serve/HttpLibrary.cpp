@@ -32,6 +32,7 @@ Loaded load() {
     HttpLibrary& f = loaded.functions;
     bind(library, "MHD_start_daemon", f.startDaemon, loaded);
     bind(library, "MHD_stop_daemon", f.stopDaemon, loaded);
+    bind(library, "MHD_quiesce_daemon", f.quiesceDaemon, loaded);
     bind(library, "MHD_create_response_from_buffer", f.createResponseFromBuffer, loaded);
     bind(library, "MHD_create_response_from_fd_at_offset64", f.createResponseFromFdAtOffset64,
          loaded);

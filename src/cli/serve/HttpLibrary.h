@@ -13,6 +13,7 @@ namespace tarnex::cli {
 struct HttpLibrary {
     decltype(&MHD_start_daemon) startDaemon = nullptr;
     decltype(&MHD_stop_daemon) stopDaemon = nullptr;
+    decltype(&MHD_quiesce_daemon) quiesceDaemon = nullptr;
     decltype(&MHD_create_response_from_buffer) createResponseFromBuffer = nullptr;
     decltype(&MHD_create_response_from_fd_at_offset64) createResponseFromFdAtOffset64 = nullptr;
     decltype(&MHD_add_response_header) addResponseHeader = nullptr;

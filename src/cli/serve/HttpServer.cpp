@@ -2,7 +2,9 @@
 
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +17,12 @@
 #include <thread>
 
 #include "cli/serve/ByteRange.h"
+#include "cli/serve/DescriptorCache.h"
 #include "cli/serve/DescriptorOnRequest.h"
 #include "cli/serve/HttpLibrary.h"
 #include "cli/serve/IndexPage.h"
 #include "cli/serve/InstallNotify.h"
+#include "cli/serve/RequestDeadlines.h"
 #include "cli/serve/RequestHost.h"
 #include "cli/serve/Routes.h"
 #include "cli/serve/SuiteReading.h"
@@ -29,6 +33,14 @@
 #include "core/text/SystemError.h"
 
 namespace tarnex::cli {
+namespace {
+
+// Seconds a connection may wait for a whole request, from its start or from the end of its
+// last response. A phone sends a request of a few hundred bytes in well under a second even on
+// GPRS; a browser that keeps its connection for a later click opens another.
+constexpr int kRequestDeadlineSeconds = 10;
+
+}  // namespace
 
 struct HttpServer::Context {
     const LiveSuites& suites;
@@ -37,6 +49,8 @@ struct HttpServer::Context {
     std::optional<Authority> publicAddress;  // what --url gives
     // A descriptor is made by this run, with its URLs: none is older than the run.
     std::time_t startedAt = 0;
+    RequestDeadlines deadlines{std::chrono::seconds(kRequestDeadlineSeconds)};
+    DescriptorCache descriptors{};
 };
 
 namespace {
@@ -49,12 +63,19 @@ const HttpLibrary& http() {
     return *httpLibrary(unused);
 }
 
-// Bounds on what clients may hold: connections at once (shared among the threads), seconds a
-// connection may go without progress, threads at most.
-constexpr unsigned kConnectionLimit = 512;
+// Bounds on what clients may hold: connections at once (shared among the threads; fewer when
+// the system allows fewer open files), connections from one address, seconds a connection may
+// go without progress, threads at most. Phones behind one carrier's or one school's NAT share
+// an address, each with a connection or two, so the bound for an address is generous; it keeps
+// one client from taking every connection.
+constexpr unsigned kMostConnections = 8192;
+constexpr unsigned kConnectionsPerAddress = 256;
 constexpr unsigned kConnectionTimeoutSeconds = 30;
 constexpr unsigned kMaxThreads = 8;
-constexpr int kListenBacklog = 128;
+constexpr int kListenBacklog = 1024;
+// Open files the program needs besides its connections: standard streams, libraries, the
+// folders it watches, a margin.
+constexpr rlim_t kOtherFiles = 64;
 
 constexpr const char* kDescriptorType = "text/vnd.sun.j2me.app-descriptor";
 constexpr const char* kArchiveType = "application/java-archive";
@@ -69,10 +90,20 @@ struct Upload {
 // its headers have been seen.
 char kRequestSeen = 0;
 
+// What RequestDeadlines knows of a connection.
+RequestDeadlines::Connection* deadlineOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        http().getConnectionInfo(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<RequestDeadlines::Connection*>(info->socket_context) : nullptr;
+}
+
+// Every response goes out through here: from now the connection waits for its client to read,
+// not for a request, and no deadline cuts it short.
 MHD_Result queue(MHD_Connection* connection, unsigned status, MHD_Response* response) {
     if (!response) {
         return MHD_NO;
     }
+    RequestDeadlines::answering(deadlineOf(connection));
     const MHD_Result queued = http().queueResponse(connection, status, response);
     http().destroyResponse(response);
     return queued;
@@ -215,9 +246,9 @@ MHD_Result sendIndex(MHD_Connection* connection, const ServedSuites& suites) {
 
 MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, const ServedSuites& suites,
                           std::size_t suite, const std::string& base) {
-    const ServedDescriptor descriptor =
-        descriptorOnRequest(suites, suite, base + archivePath(suites.number(suite), suites[suite]),
-                            base + notifyPath(suites.number(suite)));
+    const ServedDescriptor descriptor = context.descriptors.descriptor(
+        suites, suite, base + archivePath(suites.number(suite), suites[suite]),
+        base + notifyPath(suites.number(suite)));
     if (!descriptor.warning.empty() || descriptor.bytes.empty()) {
         const std::lock_guard lock(context.outputLock);
         if (!descriptor.warning.empty()) {
@@ -397,12 +428,28 @@ MHD_Result handleRequest(void* closure, MHD_Connection* connection, const char* 
     return sendText(connection, MHD_HTTP_NOT_FOUND, "Not Found\n");
 }
 
-void requestEnded(void* /*closure*/, MHD_Connection* /*connection*/, void** state,
+void requestEnded(void* closure, MHD_Connection* connection, void** state,
                   MHD_RequestTerminationCode /*why*/) {
     if (*state != &kRequestSeen) {
         delete static_cast<Upload*>(*state);
     }
     *state = nullptr;
+    static_cast<Context*>(closure)->deadlines.waiting(deadlineOf(connection));
+}
+
+// A connection's start and end, on the thread that serves it: it gets a deadline for its first
+// request, and leaves the deadlines before its socket is closed.
+void connectionEvent(void* closure, MHD_Connection* connection, void** socketContext,
+                     MHD_ConnectionNotificationCode event) {
+    RequestDeadlines& deadlines = static_cast<Context*>(closure)->deadlines;
+    if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info =
+            http().getConnectionInfo(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext = info ? deadlines.opened(info->connect_fd) : nullptr;
+    } else if (event == MHD_CONNECTION_NOTIFY_CLOSED) {
+        deadlines.closed(static_cast<RequestDeadlines::Connection*>(*socketContext));
+        *socketContext = nullptr;
+    }
 }
 
 // Decodes a request's path (and its arguments) in place: every "%XX" but "%00", which stays as
@@ -436,6 +483,28 @@ UniqueFd listenAt(ListenAddress& address, int& error) {
     return socket;
 }
 
+// How many connections the server takes at once: as many as the open files allow, each
+// connection counted with the archive it may be sending, up to kMostConnections. The soft limit
+// on open files is first raised to the hard one.
+unsigned connectionLimit() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        return 512;
+    }
+    if (files.rlim_cur != files.rlim_max) {
+        rlimit raised = files;
+        raised.rlim_cur = raised.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            files = raised;
+        }
+    }
+    if (files.rlim_cur == RLIM_INFINITY) {
+        return kMostConnections;
+    }
+    const rlim_t spare = files.rlim_cur > kOtherFiles * 2 ? files.rlim_cur - kOtherFiles : 64;
+    return unsigned(std::min<rlim_t>(spare / 2, kMostConnections));
+}
+
 }  // namespace
 
 HttpServer::HttpServer(const LiveSuites& suites, ServerOutput output)
@@ -460,26 +529,58 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
         return false;
     }
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
-    const unsigned flags =
-        MHD_USE_AUTO_INTERNAL_THREAD | (address.isIpv6() ? unsigned(MHD_USE_IPv6) : 0u);
+    const unsigned connections = connectionLimit();
+    // epoll, which waits on thousands of connections as cheaply as on a few; the channel
+    // between threads lets finish() take the listening socket back.
+    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC |
+                           (address.isIpv6() ? unsigned(MHD_USE_IPv6) : 0u);
+    Context* context = m_context.get();
     m_daemon = http().startDaemon(
-        flags, address.port(), nullptr, nullptr, &handleRequest, m_context.get(),
-        MHD_OPTION_LISTEN_SOCKET, socket.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
-        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-        kConnectionTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, nullptr,
-        MHD_OPTION_UNESCAPE_CALLBACK, &unescape, nullptr, MHD_OPTION_END);
+        flags, address.port(), nullptr, nullptr, &handleRequest, context, MHD_OPTION_LISTEN_SOCKET,
+        socket.get(), MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
+        connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        std::min(kConnectionsPerAddress, connections), MHD_OPTION_CONNECTION_TIMEOUT,
+        kConnectionTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, context,
+        MHD_OPTION_NOTIFY_CONNECTION, &connectionEvent, context, MHD_OPTION_UNESCAPE_CALLBACK,
+        &unescape, nullptr, MHD_OPTION_END);
     if (!m_daemon) {
         why = systemErrorText(errno != 0 ? errno : EINVAL);
         return false;
     }
     socket.release();  // the server closes it when it stops
+    m_listening = true;
+    context->deadlines.start();
     return true;
 }
 
+void HttpServer::finish() {
+    if (!m_daemon || !m_listening) {
+        return;
+    }
+    m_listening = false;
+    // The socket is ours again. Shut down, it stops listening: a new connection is refused
+    // instead of waiting in its queue for a server that no longer takes it. It is closed only
+    // once the server's threads have ended, as one of them may still hold it.
+    m_quiesced = http().quiesceDaemon(m_daemon);
+    if (m_quiesced != MHD_INVALID_SOCKET) {
+        ::shutdown(m_quiesced, SHUT_RDWR);
+    }
+    m_context->deadlines.finish();
+}
+
+std::size_t HttpServer::answering() const {
+    return m_context->deadlines.answeringCount();
+}
+
 void HttpServer::stop() {
+    m_context->deadlines.stop();
     if (m_daemon) {
         http().stopDaemon(m_daemon);
         m_daemon = nullptr;
+    }
+    if (m_quiesced >= 0) {
+        ::close(m_quiesced);
+        m_quiesced = -1;
     }
 }
 

@@ -25,9 +25,12 @@ struct ServerOutput {
 };
 
 // The served suites over HTTP, on libmicrohttpd's threads: a pool of a few threads, each
-// polling its share of a bounded number of connections, each connection closed after a while
-// without progress. Only GET and HEAD reach pages, descriptors, archives and icons, and only a
-// small POST reaches an install report's address; a request for anything else gets a 4xx. Each
+// waiting with epoll on its share of the connections, so that thousands of idle ones cost
+// little. No client can hold the server: connections are bounded in number, and in number for
+// each client address; a request must come whole within a deadline that a byte now and then
+// does not extend; a connection is closed after a while without progress. Only GET and HEAD
+// reach pages, descriptors, archives and icons, and only a small POST reaches an install
+// report's address; a request for anything else gets a 4xx. Each
 // request is answered from the table of suites in force when it came.
 class HttpServer {
 public:
@@ -39,6 +42,11 @@ public:
     // Listens at `address` and starts serving; false, with the system's reason, when it
     // cannot. `address` gets the port the system chose when it asked for any.
     bool start(ListenAddress& address, std::string& why);
+    // Stops taking connections (a new one is refused) and closes those that wait for a
+    // request; the responses on their way go on, each connection closed when its own ends.
+    void finish();
+    // How many responses are on their way.
+    std::size_t answering() const;
     // Ends every connection and the server's threads.
     void stop();
     // The address phones reach the server at besides its own (--url), before it starts: a
@@ -51,6 +59,8 @@ public:
 private:
     std::unique_ptr<Context> m_context;
     MHD_Daemon* m_daemon = nullptr;
+    bool m_listening = false;  // the daemon still has its listening socket
+    int m_quiesced = -1;       // the listening socket the daemon gave back, to close at the end
 };
 
 }  // namespace tarnex::cli

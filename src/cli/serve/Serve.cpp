@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -119,6 +121,40 @@ ServerOutput serverOutput() {
     return output;
 }
 
+// After the first ending signal the downloads on their way get this long to end.
+constexpr std::chrono::seconds kFinishTime{10};
+// A wait that lasts longer than this is said: the last bytes of a response the client already
+// has may take the server a moment to see to.
+constexpr std::chrono::milliseconds kQuietWait{500};
+// How often the finishing server looks whether they have ended.
+constexpr timespec kFinishTick{0, 100'000'000};
+
+// The first ending signal has come: no new connection is taken, and the downloads on their way
+// may end, for at most kFinishTime. A second signal ends the server at once, its exit status
+// the shell's for a program a signal ended.
+int finishServing(HttpServer& server, const sigset_t& signals) {
+    server.finish();
+    const auto start = std::chrono::steady_clock::now();
+    bool said = false;
+    while (const std::size_t downloads = server.answering()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= kFinishTime) {
+            break;
+        }
+        if (!said && now - start >= kQuietWait) {
+            writeLine(stderr, formatString(kTextServeFinishing, {std::to_string(downloads)}));
+            flushLines();
+            said = true;
+        }
+        if (const int again = sigtimedwait(&signals, nullptr, &kFinishTick); again > 0) {
+            server.stop();
+            return 128 + again;
+        }
+    }
+    server.stop();
+    return 0;
+}
+
 }  // namespace
 
 int serveUsageFailure(const std::string& problem) {
@@ -184,9 +220,9 @@ int serve(const Options& options) {
     int signal = 0;
     while (sigwait(&signals, &signal) != 0) {
     }
-    server.stop();
+    const int status = finishServing(server, signals);
     suites.stop();
-    return 0;
+    return status;
 }
 
 }  // namespace tarnex::cli

@@ -89,6 +89,7 @@ enum TextId : int {
     kTextServeNoNetworkAddress = 3422,
     kTextServeCannotWatch = 3423,
     kTextServeCannotShowQr = 3424,
+    kTextServeFinishing = 3440,
     kWarnMissing = 3101,
     kWarnNoMidlet1 = 3102,
     kWarnMidletGap = 3103,
