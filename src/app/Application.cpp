@@ -13,14 +13,21 @@
 #include "app/CommandLineRun.h"
 #include "app/SignalClose.h"
 #include "banner/BannerAddress.h"
-#include "core/files/FixedPaths.h"
 #include "core/files/Paths.h"
 #include "core/text/PrintableText.h"
 #include "core/text/StringTable.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
+#include "ui/WindowSettings.h"
 
 namespace tarnex {
+namespace {
+
+// The exit status of a run refused before any window: a usage error, or nothing to do where
+// nobody can see the window.
+constexpr int kRefusedStatus = 2;
+
+}  // namespace
 
 Application::StartRequest Application::parseCommandLine(int argc, const char* const* argv) {
     using Action = StartRequest::Action;
@@ -91,20 +98,20 @@ int Application::endWithoutWindow(const StartRequest& request) {
             return m_exitStatus = 0;
         case Action::kUsageError:
             std::fprintf(stderr, "%s\n%s", request.error.c_str(), usage.c_str());
-            return m_exitStatus = 2;
+            return m_exitStatus = kRefusedStatus;
         case Action::kStart:
             break;
     }
     if (unattended && (request.files.empty() || request.listOnly)) {
         // Nobody could ever see the window, drop anything on it or start its pass.
         std::fprintf(stderr, "%s\n", loadString(kTextAppNothingToShow).c_str());
-        return m_exitStatus = 2;
+        return m_exitStatus = kRefusedStatus;
     }
     return -1;
 }
 
 int Application::runWindow(const StartRequest& request) {
-    dropBoxPosition = loadPosition(positionFilePath());
+    dropBoxPosition = WindowSettings().loadPosition();
     m_ranMainWindow = true;
     MainWindow window(dropBoxPosition);
     // Unseen, nothing of the window is kept: no user sized it or moved its drop box.
@@ -144,7 +151,7 @@ int Application::runWindow(const StartRequest& request) {
 
 int Application::shutdown() {
     if (m_ranMainWindow && !unattended) {
-        savePosition(positionFilePath(), dropBoxPosition);
+        WindowSettings().savePosition(dropBoxPosition);
     }
     return m_exitStatus;
 }

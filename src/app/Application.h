@@ -5,7 +5,7 @@
 
 class QWidget;
 
-#include "app/PositionFile.h"
+#include "ui/DropBoxPosition.h"
 
 namespace tarnex {
 

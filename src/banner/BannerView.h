@@ -16,7 +16,7 @@ public:
     static constexpr const char* kTitleMarker = "HALVERTON_AD_HTML";
     enum class Engine { kStart, kNone };
 
-    // With Engine::None, or when the engine may not run here (see EngineAllowed), the strip
+    // With Engine::kNone, or when the engine may not run here (see engineAllowed), the strip
     // stays an empty frame while the rules below still apply.
     explicit BannerView(QWidget* parent, Engine engine = Engine::kStart);
 

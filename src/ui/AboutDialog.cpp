@@ -10,6 +10,14 @@
 #include "ui/UiText.h"
 
 namespace tarnex {
+namespace {
+
+// The application icon's size beside the name, in pixels.
+constexpr int kIconPixels = 32;
+// The room between the icon, the words and the button, in average characters.
+constexpr int kGapCharacters = 2;
+
+}  // namespace
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDialog"));
@@ -17,7 +25,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     auto* icon = new QLabel(this);
-    icon->setPixmap(appIcon().pixmap(32, 32));
+    icon->setPixmap(appIcon().pixmap(kIconPixels, kIconPixels));
     icon->setAlignment(Qt::AlignTop);
 
     auto* name = new QLabel(text(kTextAboutName), this);
@@ -39,7 +47,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(ok);
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(this);
-    layout->setSpacing(2 * fontMetrics().averageCharWidth());
+    layout->setSpacing(kGapCharacters * fontMetrics().averageCharWidth());
     layout->addWidget(icon);
     layout->addLayout(words, 1);
     layout->addLayout(buttons);

@@ -25,6 +25,9 @@
 namespace tarnex {
 namespace {
 
+// The size the dialog opens at, in pixels.
+constexpr QSize kOpeningSize(560, 380);
+
 // Qt's own words for its file dialog, so that they read as Qt's dialog does in every language
 // Qt is translated to.
 QString qtText(const char* text) {
@@ -110,7 +113,7 @@ ArchiveFileDialog::ArchiveFileDialog(QWidget* parent, Choice choice)
     // A folder dialog lists folders alone: no file types to pick.
     typeLabel->setVisible(!folder);
     m_types->setVisible(!folder);
-    resize(560, 380);
+    resize(kOpeningSize);
     goTo(nativePathOf(QDir::currentPath()));
     m_name->setFocus();
 }

@@ -30,7 +30,7 @@ public:
     // Filters as "JAR files (*.jar)"; the first is used until the user picks another.
     void setNameFilters(const QStringList& filters);
     QStringList nameFilters() const { return m_filters; }
-    // Goes to a folder given as shown (as FromNativePath gives it).
+    // Goes to a folder given as shown (as fromNativePath gives it).
     void setDirectory(const QString& shown);
     QString directory() const;
     // Puts names in the name field: one name, or several each in quotes.

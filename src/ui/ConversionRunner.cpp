@@ -88,7 +88,7 @@ void ConversionRunner::takeUpdates() {
 
 void ConversionRunner::onThreadFinished() {
     if (!m_thread) {
-        return;  // StopAndWait has joined the worker and ended the pass already
+        return;  // stopAndWait has joined the worker and ended the pass already
     }
     m_thread->wait();
     takeOver(&m_result);

@@ -42,7 +42,7 @@ signals:
     // other because a request came in meanwhile end as one: any of them needing attention is
     // enough.
     void passEnded(bool needsAttention);
-    // StopAndWait or RequestStop stopped a pass before its end.
+    // stopAndWait or requestStop stopped a pass before its end.
     void passStopped();
     // A pass began while none ran, or the last of passes run back to back has ended.
     void runningChanged(bool running);
@@ -57,7 +57,7 @@ private:
     JobListModel* m_model;
     PassChannel m_channel;
     ModelJobRows m_rows;
-    // The worker of the running pass; joined before it goes (see StopAndWait).
+    // The worker of the running pass; joined before it goes (see stopAndWait).
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stopRequested{false};
     bool m_userStop = false;

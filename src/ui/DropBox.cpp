@@ -79,7 +79,7 @@ void DropBox::setUp() {
 }
 
 bool DropBox::makeTranslucent(int alpha) {
-    setWindowOpacity(alpha / 255.0);
+    setWindowOpacity(alpha / kOpaqueAlpha);
     return windowOpacity() < 1.0;
 }
 

@@ -25,6 +25,8 @@ class DropBox : public QWidget {
 public:
     static constexpr int kSize = 35;
     static constexpr int kAlpha = 130;
+    // The alpha of a box not see-through at all: opacity is alpha over this.
+    static constexpr double kOpaqueAlpha = 255.0;
 
     DropBox(DropBoxPosition& position, QWidget* parent);
 

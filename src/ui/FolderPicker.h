@@ -15,7 +15,7 @@ public:
     bool browse(QWidget* owner);
 
     std::string chosenFolder;  // the chosen folder
-    QString initialFolder;     // the folder shown when the dialog opens, as FromNativePath shows it
+    QString initialFolder;     // the folder shown when the dialog opens, as fromNativePath shows it
     QString dialogTitle;       // the dialog's title; empty: the catalogue's "open" text
 };
 

@@ -26,19 +26,21 @@ void JobListModel::setMarkPalette(const QPalette& palette) {
 }
 
 int JobListModel::statusRank(int row) const {
+    // The order a sort by status gives, failures first and clean successes last.
+    enum Rank { kFailedRank, kWarningsRank, kConvertingRank, kWaitingRank, kDoneRank };
     if (isFailed(row)) {
-        return 0;
+        return kFailedRank;
     }
     if (hasWarnings(row)) {
-        return 1;
+        return kWarningsRank;
     }
     switch (m_rows[std::size_t(row)].status) {
         case JobStatus::kConverting:
-            return 2;
+            return kConvertingRank;
         case JobStatus::kDone:
-            return 4;
+            return kDoneRank;
         default:
-            return 3;
+            return kWaitingRank;
     }
 }
 

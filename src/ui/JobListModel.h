@@ -25,7 +25,7 @@ public:
 
     explicit JobListModel(QObject* parent = nullptr);
 
-    // Appends a row for the path (the file system's bytes), split as SplitJobPath splits it, with
+    // Appends a row for the path (the file system's bytes), split as splitJobPath splits it, with
     // the status "ready"; true. A path that already stands in a row adds nothing: false.
     bool addJob(const std::string& path);
     // The row whose path is `path`, or -1.
@@ -69,10 +69,10 @@ public:
     PassProgress progress() const { return m_progress; }
 
     // For a conversion pass: up to `count` rows after the row of id `lastId` (0: from the top).
-    // With PassScope::UnconvertedRows only rows not yet converted are given.
+    // With PassScope::kUnconvertedRows only rows not yet converted are given.
     std::vector<PassRow> rowsAfter(std::uint64_t lastId, std::size_t count) const;
     // Shows the pass's updates in the rows that are still there: a begun row shows "converting",
-    // a finished one its outcome. The views learn of it at the next FlushRowChanges, so that
+    // a finished one its outcome. The views learn of it at the next flushRowChanges, so that
     // they repaint at display rate, not once per row.
     void applyRowUpdates(const std::vector<RowUpdate>& updates);
     void flushRowChanges();

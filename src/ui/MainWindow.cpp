@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -19,17 +18,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QSettings>
-#include <QStyledItemDelegate>
-#include <QTimer>
-#include <QToolTip>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/files/FileAttributes.h"
-#include "core/files/FixedPaths.h"
 #include "core/files/FolderScan.h"
 #include "core/files/Paths.h"
 #include "core/text/StringTable.h"
@@ -40,43 +32,66 @@
 #include "ui/DropBox.h"
 #include "ui/FolderPicker.h"
 #include "ui/JobListModel.h"
+#include "ui/JobListView.h"
 #include "ui/PathDisplay.h"
 #include "ui/Pictures.h"
-#include "ui/SelectedRows.h"
 #include "ui/UiText.h"
+#include "ui/WindowSettings.h"
 
 namespace tarnex {
 namespace {
 
-// The name column takes at most this share of the list's width, however long the names.
-constexpr int kNameSharePercent = 45;
-// Rows the list shows at the window's smallest.
-constexpr int kLeastRowsShown = 3;
+// Lengths in font steps (see FontSteps): quarters of an average character across, eighths of a
+// line down. Together they give the window the proportions it has always had.
+constexpr int kQuartersPerCharacter = 4;
+constexpr int kEighthsPerLine = 8;
+// The size the window opens at: this many quarter-characters across, the list this many
+// eighth-lines tall.
+constexpr int kOpeningWidthQuarters = 305;
+constexpr int kOpeningListEighths = 165;
+// The banner strip's height, in eighths.
+constexpr int kBannerEighths = 40;
+// The least size of a button, in quarters across and eighths down, and the room between two.
+constexpr int kButtonLeastQuarters = 50;
+constexpr int kButtonLeastEighths = 16;
+constexpr int kButtonGapQuarters = 4;
+// The window's margins: quarters at the sides, eighths above and below.
+constexpr int kSideMarginQuarters = 7;
+constexpr int kTopMarginEighths = 7;
+constexpr int kBottomMarginEighths = 5;
+// The room, in eighths, above the list, the buttons, the count lines and the details line.
+constexpr int kAboveListEighths = 3;
+constexpr int kAboveButtonsEighths = 6;
+constexpr int kAboveCountLinesEighths = 6;
+constexpr int kAboveDetailsEighths = 2;
+// The room between the file-count line and the pass line, in quarters; the pass line takes
+// twice the count line's share of the width.
+constexpr int kCountLinesGapQuarters = 2;
+constexpr int kCountLineStretch = 1;
+constexpr int kPassLineStretch = 2;
+// The window manager's frame, before the window is shown and the frame known: a title bar
+// this many lines tall and thin borders that add this many pixels across and down.
+constexpr int kTitleBarLines = 2;
+constexpr int kFrameBorderPixels = 16;
+// Focus moves Tab tries before it gives up looking for a stop outside the banner strip and
+// goes to the list: a bound, so that a strip with endless stops of its own cannot hold it.
+constexpr int kMostFocusMoves = 64;
 
 bool hasOpenDialog() {
     return QApplication::activeModalWidget() != nullptr;
 }
 
-// The window's own settings (size, column widths, the folder last used), in a file of their own
-// beside the drop box's position file, which keeps its fixed 8-byte form.
-QString settingsFilePath() {
-    std::string path = positionFilePath();
-    path.resize(path.rfind('/') + 1);
-    return fromNativePath(path + "window.conf");
-}
-
-QSettings windowSettings() {
-    return QSettings(settingsFilePath(), QSettings::IniFormat);
-}
+// The letters an average width is measured over.
+constexpr auto kLatinLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kLatinLetterCount = 52;
 
 // The average width of a letter as dialog units measure it: the 52 Latin letters' width over
 // 52, rounded. The font's own average (QFontMetrics::averageCharWidth) is that of a full-width
 // character in a CJK font, which a Chinese locale makes the UI font: the buttons would then
 // ask for twice their room and, at a scale of 2, more than the screen.
 int averageLetterWidth(const QFontMetrics& metrics) {
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return std::max(1, (letters / 26 + 1) / 2);
+    const int letters = metrics.horizontalAdvance(QLatin1String(kLatinLetters));
+    return std::max(1, (letters / (kLatinLetterCount / 2) + 1) / 2);
 }
 
 // Lengths in the window's font: quarters of an average character across, eighths of a line
@@ -84,22 +99,11 @@ int averageLetterWidth(const QFontMetrics& metrics) {
 struct FontSteps {
     explicit FontSteps(const QFontMetrics& metrics)
         : across(averageLetterWidth(metrics)), down(metrics.height()) {}
-    int x(int quarters) const { return quarters * across / 4; }
-    int y(int eighths) const { return eighths * down / 8; }
+    int x(int quarters) const { return quarters * across / kQuartersPerCharacter; }
+    int y(int eighths) const { return eighths * down / kEighthsPerLine; }
     int across;
     int down;
 };
-
-// The widest text the status column shows.
-int widestStatus(const QFontMetrics& metrics) {
-    int widest = 0;
-    for (const JobStatus status :
-         {JobStatus::kReady, JobStatus::kConverting, JobStatus::kDone, JobStatus::kInvalidJar,
-          JobStatus::kCannotOpen, JobStatus::kCannotWrite}) {
-        widest = std::max(widest, metrics.horizontalAdvance(text(status)));
-    }
-    return widest;
-}
 
 // A path as a file:// URI with every byte but the unreserved ones and "/" percent-encoded, so
 // that it names the file whatever its bytes, UTF-8 or not.
@@ -113,31 +117,6 @@ QUrl folderUrl(const std::string& folder) {
     return QUrl(QString::fromLatin1(fileUri(folder)), QUrl::StrictMode);
 }
 
-// Draws the list's cells as usual; a name or folder cut short by its column shows its whole
-// text in the tooltip, over the row's explanation when it has one.
-class CutShortTextTips : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event && event->type() == QEvent::ToolTip && index.isValid() &&
-            index.column() != JobListModel::kStatusColumn &&
-            sizeHint(option, index).width() > option.rect.width()) {
-            QString tip = index.data(Qt::DisplayRole).toString();
-            if (const auto* rows = qobject_cast<const JobListModel*>(index.model())) {
-                if (const QString more = rows->explanation(index.row()); !more.isEmpty()) {
-                    tip += u'\n' + more;
-                }
-            }
-            QToolTip::showText(event->globalPos(), literalTooltip(tip), view->viewport(),
-                               option.rect);
-            return true;
-        }
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    }
-};
-
 }  // namespace
 
 MainWindow::MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent)
@@ -145,7 +124,7 @@ MainWindow::MainWindow(DropBoxPosition& dropBoxPosition, QWidget* parent)
       openFolderUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_dropBoxPosition(dropBoxPosition),
       m_icon(appIcon()) {
-    setObjectName(QStringLiteral("mainDialog"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(text(kTextMainTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -182,7 +161,7 @@ void MainWindow::buildControls() {
     m_bannerFrame = new QFrame(this);
     m_bannerFrame->setObjectName(QStringLiteral("bannerFrame"));
     m_bannerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_bannerFrame->setFixedHeight(steps.y(40));
+    m_bannerFrame->setFixedHeight(steps.y(kBannerEighths));
     // Whatever width the banner's page asks for, the strip takes the width the window has and
     // clips the page: a page must never make the window wider than the screen.
     m_bannerFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -190,81 +169,17 @@ void MainWindow::buildControls() {
     bannerLayout->setContentsMargins(0, 0, 0, 0);
 
     m_jobModel = new JobListModel(this);
-    m_jobList = new QTreeView(this);
-    m_jobList->setObjectName(QStringLiteral("jobList"));
-    m_jobList->setModel(m_jobModel);
-    m_jobList->setRootIsDecorated(false);
-    m_jobList->setItemsExpandable(false);
-    m_jobList->setUniformRowHeights(true);
-    m_jobList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_jobList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_jobList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_jobList->setSortingEnabled(false);
-    m_jobList->setIconSize(QSize(16, 16));
-    m_jobList->setItemDelegate(new CutShortTextTips(m_jobList));
+    m_jobList = new JobListView(m_jobModel, this);
     // Enter or a double click on a row opens the folder that holds it.
     connect(m_jobList, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { openFolderOfRow(index.row()); });
-    QHeaderView* header = m_jobList->header();
-    // A click on a header sorts the rows by that column, the next pass then going down them in
-    // that order; another click turns the order round. The arrow shows only while the rows are
-    // in that order: a row added at the end puts it away.
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(
-        header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-            if (column >= 0 && !m_clearingSortIndicator && !m_jobModel->sortRows(column, order)) {
-                clearSortIndicator();
-            }
-        });
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
-    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
-        if (!m_fittingColumns && column >= 0 && column < int(m_sizedByHand.size())) {
-            m_sizedByHand[std::size_t(column)] = true;
-            fitColumnsSoon();
-        }
-    });
-    m_jobList->viewport()->installEventFilter(this);
-    m_jobList->installEventFilter(this);
-    m_jobModel->setMarkPalette(m_jobList->palette());
-    // At its smallest the list shows every column's header and a few rows.
-    int headersWidth = 0;
-    for (int column = 0; column < JobListModel::kColumnCount; ++column) {
-        headersWidth += header->sectionSizeHint(column);
-    }
-    const int rowHeight = std::max(fontMetrics().height(), m_jobList->iconSize().height()) + 6;
-    const int frame = 2 * m_jobList->frameWidth();
-    m_jobList->setMinimumSize(
-        headersWidth + frame + m_jobList->verticalScrollBar()->sizeHint().width(),
-        header->sizeHint().height() + kLeastRowsShown * rowHeight + frame +
-            m_jobList->horizontalScrollBar()->sizeHint().height());
 
-    connect(m_jobModel, &JobListModel::passRowStarted, this, &MainWindow::followPass);
-    connect(m_jobList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        // Scrolled by the user: follow again only once the converting row is back in sight.
-        if (!m_scrollingToPass && m_passRow >= 0) {
-            m_followPass = rowInSight(m_passRow);
-        }
-    });
     connect(m_jobList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::updateDetailsLine);
     connect(m_jobModel, &QAbstractItemModel::dataChanged, this, &MainWindow::updateDetailsLine);
     // The count line shows the number of rows however they were added or removed.
-    connect(m_jobModel, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                updateFileCount();
-                measureNames(first, last);
-                clearSortIndicator();
-            });
-    connect(m_jobModel, &QAbstractItemModel::rowsRemoved, this, [this] {
-        updateFileCount();
-        m_longestName = 0;
-        measureNames(0, m_jobModel->rowCount() - 1);
-    });
+    connect(m_jobModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateFileCount);
+    connect(m_jobModel, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateFileCount);
     connect(m_jobModel, &QAbstractItemModel::layoutChanged, this, &MainWindow::updateFileCount);
     connect(m_jobModel, &JobListModel::passProgressed, this, [this] {
         m_passEverRan = true;
@@ -286,8 +201,8 @@ void MainWindow::buildControls() {
         }
     });
     for (QPushButton* button : m_buttons) {
-        button->setMinimumSize(std::max(steps.x(50), button->sizeHint().width()),
-                               std::max(steps.y(16), button->sizeHint().height()));
+        button->setMinimumSize(std::max(steps.x(kButtonLeastQuarters), button->sizeHint().width()),
+                               std::max(steps.y(kButtonLeastEighths), button->sizeHint().height()));
     }
     // Wide enough for either of its texts, so that nothing moves when it changes.
     QPushButton* start = button(kStartButton);
@@ -330,7 +245,7 @@ void MainWindow::buildControls() {
     m_detailsLine->setMinimumWidth(0);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(steps.x(4));
+    buttons->setSpacing(steps.x(kButtonGapQuarters));
     buttons->addWidget(button(kAddFilesButton));
     buttons->addWidget(button(kAddFolderButton));
     buttons->addWidget(button(kDeleteButton));
@@ -338,101 +253,36 @@ void MainWindow::buildControls() {
     buttons->addWidget(button(kStartButton));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(steps.x(7), steps.y(7), steps.x(7), steps.y(5));
+    layout->setContentsMargins(steps.x(kSideMarginQuarters), steps.y(kTopMarginEighths),
+                               steps.x(kSideMarginQuarters), steps.y(kBottomMarginEighths));
     layout->setSpacing(0);
     layout->addWidget(m_bannerFrame);
-    layout->addSpacing(steps.y(3));
+    layout->addSpacing(steps.y(kAboveListEighths));
     layout->addWidget(m_jobList, 1);
-    layout->addSpacing(steps.y(6));
+    layout->addSpacing(steps.y(kAboveButtonsEighths));
     layout->addLayout(buttons);
-    layout->addSpacing(steps.y(6));
+    layout->addSpacing(steps.y(kAboveCountLinesEighths));
     auto* countLines = new QHBoxLayout;
-    countLines->setSpacing(steps.x(2));
-    countLines->addWidget(m_fileCountLine, 1);
-    countLines->addWidget(m_passLine, 2);
+    countLines->setSpacing(steps.x(kCountLinesGapQuarters));
+    countLines->addWidget(m_fileCountLine, kCountLineStretch);
+    countLines->addWidget(m_passLine, kPassLineStretch);
     layout->addLayout(countLines);
-    layout->addSpacing(steps.y(2));
+    layout->addSpacing(steps.y(kAboveDetailsEighths));
     layout->addWidget(m_detailsLine);
 }
 
 QSize MainWindow::sizeHint() const {
-    // The size the window has always opened at: 305 quarter-characters across, and the list
-    // as tall as 165 eighth-lines.
+    // The size the window has always opened at.
     const FontSteps steps(fontMetrics());
     const QSize least = layout() ? layout()->minimumSize() : QSize();
-    const int listExtra = std::max(0, steps.y(165) - m_jobList->minimumHeight());
-    return {std::max(steps.x(305), least.width()), least.height() + listExtra};
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_jobList->viewport() && event->type() == QEvent::Resize) {
-        fitColumnsSoon();
-    }
-    if (watched == m_jobList && event->type() == QEvent::PaletteChange) {
-        // Light or dark, the status marks stay readable on the list's base.
-        m_jobModel->setMarkPalette(m_jobList->palette());
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::measureNames(int first, int last) {
-    const QFontMetrics metrics = m_jobList->fontMetrics();
-    int longest = m_longestName;
-    for (int row = first; row <= last; ++row) {
-        longest = std::max(longest, metrics.horizontalAdvance(m_jobModel->name(row)));
-    }
-    if (longest != m_longestName) {
-        m_longestName = longest;
-        fitColumnsSoon();
-    }
-}
-
-void MainWindow::fitColumnsSoon() {
-    // Thousands of rows added at once, or a run of resize events, fit the columns once.
-    if (!std::exchange(m_fitQueued, true)) {
-        QTimer::singleShot(0, this, [this] {
-            m_fitQueued = false;
-            fitColumns();
-        });
-    }
-}
-
-void MainWindow::fitColumns() {
-    QHeaderView* header = m_jobList->header();
-    const int room = m_jobList->viewport()->width();
-    const int nameLeast = header->sectionSizeHint(JobListModel::kNameColumn);
-    const int folderLeast = header->sectionSizeHint(JobListModel::kFolderColumn);
-    const int statusLeast = header->sectionSizeHint(JobListModel::kStatusColumn);
-    // The icon, the cell's margins and a little air beside the text.
-    const int namePadding =
-        m_jobList->iconSize().width() + 4 * m_jobList->fontMetrics().averageCharWidth();
-    int name = m_sizedByHand[JobListModel::kNameColumn]
-                   ? header->sectionSize(JobListModel::kNameColumn)
-                   : std::min(m_longestName + namePadding, room * kNameSharePercent / 100);
-    int status = m_sizedByHand[JobListModel::kStatusColumn]
-                     ? header->sectionSize(JobListModel::kStatusColumn)
-                     : std::max(statusLeast, widestStatus(m_jobList->fontMetrics()) + namePadding);
-    name = std::max(name, nameLeast);
-    // Too narrow for what the columns want: the name, then the status give way, down to their
-    // headers, so that every header stays in sight.
-    const int over = name + folderLeast + status - room;
-    if (over > 0) {
-        const int fromName = std::min(over, name - nameLeast);
-        name -= fromName;
-        status = std::max(statusLeast, status - (over - fromName));
-    }
-    const int folder = std::max(folderLeast, room - name - status);
-    m_fittingColumns = true;
-    header->resizeSection(JobListModel::kNameColumn, name);
-    header->resizeSection(JobListModel::kFolderColumn, folder);
-    header->resizeSection(JobListModel::kStatusColumn, status);
-    m_fittingColumns = false;
+    const int listExtra = std::max(0, steps.y(kOpeningListEighths) - m_jobList->minimumHeight());
+    return {std::max(steps.x(kOpeningWidthQuarters), least.width()), least.height() + listExtra};
 }
 
 QSize MainWindow::frameAllowance() const {
     // The window manager's frame is not known before the window is shown: a title bar of two
     // lines and thin borders is what window managers draw.
-    return {16, 2 * fontMetrics().height() + 16};
+    return {kFrameBorderPixels, kTitleBarLines * fontMetrics().height() + kFrameBorderPixels};
 }
 
 void MainWindow::placeOnFirstStart() {
@@ -471,68 +321,35 @@ void MainWindow::keepInsideScreen() {
     setGeometry(QRect(QPoint(left, top), size));
 }
 
-void MainWindow::clearSortIndicator() {
-    QHeaderView* header = m_jobList->header();
-    if (header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < header->count()) {
-        m_clearingSortIndicator = true;
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        m_clearingSortIndicator = false;
-    }
-}
-
 void MainWindow::restoreSettings() {
-    const QSettings settings = windowSettings();
+    const WindowSettings::WindowState state = WindowSettings().loadWindowState();
     // The inside of the window as it was kept: Qt's own record places a window not yet shown
     // by a frame it guesses, which moves the window at every start, and setting a window
     // maximized makes it at once, before the banner is in it (see setUp).
-    const QRect inside = settings.value(QStringLiteral("window/inside")).toRect();
-    const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
-    if (inside.isValid()) {
-        setGeometry(inside);
+    if (state.inside.isValid()) {
+        setGeometry(state.inside);
         keepInsideScreen();
-        m_openMaximized = settings.value(QStringLiteral("window/maximized")).toBool();
-    } else if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        m_openMaximized = state.maximized;
+    } else if (state.geometry.isEmpty() || !restoreGeometry(state.geometry)) {
         placeOnFirstStart();
     } else {
         keepInsideScreen();
     }
-    if (const QByteArray columns = settings.value(QStringLiteral("list/header")).toByteArray();
-        !columns.isEmpty()) {
-        m_fittingColumns = true;
-        m_clearingSortIndicator = true;
-        m_jobList->header()->restoreState(columns);
-        m_clearingSortIndicator = false;
-        m_fittingColumns = false;
-        // The list starts empty: no order is shown for rows not there yet.
-        clearSortIndicator();
-    }
-    const QList<QVariant> byHand = settings.value(QStringLiteral("list/sizedByHand")).toList();
-    for (std::size_t column = 0; column < m_sizedByHand.size(); ++column) {
-        m_sizedByHand[column] = int(column) < byHand.size() && byHand[int(column)].toBool();
-    }
-    m_lastFolder = settings.value(QStringLiteral("dialogs/lastFolder")).toString();
+    m_jobList->restoreColumns(state.header, state.sizedByHand);
+    m_lastFolder = state.lastFolder;
 }
 
 void MainWindow::saveSettings() const {
-    if (liesInMissingHome(positionFilePath())) {
-        return;  // QSettings would make the missing home to hold its file
-    }
-    QSettings settings = windowSettings();
+    WindowSettings::WindowState state;
     // Hidden while minimized, the window keeps the place it had before.
     const bool away = isHidden() && !m_placeBeforeMinimize.isEmpty();
-    settings.setValue(QStringLiteral("window/geometry"),
-                      away ? m_placeBeforeMinimize : saveGeometry());
-    settings.setValue(QStringLiteral("window/inside"),
-                      away ? m_insideBeforeMinimize : normalGeometry());
-    settings.setValue(QStringLiteral("window/maximized"),
-                      away ? m_maximizedBeforeMinimize : isMaximized());
-    settings.setValue(QStringLiteral("list/header"), m_jobList->header()->saveState());
-    QList<QVariant> byHand;
-    for (const bool sized : m_sizedByHand) {
-        byHand.append(sized);
-    }
-    settings.setValue(QStringLiteral("list/sizedByHand"), byHand);
-    settings.setValue(QStringLiteral("dialogs/lastFolder"), m_lastFolder);
+    state.geometry = away ? m_placeBeforeMinimize : saveGeometry();
+    state.inside = away ? m_insideBeforeMinimize : normalGeometry();
+    state.maximized = away ? m_maximizedBeforeMinimize : isMaximized();
+    state.header = m_jobList->headerState();
+    state.sizedByHand = m_jobList->sizedByHand();
+    state.lastFolder = m_lastFolder;
+    WindowSettings().saveWindowState(state);
 }
 
 void MainWindow::updateDetailsLine() {
@@ -552,23 +369,9 @@ void MainWindow::showDetails(const QString& details) {
 void MainWindow::selectFirstRowNeedingAttention() {
     for (int row = 0; row < m_jobModel->rowCount(); ++row) {
         if (m_jobModel->isFailed(row)) {
-            selectRows({row});
+            m_jobList->selectRows({row});
             return;
         }
-    }
-}
-
-bool MainWindow::rowInSight(int row) const {
-    const QRect rect = m_jobList->visualRect(m_jobModel->index(row, 0));
-    return rect.isValid() && m_jobList->viewport()->rect().intersects(rect);
-}
-
-void MainWindow::followPass(int row) {
-    m_passRow = row;
-    if (m_followPass) {
-        m_scrollingToPass = true;
-        m_jobList->scrollTo(m_jobModel->index(row, 0), QAbstractItemView::EnsureVisible);
-        m_scrollingToPass = false;
     }
 }
 
@@ -606,21 +409,7 @@ void MainWindow::addBanner() {
 
 void MainWindow::addJob(const std::string& path) {
     if (!m_jobModel->addJob(path)) {
-        selectRows({m_jobModel->rowOfPath(path)});
-    }
-}
-
-void MainWindow::selectRows(const std::vector<int>& rows) {
-    QItemSelectionModel* selection = m_jobList->selectionModel();
-    selection->clearSelection();
-    for (const int row : rows) {
-        selection->select(m_jobModel->index(row, 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    if (!rows.empty()) {
-        const QModelIndex last = m_jobModel->index(rows.back(), 0);
-        selection->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
-        m_jobList->scrollTo(last);
+        m_jobList->selectRows({m_jobModel->rowOfPath(path)});
     }
 }
 
@@ -638,7 +427,7 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, bool again) {
         }
     }
     if (!listed.empty()) {
-        selectRows(listed);
+        m_jobList->selectRows(listed);
     }
 }
 
@@ -658,7 +447,7 @@ void MainWindow::updateFileCount() {
 }
 
 void MainWindow::deleteSelectedJobs() {
-    const std::vector<int> rows = selectedRows(*m_jobList->selectionModel());
+    const std::vector<int> rows = m_jobList->selectedRows();
     if (rows.empty()) {
         return;
     }
@@ -667,7 +456,7 @@ void MainWindow::deleteSelectedJobs() {
     // The row after the first one deleted takes its place in the selection, or the last row
     // when the list's end went: Delete pressed again goes on down the list.
     if (const int count = m_jobModel->rowCount(); count > 0) {
-        selectRows({std::min(first, count - 1)});
+        m_jobList->selectRows({std::min(first, count - 1)});
     }
 }
 
@@ -676,12 +465,12 @@ void MainWindow::onStart() {
 }
 
 void MainWindow::startConversionPass() {
-    m_followPass = true;
+    m_jobList->followNextPass();
     m_runner->start(JobListModel::PassScope::kAllRows);
 }
 
 void MainWindow::startPassOverNewRows() {
-    m_followPass = true;
+    m_jobList->followNextPass();
     m_runner->start(JobListModel::PassScope::kUnconvertedRows);
 }
 
@@ -690,12 +479,12 @@ void MainWindow::stopPass() {
 }
 
 void MainWindow::convertSelectedRows() {
-    const std::vector<int> rows = selectedRows(*m_jobList->selectionModel());
+    const std::vector<int> rows = m_jobList->selectedRows();
     if (rows.empty()) {
         return;
     }
     m_jobModel->chooseRows(rows);
-    m_followPass = true;
+    m_jobList->followNextPass();
     m_runner->start(JobListModel::PassScope::kChosenRows);
 }
 
@@ -715,7 +504,7 @@ void MainWindow::openFolderOfRow(int row) {
 void MainWindow::copySelectedPaths() {
     QStringList paths;
     QByteArray uris;
-    for (const int row : selectedRows(*m_jobList->selectionModel())) {
+    for (const int row : m_jobList->selectedRows()) {
         const std::string path = m_jobModel->path(row);
         paths.append(fromNativePath(path));
         uris += fileUri(path) + "\r\n";
@@ -877,7 +666,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 bool MainWindow::focusNextPrevChild(bool next) {
     // Tab goes round the list and the buttons; the banner strip is never a stop.
     const QWidget* start = focusWidget();
-    for (int tries = 0; tries < 64; ++tries) {
+    for (int tries = 0; tries < kMostFocusMoves; ++tries) {
         if (!QWidget::focusNextPrevChild(next)) {
             return false;
         }
@@ -924,7 +713,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     if (m_jobList->viewport()->rect().contains(inList)) {
         const QModelIndex under = m_jobList->indexAt(inList);
         if (under.isValid() && !m_jobList->selectionModel()->isRowSelected(under.row())) {
-            selectRows({under.row()});
+            m_jobList->selectRows({under.row()});
         }
         if (under.isValid() || m_jobList->selectionModel()->hasSelection()) {
             menu.addAction(text(kTextDeleteJobs), this, &MainWindow::deleteSelectedJobs)

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ui/DropBoxPosition.h"
+#include "ui/JobListView.h"
 
 class QLabel;
 class QPushButton;
-class QTreeView;
 class QFrame;
 
 namespace tarnex {
@@ -90,7 +90,7 @@ public:
     std::function<bool(const QUrl&)> openFolderUrl;
 
     JobListModel* jobModel() const { return m_jobModel; }
-    QTreeView* jobList() const { return m_jobList; }
+    JobListView* jobList() const { return m_jobList; }
     DropBox* box() const { return m_dropBox.get(); }
     QLabel* fileCountLine() const { return m_fileCountLine; }
     // A pass's progress while it runs, and the last pass's summary: beside the count, in a
@@ -130,18 +130,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Keeps the folder the add dialogs open at next, in the settings too.
     void rememberFolder(const std::string& folder);
     void buildControls();
     QPushButton* addButton(Button which, const QString& text);
-    // Gives the folder column the room the others leave, the name column its longest name up
-    // to a share of the width, and every column at least its header.
-    void fitColumns();
-    void fitColumnsSoon();
-    void measureNames(int first, int last);
     void placeOnFirstStart();
     // Room for the window manager's frame around the window.
     QSize frameAllowance() const;
@@ -150,10 +144,6 @@ private:
     void saveSettings() const;
     void updateDetailsLine();
     void showDetails(const QString& details);
-    void clearSortIndicator();
-    void followPass(int row);
-    bool rowInSight(int row) const;
-    void selectRows(const std::vector<int>& rows);
     void onPassEnded(bool needsAttention);
     void onDropBoxFiles(const std::vector<std::string>& paths);
     // The window's own dialogs leave the drop box usable, so a user can always get back.
@@ -164,23 +154,12 @@ private:
     QIcon m_icon;
     QFrame* m_bannerFrame = nullptr;
     QWidget* m_banner = nullptr;
-    QTreeView* m_jobList = nullptr;
+    JobListView* m_jobList = nullptr;
     JobListModel* m_jobModel = nullptr;
     QLabel* m_fileCountLine = nullptr;
     QLabel* m_passLine = nullptr;
     QLabel* m_detailsLine = nullptr;
     std::array<QPushButton*, kButtonCount> m_buttons{};
-    // The widest name shown so far, in pixels, and which columns the user has sized by hand
-    // (those keep their width; the folder column always takes the room left).
-    int m_longestName = 0;
-    std::array<bool, 3> m_sizedByHand{};
-    bool m_fittingColumns = false;
-    bool m_fitQueued = false;
-    bool m_clearingSortIndicator = false;
-    // The list follows the pass until the user scrolls the converting row out of sight.
-    bool m_followPass = true;
-    bool m_scrollingToPass = false;
-    int m_passRow = -1;
     bool m_passEverRan = false;
     QString m_lastFolder;  // where the Add files and Add folder dialogs start
     // A top-level window of its own (no parent, see setUp), so owned here.

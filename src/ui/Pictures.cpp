@@ -58,7 +58,8 @@ QColor markColour(RowMark mark, const QColor& ground) {
 // colour with the symbol in the ground's; drawn here, so that they look the same whatever the
 // style.
 QIcon drawMark(RowMark mark, const QColor& colour, const QColor& ground) {
-    QPixmap picture(16, 16);
+    // Drawn on the grid of the row pictures' 16 pixels.
+    QPixmap picture(kRowPicturePixels, kRowPicturePixels);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -90,8 +91,11 @@ QColor readableOn(const QColor& colour, const QColor& ground, double ratio) {
     float lightness = 0;
     hsl.getHslF(&hue, &saturation, &lightness);
     QColor readable(colour.rgb());
-    for (int step = 0; step <= 100 && contrast(readable, ground) < ratio; ++step) {
-        lightness = std::clamp(lightness + (darken ? -0.01f : 0.01f), 0.0f, 1.0f);
+    // A hundredth of the lightness at a time: a hundred steps go from white to black.
+    constexpr float kLightnessStep = 0.01f;
+    constexpr int kMostSteps = 100;
+    for (int step = 0; step <= kMostSteps && contrast(readable, ground) < ratio; ++step) {
+        lightness = std::clamp(lightness + (darken ? -kLightnessStep : kLightnessStep), 0.0f, 1.0f);
         // Measured as drawn: eight bits a channel.
         readable = QColor(QColor::fromHslF(hue, saturation, lightness).rgb());
     }

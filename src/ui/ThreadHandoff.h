@@ -17,7 +17,7 @@ inline void handOver([[maybe_unused]] const void* token) {
 #endif
 }
 
-// Sees everything written before the last HandOver of `token`.
+// Sees everything written before the last handOver of `token`.
 inline void takeOver([[maybe_unused]] const void* token) {
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<void*>(token));

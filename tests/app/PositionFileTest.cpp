@@ -3,8 +3,8 @@
 
 #include "TempHome.h"
 #include "ZipBuilder.h"
-#include "app/PositionFile.h"
 #include "core/files/FixedPaths.h"
+#include "ui/PositionFile.h"
 
 namespace tarnex {
 namespace {

@@ -34,10 +34,10 @@ using tarnex::testing::TempHome;
 
 namespace {
 
-QStringList paths(const MainWindow& dialog) {
+QStringList paths(const MainWindow& window) {
     QStringList paths;
-    for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
-        paths.append(dialog.jobModel()->folder(row) + u'/' + dialog.jobModel()->name(row));
+    for (int row = 0; row < window.jobModel()->rowCount(); ++row) {
+        paths.append(window.jobModel()->folder(row) + u'/' + window.jobModel()->name(row));
     }
     return paths;
 }
@@ -55,27 +55,27 @@ private slots:
     void cleanup() { m_home.reset(); }
 
     void addFilesAddsConfirmedFilesInOrderOrNothingWhenCancelled() {
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         DialogAnswers::queueFiles(std::nullopt);
-        dialog.button(MainWindow::kAddFilesButton)->click();
-        QCOMPARE(dialog.jobModel()->rowCount(), 0);
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
+        window.button(MainWindow::kAddFilesButton)->click();
+        QCOMPARE(window.jobModel()->rowCount(), 0);
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(0));
 
         const QStringList several = {path("c.jar"), path("a.jar"), path("notes.txt")};
         DialogAnswers::queueFiles(several);
-        dialog.onAddFiles();
+        window.onAddFiles();
         DialogAnswers::queueFiles(QStringList{QStringLiteral("/x")});
-        dialog.onAddFiles();
-        QCOMPARE(paths(dialog), several + QStringList{QStringLiteral("/x")});
-        QCOMPARE(dialog.jobModel()->name(3), QStringLiteral("x"));
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
+        window.onAddFiles();
+        QCOMPARE(paths(window), several + QStringList{QStringLiteral("/x")});
+        QCOMPARE(window.jobModel()->name(3), QStringLiteral("x"));
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(4));
     }
 
     void addFilesRealDialogOffersFiltersAndReturnsChosenFiles() {
         for (const char* name : {"one.jar", "two.jar"}) {
             tarnex::testing::writeFile(*m_home / name, "x");
         }
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         QStringList filters;
         QTimer::singleShot(0, [&] {
             auto* files = qobject_cast<ArchiveFileDialog*>(QApplication::activeModalWidget());
@@ -85,9 +85,9 @@ private slots:
             files->selectFile(QStringLiteral("\"two.jar\" \"one.jar\""));
             QMetaObject::invokeMethod(files, "accept");
         });
-        dialog.onAddFiles();
+        window.onAddFiles();
         QCOMPARE(filters, (QStringList{text(kTextJarFilter), text(kTextAllFilesFilter)}));
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        QCOMPARE(window.jobModel()->rowCount(), 2);
     }
 
     void addFilesDialogStartsInTheFolderLastUsedAcrossRuns() {
@@ -104,10 +104,10 @@ private slots:
             QTest::keyClick(name, Qt::Key_Return);
         };
         {
-            MainWindow dialog(m_position);
+            MainWindow window(m_position);
             QTimer::singleShot(0, pickThroughWidgets);
-            dialog.onAddFiles();
-            QCOMPARE(dialog.jobModel()->rowCount(), 1);
+            window.onAddFiles();
+            QCOMPARE(window.jobModel()->rowCount(), 1);
         }
         MainWindow next(m_position);
         QString startedIn;
@@ -129,29 +129,29 @@ private slots:
             tarnex::testing::writeFile(top + "/" + file, "x");
         }
         m_home->makeFolder("empty");
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         DialogAnswers::queueFolder(std::nullopt);
-        dialog.button(MainWindow::kAddFolderButton)->click();
-        QCOMPARE(dialog.jobModel()->rowCount(), 0);
+        window.button(MainWindow::kAddFolderButton)->click();
+        QCOMPARE(window.jobModel()->rowCount(), 0);
 
         DialogAnswers::queueFolder(path("empty"));
-        dialog.onAddFolder();
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
+        window.onAddFolder();
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(0));
 
         // A trailing "/" is dropped before the scan, so paths never hold "//".
         DialogAnswers::queueFolder(path("top") + u'/');
-        dialog.onAddFolder();
+        window.onAddFolder();
         const QString t = path("top");
-        QCOMPARE(paths(dialog),
+        QCOMPARE(paths(window),
                  (QStringList{t + QStringLiteral("/a.JAR"), t + QStringLiteral("/b/c/deep.jar"),
                               t + QStringLiteral("/b/z.jar")}));
-        QCOMPARE(dialog.jobModel()->folder(0), t);
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(3));
+        QCOMPARE(window.jobModel()->folder(0), t);
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(3));
 
         // Only folders count as an answer.
         DialogAnswers::queueFolder(t + QStringLiteral("/a.JAR"));
-        dialog.onAddFolder();
-        QCOMPARE(dialog.jobModel()->rowCount(), 3);
+        window.onAddFolder();
+        QCOMPARE(window.jobModel()->rowCount(), 3);
     }
 
     void dropOnMainWindowAddsEveryFileAndScansFoldersWithoutStartingAPass() {
@@ -167,15 +167,15 @@ private slots:
         for (const QString& path : dropped) {
             urls.append(QUrl::fromLocalFile(path));
         }
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        QVERIFY(dropUrls(&dialog, urls, QPoint(50, 50)));
+        MainWindow window(m_position);
+        window.setUp();
+        QVERIFY(dropUrls(&window, urls, QPoint(50, 50)));
         // The folder stands for the archives below it, as the Add folder button finds them.
-        QCOMPARE(paths(dialog), (QStringList{path("b.jar"), path("readme.txt"),
+        QCOMPARE(paths(window), (QStringList{path("b.jar"), path("readme.txt"),
                                              path("suites/deep/in.jar"), path("a.jar")}));
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
-        QVERIFY(!dialog.runner()->isRunning());
-        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kReady);
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(4));
+        QVERIFY(!window.runner()->isRunning());
+        QCOMPARE(window.jobModel()->rowStatus(0), JobStatus::kReady);
     }
 
     void nameThatIsNotUtf8KeepsItsBytesHoweverAdded() {
@@ -188,35 +188,35 @@ private slots:
         const QString shown = fromNativePath(path);
         QCOMPARE(shown, QString::fromStdString(m_home->path()) + QStringLiteral("/中文/游戏.jar"));
 
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         // Each way of adding gives the row of the same bytes; the row goes before the next
         // way, since a path already listed is not added twice.
         auto takeRow = [&] {
-            QCOMPARE(dialog.jobModel()->rowCount(), 1);
-            QCOMPARE(dialog.jobModel()->path(0), path);
-            dialog.jobModel()->removeRowSet({0});
+            QCOMPARE(window.jobModel()->rowCount(), 1);
+            QCOMPARE(window.jobModel()->path(0), path);
+            window.jobModel()->removeRowSet({0});
         };
         // The file dialog answers with the name as it showed it.
         DialogAnswers::queueFiles(QStringList{shown});
-        dialog.onAddFiles();
+        window.onAddFiles();
         takeRow();
         // The folder scan.
         DialogAnswers::queueFolder(fromNativePath(folder));
-        dialog.onAddFolder();
+        window.onAddFolder();
         takeRow();
         // A drop: the URL carries the bytes percent-encoded.
         QVERIFY(dropUrls(
-            &dialog,
+            &window,
             {QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))},
             QPoint(50, 50)));
 
-        QCOMPARE(dialog.jobModel()->rowCount(), 1);
-        QCOMPARE(dialog.jobModel()->path(0), path);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        QCOMPARE(window.jobModel()->rowCount(), 1);
+        QCOMPARE(window.jobModel()->path(0), path);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kDone);
+        QCOMPARE(window.jobModel()->rowStatus(0), JobStatus::kDone);
         const std::string descriptor = tarnex::testing::readFile(folder + "/\xD3\xCE\xCF\xB7.jad");
         QVERIFY(descriptor.find("MIDlet-Jar-URL: " + gbkName + "\r\n") != std::string::npos);
     }
@@ -233,7 +233,7 @@ private slots:
         tarnex::testing::writeFile(folder + "/notes.txt", "x");
         const QStringList wanted = {QStringLiteral("游戏.jar"), QStringLiteral("\\xff\\xfe.jar")};
 
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         QStringList listed;
         QString typed;
         QTimer::singleShot(0, [&] {
@@ -260,15 +260,15 @@ private slots:
                 open->reject();
             }
         });
-        dialog.onAddFiles();
+        window.onAddFiles();
         listed.sort();
         QCOMPARE(listed, (QStringList{QStringLiteral("\\xff\\xfe.jar"), QStringLiteral("plain.jar"),
                                       QStringLiteral("中文"), QStringLiteral("游戏.jar")}));
         QCOMPARE(typed, QStringLiteral("\"\\xff\\xfe.jar\" \"游戏.jar\""));
         // The rows hold the file system's own bytes.
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
-        QCOMPARE(dialog.jobModel()->path(0), folder + "/" + rawName);
-        QCOMPARE(dialog.jobModel()->path(1), folder + "/" + gbkName);
+        QCOMPARE(window.jobModel()->rowCount(), 2);
+        QCOMPARE(window.jobModel()->path(0), folder + "/" + rawName);
+        QCOMPARE(window.jobModel()->path(1), folder + "/" + gbkName);
     }
 
     void addFolderDialogListsFoldersThatAreNotUtf8AndChoosesOne() {
@@ -281,7 +281,7 @@ private slots:
         for (const std::string& file : {deep, beside, folder + "/loose.jar"}) {
             tarnex::testing::writeFile(file, "x");
         }
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         QStringList listed;
         QStringList listedInside;
         QTimer::singleShot(0, [&] {
@@ -316,12 +316,12 @@ private slots:
                 folders->reject();
             }
         });
-        dialog.onAddFolder();
+        window.onAddFolder();
         // Folders alone are listed; the chosen one is scanned through its own bytes.
         QCOMPARE(listed, QStringList{QStringLiteral("中文")});
         QCOMPARE(listedInside, QStringList{QStringLiteral("游戏")});
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
-        QCOMPARE(std::set<std::string>({dialog.jobModel()->path(0), dialog.jobModel()->path(1)}),
+        QCOMPARE(window.jobModel()->rowCount(), 2);
+        QCOMPARE(std::set<std::string>({window.jobModel()->path(0), window.jobModel()->path(1)}),
                  std::set<std::string>({deep, beside}));
     }
 

@@ -82,22 +82,22 @@ private slots:
 
     void mainWindowPutsBannerOverItsFrameLast() {
         tarnex::DropBoxPosition position;
-        tarnex::MainWindow dialog(position);
+        tarnex::MainWindow window(position);
         bool dropBoxThere = false;
-        dialog.setBannerFactory([&](QWidget* parent) {
-            dropBoxThere = dialog.box() != nullptr;
+        window.setBannerFactory([&](QWidget* parent) {
+            dropBoxThere = window.box() != nullptr;
             return new BannerView(parent, BannerView::Engine::kNone);
         });
-        dialog.setUp();
+        window.setUp();
         QVERIFY(dropBoxThere);
-        QVERIFY(qobject_cast<BannerView*>(dialog.banner()));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(qobject_cast<BannerView*>(window.banner()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The banner fills the strip, and stretches with the window.
-        QCOMPARE(dialog.banner()->parentWidget(), dialog.bannerFrame());
-        QCOMPARE(dialog.banner()->geometry(), dialog.bannerFrame()->rect());
-        dialog.resize(dialog.size() + QSize(120, 0));
-        QTRY_COMPARE(dialog.banner()->geometry(), dialog.bannerFrame()->rect());
+        QCOMPARE(window.banner()->parentWidget(), window.bannerFrame());
+        QCOMPARE(window.banner()->geometry(), window.bannerFrame()->rect());
+        window.resize(window.size() + QSize(120, 0));
+        QTRY_COMPARE(window.banner()->geometry(), window.bannerFrame()->rect());
     }
 
     void asRootWithoutSandboxSwitchNoEngineStarts() {

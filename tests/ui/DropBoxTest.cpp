@@ -38,9 +38,9 @@ private slots:
 
     void placementUsesSavedPositionAndIgnoresMovesBeforeIt() {
         DropBoxPosition position{16, 32};
-        MainWindow dialog(position);
-        dialog.setUp();
-        DropBox* box = dialog.box();
+        MainWindow window(position);
+        window.setUp();
+        DropBox* box = window.box();
         QCOMPARE(box->pos(), QPoint(16, 32));
         QCOMPARE(box->size(), QSize(35, 35));
         QCOMPARE(box->face().size(), QSize(35, 35));
@@ -58,36 +58,36 @@ private slots:
 
     void positionOnNoScreenShownOnPrimaryScreenButKeptUntilMoved() {
         DropBoxPosition position{-100000, -100000};
-        MainWindow dialog(position);
-        dialog.setUp();
+        MainWindow window(position);
+        window.setUp();
         const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
-        QTRY_VERIFY(dialog.box()->isVisible());
-        QCOMPARE(dialog.box()->pos(), corner);
+        QTRY_VERIFY(window.box()->isVisible());
+        QCOMPARE(window.box()->pos(), corner);
         // Only where the box is shown changes; the user's position stays until they drag it.
         QCOMPARE(QPoint(position.dropBoxX, position.dropBoxY), QPoint(-100000, -100000));
-        QTest::mousePress(dialog.box(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mousePress(window.box(), Qt::LeftButton, {}, QPoint(5, 5));
         QMouseEvent move(QEvent::MouseMove, QPointF(25, 15),
-                         dialog.box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton, Qt::LeftButton,
+                         window.box()->mapToGlobal(QPointF(25, 15)), Qt::NoButton, Qt::LeftButton,
                          {});
-        QApplication::sendEvent(dialog.box(), &move);
-        QTest::mouseRelease(dialog.box(), Qt::LeftButton, {}, QPoint(25, 15));
+        QApplication::sendEvent(window.box(), &move);
+        QTest::mouseRelease(window.box(), Qt::LeftButton, {}, QPoint(25, 15));
         QTRY_COMPARE(QPoint(position.dropBoxX, position.dropBoxY), corner + QPoint(20, 10));
     }
 
     void closeRequestIsIgnored() {
         DropBoxPosition position;
-        MainWindow dialog(position);
-        dialog.setUp();
-        QTRY_VERIFY(dialog.box()->isVisible());
-        QVERIFY(!dialog.box()->close());
-        QVERIFY(dialog.box()->isVisible());
+        MainWindow window(position);
+        window.setUp();
+        QTRY_VERIFY(window.box()->isVisible());
+        QVERIFY(!window.box()->close());
+        QVERIFY(window.box()->isVisible());
     }
 
     void pressAndMoveDragsTheBoxFromAnyPoint() {
         DropBoxPosition position{100, 100};
-        MainWindow dialog(position);
-        dialog.setUp();
-        DropBox* box = dialog.box();
+        MainWindow window(position);
+        window.setUp();
+        DropBox* box = window.box();
         QTRY_VERIFY(box->isVisible());
         // No window manager answers here, so the box follows the mouse by hand.
         QTest::mousePress(box, Qt::LeftButton, {}, QPoint(30, 5));
@@ -102,47 +102,47 @@ private slots:
 
     void dropOfThreeArchivesAddsInOrderAndStartsOnePass() {
         DropBoxPosition position;
-        MainWindow dialog(position);
-        dialog.setUp();
-        dialog.addJob("/nowhere/old.jar");
-        dialog.updateFileCount();
+        MainWindow window(position);
+        window.setUp();
+        window.addJob("/nowhere/old.jar");
+        window.updateFileCount();
         QList<QUrl> urls;
         for (const char* name : {"b.jar", "a.jar", "c.jar"}) {
             const std::string path = *m_home / name;
             tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
             urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
         }
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        QVERIFY(dropUrls(dialog.box(), urls));
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        QVERIFY(dropUrls(window.box(), urls));
 
-        QCOMPARE(dialog.jobModel()->rowCount(), 4);
-        QCOMPARE(dialog.jobModel()->name(1), QStringLiteral("b.jar"));
-        QCOMPARE(dialog.jobModel()->name(2), QStringLiteral("a.jar"));
-        QCOMPARE(dialog.jobModel()->name(3), QStringLiteral("c.jar"));
+        QCOMPARE(window.jobModel()->rowCount(), 4);
+        QCOMPARE(window.jobModel()->name(1), QStringLiteral("b.jar"));
+        QCOMPARE(window.jobModel()->name(2), QStringLiteral("a.jar"));
+        QCOMPARE(window.jobModel()->name(3), QStringLiteral("c.jar"));
         // The count line counts rows added by a drop on the box too.
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(4));
         QTRY_COMPARE(ended.count(), 1);
         // The row still waiting is converted too, and the line sums the pass up.
-        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kCannotOpen);
-        QCOMPARE(dialog.jobModel()->rowStatus(3), JobStatus::kDone);
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(4));
-        QCOMPARE(dialog.passLine()->text(),
+        QCOMPARE(window.jobModel()->rowStatus(0), JobStatus::kCannotOpen);
+        QCOMPARE(window.jobModel()->rowStatus(3), JobStatus::kDone);
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(4));
+        QCOMPARE(window.passLine()->text(),
                  QString::fromStdString(formatString(kTextPassSummary, {"3", "1"})));
     }
 
     void dropOnBoxConvertsOnlyRowsNotConvertedSinceAdded() {
         DropBoxPosition position;
-        MainWindow dialog(position);
-        dialog.setUp();
+        MainWindow window(position);
+        window.setUp();
         const std::string folder = m_home->makeFolder("more");
         for (const std::string& path :
              {*m_home / "a.jar", *m_home / "b.jar", *m_home / "c.jar", folder + "/d.jar"}) {
             tarnex::testing::buildMidletSuite(path, "Manifest-Version: 1.0\r\n");
         }
-        dialog.addJob(*m_home / "a.jar");
-        dialog.addJob(*m_home / "b.jar");
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        window.addJob(*m_home / "a.jar");
+        window.addJob(*m_home / "b.jar");
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
         // The user edits a's descriptor by hand.
         const std::string edited =
@@ -152,10 +152,10 @@ private slots:
 
         // A drop of one archive and of a folder: only they are converted; a's edit stays.
         QVERIFY(
-            dropUrls(dialog.box(), {QUrl::fromLocalFile(QString::fromStdString(*m_home / "c.jar")),
+            dropUrls(window.box(), {QUrl::fromLocalFile(QString::fromStdString(*m_home / "c.jar")),
                                     QUrl::fromLocalFile(QString::fromStdString(folder))}));
-        QCOMPARE(dialog.jobModel()->rowCount(), 4);
-        QCOMPARE(dialog.jobModel()->path(3), folder + "/d.jar");
+        QCOMPARE(window.jobModel()->rowCount(), 4);
+        QCOMPARE(window.jobModel()->path(3), folder + "/d.jar");
         QTRY_COMPARE(ended.count(), 2);
         QCOMPARE(tarnex::testing::readFile(*m_home / "a.jad"), edited);
         QVERIFY(!std::filesystem::exists(*m_home / "b.jad"));
@@ -163,18 +163,18 @@ private slots:
         QVERIFY(std::filesystem::exists(folder + "/d.jad"));
 
         // Dropped again, a listed archive is not listed twice but is converted again.
-        QVERIFY(dropUrls(dialog.box(),
+        QVERIFY(dropUrls(window.box(),
                          {QUrl::fromLocalFile(QString::fromStdString(*m_home / "b.jar"))}));
-        QCOMPARE(dialog.jobModel()->rowCount(), 4);
+        QCOMPARE(window.jobModel()->rowCount(), 4);
         QTRY_COMPARE(ended.count(), 3);
         QVERIFY(std::filesystem::exists(*m_home / "b.jad"));
         QCOMPARE(tarnex::testing::readFile(*m_home / "a.jad"), edited);
 
         // The Start button converts every row; each shows "ready" until its turn, never an
         // outcome of the pass before.
-        dialog.onStart();
-        for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
-            QCOMPARE(dialog.jobModel()->rowStatus(row), JobStatus::kReady);
+        window.onStart();
+        for (int row = 0; row < window.jobModel()->rowCount(); ++row) {
+            QCOMPARE(window.jobModel()->rowStatus(row), JobStatus::kReady);
         }
         QTRY_COMPARE(ended.count(), 4);
         QVERIFY(tarnex::testing::readFile(*m_home / "a.jad") != edited);
@@ -182,9 +182,9 @@ private slots:
 
     void twoQuickPressesRestoreWindowAsADoubleClickDoes() {
         DropBoxPosition position;
-        MainWindow dialog(position);
-        dialog.setUp();
-        DropBox* box = dialog.box();
+        MainWindow window(position);
+        window.setUp();
+        DropBox* box = window.box();
         QSignalSpy restore(box, &DropBox::restoreRequested);
         // A tap-to-click touchpad: press, release and press again with no gap, which reach
         // the box as two presses rather than a double click.
@@ -212,12 +212,12 @@ private slots:
 
     void tooltipShowsWhileAnotherWindowIsActive() {
         DropBoxPosition position{300, 300};
-        MainWindow dialog(position);
-        dialog.setUp();
-        DropBox* box = dialog.box();
-        dialog.show();
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        MainWindow window(position);
+        window.setUp();
+        DropBox* box = window.box();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(box->isVisible());
         QVERIFY(!box->isActiveWindow());
         QToolTip::hideText();
@@ -230,13 +230,13 @@ private slots:
 
     void helpAndMenuTooltipSaysWhatItDoesMenuShowsOrQuits() {
         DropBoxPosition position;
-        MainWindow dialog(position);
-        dialog.setUp();
-        QCOMPARE(dialog.box()->toolTip(), text(kTextDropBoxHelp));
-        QVERIFY(!dialog.box()->toolTip().isEmpty());
-        dialog.showMinimized();
-        QTRY_VERIFY(!dialog.isVisible());
-        QSignalSpy finished(&dialog, &MainWindow::closed);
+        MainWindow window(position);
+        window.setUp();
+        QCOMPARE(window.box()->toolTip(), text(kTextDropBoxHelp));
+        QVERIFY(!window.box()->toolTip().isEmpty());
+        window.showMinimized();
+        QTRY_VERIFY(!window.isVisible());
+        QSignalSpy finished(&window, &MainWindow::closed);
         for (const char* item : {"showAction", "quitAction"}) {
             QStringList texts;
             QTimer::singleShot(0, [&] {
@@ -249,11 +249,11 @@ private slots:
                 menu->close();
             });
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    dialog.box()->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(dialog.box(), &event);
+                                    window.box()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(window.box(), &event);
             QCOMPARE(texts, (QStringList{text(kTextShowMainWindow), text(kTextQuit)}));
             if (QByteArray(item) == "showAction") {
-                QTRY_VERIFY(dialog.isVisible() && !dialog.isMinimized());
+                QTRY_VERIFY(window.isVisible() && !window.isMinimized());
                 QCOMPARE(finished.count(), 0);
             }
         }

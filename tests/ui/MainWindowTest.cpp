@@ -46,9 +46,9 @@ using tarnex::testing::TempHome;
 
 namespace {
 
-QString rowStatus(const MainWindow& dialog, int row) {
-    return dialog.jobModel()
-        ->data(dialog.jobModel()->index(row, JobListModel::kStatusColumn), Qt::DisplayRole)
+QString rowStatus(const MainWindow& window, int row) {
+    return window.jobModel()
+        ->data(window.jobModel()->index(row, JobListModel::kStatusColumn), Qt::DisplayRole)
         .toString();
 }
 
@@ -59,15 +59,15 @@ std::string makeArchive(const TempHome& home, const std::string& name) {
 }
 
 // Adds `count` converted-to-be archives named PREFIX0.jar, PREFIX1.jar, ...
-void addArchives(MainWindow& dialog, const TempHome& home, const std::string& prefix, int count) {
+void addArchives(MainWindow& window, const TempHome& home, const std::string& prefix, int count) {
     for (int i = 0; i < count; ++i) {
-        dialog.addJob(makeArchive(home, prefix + std::to_string(i) + ".jar"));
+        window.addJob(makeArchive(home, prefix + std::to_string(i) + ".jar"));
     }
 }
 
-void expectEveryRowDone(const MainWindow& dialog) {
-    for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
-        QCOMPARE(rowStatus(dialog, row), text(JobStatus::kDone));
+void expectEveryRowDone(const MainWindow& window) {
+    for (int row = 0; row < window.jobModel()->rowCount(); ++row) {
+        QCOMPARE(rowStatus(window, row), text(JobStatus::kDone));
     }
 }
 
@@ -84,11 +84,11 @@ std::string makeCleanArchive(const TempHome& home, const std::string& name) {
     return path;
 }
 
-void selectRows(MainWindow& dialog, const std::vector<int>& rows) {
-    auto* selection = dialog.jobList()->selectionModel();
+void selectRows(MainWindow& window, const std::vector<int>& rows) {
+    auto* selection = window.jobList()->selectionModel();
     selection->clearSelection();
     for (int row : rows) {
-        selection->select(dialog.jobModel()->index(row, 0),
+        selection->select(window.jobModel()->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
@@ -118,40 +118,40 @@ private slots:
     void cleanup() { m_home.reset(); }
 
     void layoutColumnsButtonsAndEmptyCountLine() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        const auto* header = dialog.jobList()->header();
-        QCOMPARE(dialog.jobModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        const auto* header = window.jobList()->header();
+        QCOMPARE(window.jobModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
                  text(kTextColumnName));
-        QCOMPARE(dialog.jobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+        QCOMPARE(window.jobModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
                  text(kTextColumnStatus));
         // Every column can be sized by hand.
         for (int column = 0; column < JobListModel::kColumnCount; ++column) {
             QCOMPARE(header->sectionResizeMode(column), QHeaderView::Interactive);
         }
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(0));
         // The lines hold their Chinese text whole, one below the other, inside the window.
-        const QRect count = dialog.fileCountLine()->geometry();
-        const QRect details = dialog.detailsLine()->geometry();
-        QVERIFY(count.height() >= dialog.fileCountLine()->sizeHint().height());
-        dialog.detailsLine()->setText(fileCountText(0));
-        QVERIFY(details.height() >= dialog.detailsLine()->sizeHint().height());
-        QVERIFY(count.top() > dialog.button(MainWindow::kAddFilesButton)->geometry().bottom());
+        const QRect count = window.fileCountLine()->geometry();
+        const QRect details = window.detailsLine()->geometry();
+        QVERIFY(count.height() >= window.fileCountLine()->sizeHint().height());
+        window.detailsLine()->setText(fileCountText(0));
+        QVERIFY(details.height() >= window.detailsLine()->sizeHint().height());
+        QVERIFY(count.top() > window.button(MainWindow::kAddFilesButton)->geometry().bottom());
         QVERIFY(details.top() > count.bottom());
-        QVERIFY(details.bottom() < dialog.height());
-        QVERIFY(dialog.button(MainWindow::kStartButton)->isVisible());
+        QVERIFY(details.bottom() < window.height());
+        QVERIFY(window.button(MainWindow::kStartButton)->isVisible());
         // Three buttons on the left in their order, Start alone on the right.
         for (int button = MainWindow::kAddFilesButton; button < MainWindow::kStartButton;
              ++button) {
-            QVERIFY(dialog.button(MainWindow::Button(button))->geometry().right() <
-                    dialog.button(MainWindow::Button(button + 1))->geometry().left());
+            QVERIFY(window.button(MainWindow::Button(button))->geometry().right() <
+                    window.button(MainWindow::Button(button + 1))->geometry().left());
         }
-        QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry().right(),
-                 dialog.jobList()->geometry().right());
-        QCOMPARE(dialog.findChildren<QPushButton*>().size(), int(MainWindow::kButtonCount));
-        QCOMPARE(dialog.windowTitle(), text(kTextMainTitle));
-        QVERIFY(dialog.box()->isVisible());
+        QCOMPARE(window.button(MainWindow::kStartButton)->geometry().right(),
+                 window.jobList()->geometry().right());
+        QCOMPARE(window.findChildren<QPushButton*>().size(), int(MainWindow::kButtonCount));
+        QCOMPARE(window.windowTitle(), text(kTextMainTitle));
+        QVERIFY(window.box()->isVisible());
         // The drawn pictures: the row image with its green ground see-through, and the icon.
         const QImage row = jobIcon().pixmap(16, 16).toImage();
         QCOMPARE(row.size(), QSize(16, 16));
@@ -161,8 +161,8 @@ private slots:
     }
 
     void addJobSplitsPathAndCountLineShowsRows() {
-        MainWindow dialog(m_position);
-        QAbstractItemModelTester tester(dialog.jobModel());
+        MainWindow window(m_position);
+        QAbstractItemModelTester tester(window.jobModel());
         struct Case {
             std::string path;
             QString name, folder;
@@ -174,20 +174,20 @@ private slots:
             {"/jars/", QString(), QStringLiteral("/jars")},
         };
         for (const Case& c : cases) {
-            dialog.addJob(c.path);
+            window.addJob(c.path);
         }
         // A path already listed is not added again: its row is selected instead.
-        dialog.addJob("/j/other.jar");
-        dialog.addJob("/jars/game.jar");
-        QCOMPARE(dialog.jobModel()->rowCount(), 5);
-        QCOMPARE(selectedRows(*dialog.jobList()->selectionModel()), std::vector<int>{0});
-        QCOMPARE(dialog.jobList()->currentIndex().row(), 0);
+        window.addJob("/j/other.jar");
+        window.addJob("/jars/game.jar");
+        QCOMPARE(window.jobModel()->rowCount(), 5);
+        QCOMPARE(selectedRows(*window.jobList()->selectionModel()), std::vector<int>{0});
+        QCOMPARE(window.jobList()->currentIndex().row(), 0);
         for (int row = 0; row < cases.size(); ++row) {
-            QCOMPARE(dialog.jobModel()->name(row), cases[row].name);
-            QCOMPARE(dialog.jobModel()->folder(row), cases[row].folder);
-            QCOMPARE(rowStatus(dialog, row), text(JobStatus::kReady));
+            QCOMPARE(window.jobModel()->name(row), cases[row].name);
+            QCOMPARE(window.jobModel()->folder(row), cases[row].folder);
+            QCOMPARE(rowStatus(window, row), text(JobStatus::kReady));
         }
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(5));
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(5));
     }
 
     void passNewsShowsConvertingThenOutcomeInItsOwnRowAtDisplayRate() {
@@ -218,47 +218,47 @@ private slots:
     }
 
     void deleteSelectedScatteredNoneAndAll() {
-        MainWindow dialog(m_position);
-        QAbstractItemModelTester tester(dialog.jobModel());
+        MainWindow window(m_position);
+        QAbstractItemModelTester tester(window.jobModel());
         for (int i = 0; i < 5; ++i) {
-            dialog.addJob("/j/" + std::to_string(i) + ".jar");
+            window.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        selectRows(dialog, {1, 3});
-        dialog.deleteSelectedJobs();
-        QCOMPARE(dialog.jobModel()->rowCount(), 3);
-        QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("0.jar"));
-        QCOMPARE(dialog.jobModel()->name(1), QStringLiteral("2.jar"));
-        QCOMPARE(dialog.jobModel()->name(2), QStringLiteral("4.jar"));
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(3));
+        selectRows(window, {1, 3});
+        window.deleteSelectedJobs();
+        QCOMPARE(window.jobModel()->rowCount(), 3);
+        QCOMPARE(window.jobModel()->name(0), QStringLiteral("0.jar"));
+        QCOMPARE(window.jobModel()->name(1), QStringLiteral("2.jar"));
+        QCOMPARE(window.jobModel()->name(2), QStringLiteral("4.jar"));
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(3));
 
-        selectRows(dialog, {});
-        dialog.deleteSelectedJobs();
-        QCOMPARE(dialog.jobModel()->rowCount(), 3);
+        selectRows(window, {});
+        window.deleteSelectedJobs();
+        QCOMPARE(window.jobModel()->rowCount(), 3);
 
-        dialog.jobList()->selectAll();
-        dialog.deleteSelectedJobs();
-        QCOMPARE(dialog.jobModel()->rowCount(), 0);
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(0));
+        window.jobList()->selectAll();
+        window.deleteSelectedJobs();
+        QCOMPARE(window.jobModel()->rowCount(), 0);
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(0));
     }
 
     void passMissingArchiveInMiddleFailsAndBringsWindowForward() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.addJob(makeArchive(*m_home, "a.jar"));
-        dialog.addJob(*m_home / "missing.jar");
-        dialog.addJob(makeArchive(*m_home, "c.jar"));
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.button(MainWindow::kStartButton)->click();
+        MainWindow window(m_position);
+        window.setUp();
+        window.addJob(makeArchive(*m_home, "a.jar"));
+        window.addJob(*m_home / "missing.jar");
+        window.addJob(makeArchive(*m_home, "c.jar"));
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.button(MainWindow::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(rowStatus(dialog, 0), text(JobStatus::kDone));
-        QCOMPARE(rowStatus(dialog, 1), text(JobStatus::kCannotOpen));
-        QCOMPARE(rowStatus(dialog, 2), text(JobStatus::kDone));
-        QVERIFY(dialog.isVisible());
+        QCOMPARE(rowStatus(window, 0), text(JobStatus::kDone));
+        QCOMPARE(rowStatus(window, 1), text(JobStatus::kCannotOpen));
+        QCOMPARE(rowStatus(window, 2), text(JobStatus::kDone));
+        QVERIFY(window.isVisible());
         // Each row's tooltip explains: the failure's reason, or what the manifest breaks.
         auto tooltip = [&](int row) {
-            return dialog.jobModel()
-                ->data(dialog.jobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
+            return window.jobModel()
+                ->data(window.jobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
         };
         QVERIFY(tooltip(1).startsWith(
@@ -267,24 +267,24 @@ private slots:
     }
 
     void passDescriptorOfAnotherArchiveOrTheArchiveItselfNeverWritten() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         const std::string first = makeArchive(*m_home, "a.v1.jar");
-        dialog.addJob(first);
-        dialog.addJob(makeArchive(*m_home, "a.v2.jar"));
+        window.addJob(first);
+        window.addJob(makeArchive(*m_home, "a.v2.jar"));
         const std::string itself = makeArchive(*m_home, "suite.jad");
         const std::string archiveBytes = testing::readFile(itself);
-        dialog.addJob(itself);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.button(MainWindow::kStartButton)->click();
+        window.addJob(itself);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.button(MainWindow::kStartButton)->click();
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.front().front().toBool(), true);
-        QCOMPARE(rowStatus(dialog, 0), text(JobStatus::kDone));
-        QCOMPARE(rowStatus(dialog, 1), text(JobStatus::kInvalidJar));
-        QCOMPARE(rowStatus(dialog, 2), text(JobStatus::kInvalidJar));
+        QCOMPARE(rowStatus(window, 0), text(JobStatus::kDone));
+        QCOMPARE(rowStatus(window, 1), text(JobStatus::kInvalidJar));
+        QCOMPARE(rowStatus(window, 2), text(JobStatus::kInvalidJar));
         auto tooltip = [&](int row) {
-            return dialog.jobModel()
-                ->data(dialog.jobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
+            return window.jobModel()
+                ->data(window.jobModel()->index(row, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
         };
         QCOMPARE(tooltip(1),
@@ -294,18 +294,18 @@ private slots:
     }
 
     void marksFailedAndWarnedRowsAtAGlanceWithDetailsOfTheSelectedRow() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        dialog.addJob(makeCleanArchive(*m_home, "clean.jar"));
-        dialog.addJob(makeArchive(*m_home, "warned.jar"));
-        dialog.addJob(*m_home / "missing.jar");
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        window.addJob(makeCleanArchive(*m_home, "clean.jar"));
+        window.addJob(makeArchive(*m_home, "warned.jar"));
+        window.addJob(*m_home / "missing.jar");
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
         auto cell = [&](int row, int role) {
-            return dialog.jobModel()->data(
-                dialog.jobModel()->index(row, JobListModel::kStatusColumn), role);
+            return window.jobModel()->data(
+                window.jobModel()->index(row, JobListModel::kStatusColumn), role);
         };
         struct Case {
             int row;
@@ -324,49 +324,49 @@ private slots:
         QVERIFY(cell(1, Qt::ForegroundRole) != cell(2, Qt::ForegroundRole));
         // The selected row's explanation stands under the list, on one line.
         for (int row : {2, 1, 0}) {
-            dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(row, 0));
+            window.jobList()->setCurrentIndex(window.jobModel()->index(row, 0));
             const QString expected =
-                dialog.jobModel()->explanation(row).replace(u'\n', QStringLiteral("；"));
-            QCOMPARE(dialog.detailsLine()->text(), expected);
-            QCOMPARE(dialog.detailsLine()->text().isEmpty(), row == 0);
-            QVERIFY(dialog.detailsLine()->isVisible());
+                window.jobModel()->explanation(row).replace(u'\n', QStringLiteral("；"));
+            QCOMPARE(window.detailsLine()->text(), expected);
+            QCOMPARE(window.detailsLine()->text().isEmpty(), row == 0);
+            QVERIFY(window.detailsLine()->isVisible());
         }
         // The count stands alone; the pass's summary has a place of its own beside it, so that
         // "文件数：3 ." does not run on into it: two done, one failed.
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(3));
-        QCOMPARE(dialog.passLine()->text(),
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(3));
+        QCOMPARE(window.passLine()->text(),
                  QString::fromStdString(formatString(kTextPassSummary, {"2", "1"})));
-        const QRect count = dialog.fileCountLine()->geometry();
-        const QRect pass = dialog.passLine()->geometry();
-        QVERIFY(dialog.passLine()->isVisible());
+        const QRect count = window.fileCountLine()->geometry();
+        const QRect pass = window.passLine()->geometry();
+        QVERIFY(window.passLine()->isVisible());
         QVERIFY(pass.left() > count.right());
         QCOMPARE(pass.top(), count.top());
     }
 
     void explanationsEscapeWhatWouldHideButNamesInTheListStayDecoded() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
         // A GBK name (游戏), whose version value holds a C1 control and a line separator, and
         // whose MIDlet class name holds a byte that is not UTF-8.
         const std::string name = "\xD3\xCE\xCF\xB7.jar";
         QVERIFY(tarnex::testing::buildMidletSuite(
             *m_home / name, "MIDlet-Version: 1\xC2\x85\xE2\x80\xA8.0\r\nMIDlet-1: G, , a\xFF\r\n"));
-        dialog.addJob(*m_home / name);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        window.addJob(*m_home / name);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(rowStatus(dialog, 0), text(JobStatus::kDone));
-        QCOMPARE(dialog.jobModel()
-                     ->data(dialog.jobModel()->index(0, JobListModel::kNameColumn), Qt::DisplayRole)
+        QCOMPARE(rowStatus(window, 0), text(JobStatus::kDone));
+        QCOMPARE(window.jobModel()
+                     ->data(window.jobModel()->index(0, JobListModel::kNameColumn), Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("游戏.jar"));
         const QString tooltip =
-            dialog.jobModel()
-                ->data(dialog.jobModel()->index(0, JobListModel::kNameColumn), Qt::ToolTipRole)
+            window.jobModel()
+                ->data(window.jobModel()->index(0, JobListModel::kNameColumn), Qt::ToolTipRole)
                 .toString();
-        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
-        const QString details = dialog.detailsLine()->text();
+        window.jobList()->setCurrentIndex(window.jobModel()->index(0, 0));
+        const QString details = window.detailsLine()->text();
         const QString version =
             QString::fromStdString(formatString(kWarnBadVersion, {"1\\302\\205\\342\\200\\250.0"}));
         const QString missingClass =
@@ -382,50 +382,50 @@ private slots:
     }
 
     void deleteKeyRemovesSelectedRows() {
-        MainWindow dialog(m_position);
-        dialog.show();
+        MainWindow window(m_position);
+        window.show();
         for (int i = 0; i < 4; ++i) {
-            dialog.addJob("/j/" + std::to_string(i) + ".jar");
+            window.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        selectRows(dialog, {0, 2});
-        dialog.jobList()->setFocus();
-        QTest::keyClick(dialog.jobList(), Qt::Key_Delete);
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
-        QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("1.jar"));
-        QCOMPARE(dialog.fileCountLine()->text(), fileCountText(2));
+        selectRows(window, {0, 2});
+        window.jobList()->setFocus();
+        QTest::keyClick(window.jobList(), Qt::Key_Delete);
+        QCOMPARE(window.jobModel()->rowCount(), 2);
+        QCOMPARE(window.jobModel()->name(0), QStringLiteral("1.jar"));
+        QCOMPARE(window.fileCountLine()->text(), fileCountText(2));
     }
 
     void resizeListTakesTheRoomAndSizeIsKeptForTheNextStart() {
         QSize grown;
         int nameWidth = 0;
         {
-            MainWindow dialog(m_position);
-            dialog.setUp();
-            dialog.show();
-            QVERIFY(dialog.minimumSize() != dialog.maximumSize());
-            const QSize start = dialog.size();
-            const QRect list = dialog.jobList()->geometry();
-            const QRect startButton = dialog.button(MainWindow::kStartButton)->geometry();
-            const QRect add = dialog.button(MainWindow::kAddFilesButton)->geometry();
-            dialog.resize(start + QSize(200, 150));
-            grown = dialog.size();
-            QCOMPARE(dialog.jobList()->geometry(), list.adjusted(0, 0, 200, 150));
-            QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry(),
+            MainWindow window(m_position);
+            window.setUp();
+            window.show();
+            QVERIFY(window.minimumSize() != window.maximumSize());
+            const QSize start = window.size();
+            const QRect list = window.jobList()->geometry();
+            const QRect startButton = window.button(MainWindow::kStartButton)->geometry();
+            const QRect add = window.button(MainWindow::kAddFilesButton)->geometry();
+            window.resize(start + QSize(200, 150));
+            grown = window.size();
+            QCOMPARE(window.jobList()->geometry(), list.adjusted(0, 0, 200, 150));
+            QCOMPARE(window.button(MainWindow::kStartButton)->geometry(),
                      startButton.translated(200, 150));
-            QCOMPARE(dialog.button(MainWindow::kAddFilesButton)->geometry(),
+            QCOMPARE(window.button(MainWindow::kAddFilesButton)->geometry(),
                      add.translated(0, 150));
-            QVERIFY(dialog.detailsLine()->geometry().bottom() < dialog.height());
+            QVERIFY(window.detailsLine()->geometry().bottom() < window.height());
             // The last column stretches to the list's edge.
-            const auto* header = dialog.jobList()->header();
+            const auto* header = window.jobList()->header();
             QTRY_COMPARE(header->sectionPosition(2) + header->sectionSize(2),
-                         dialog.jobList()->viewport()->width());
-            dialog.jobList()->setColumnWidth(0, 170);
+                         window.jobList()->viewport()->width());
+            window.jobList()->setColumnWidth(0, 170);
             nameWidth = 170;
             // And it shrinks, to far less than it started at.
-            dialog.resize(dialog.minimumSize());
-            QVERIFY(dialog.height() < start.height() * 2 / 3);
-            dialog.resize(grown);
-            dialog.close();
+            window.resize(window.minimumSize());
+            QVERIFY(window.height() < start.height() * 2 / 3);
+            window.resize(grown);
+            window.close();
         }
         MainWindow again(m_position);
         again.setUp();
@@ -438,38 +438,38 @@ private slots:
 
     // Names like app00001.jar read whole; a wider window gives its room to the folder column.
     void columnsNameFitsFolderStretchesStatusKeepsItsWidth() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         for (int i = 1; i <= 40; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "/srv/midlets/app%05d.jar", i);
-            dialog.addJob(name);
+            window.addJob(name);
         }
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QHeaderView* header = dialog.jobList()->header();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QHeaderView* header = window.jobList()->header();
         const int nameText =
-            dialog.jobList()->fontMetrics().horizontalAdvance(QStringLiteral("app00001.jar"));
+            window.jobList()->fontMetrics().horizontalAdvance(QStringLiteral("app00001.jar"));
         QTRY_VERIFY(header->sectionSize(JobListModel::kNameColumn) >=
-                    nameText + dialog.jobList()->iconSize().width());
+                    nameText + window.jobList()->iconSize().width());
         const int status = header->sectionSize(JobListModel::kStatusColumn);
         const int folder = header->sectionSize(JobListModel::kFolderColumn);
-        dialog.resize(dialog.size() + QSize(300, 0));
+        window.resize(window.size() + QSize(300, 0));
         QTRY_COMPARE(header->sectionSize(JobListModel::kFolderColumn), folder + 300);
         QCOMPARE(header->sectionSize(JobListModel::kStatusColumn), status);
     }
 
     // At its smallest the window still shows three rows of the list and every column's header.
     void smallestSizeShowsThreeRowsAndEveryHeader() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         for (int i = 0; i < 10; ++i) {
-            dialog.addJob("/j/a-rather-long-archive-name-" + std::to_string(i) + ".jar");
+            window.addJob("/j/a-rather-long-archive-name-" + std::to_string(i) + ".jar");
         }
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.resize(dialog.minimumSize());
-        QTreeView* list = dialog.jobList();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(window.minimumSize());
+        QTreeView* list = window.jobList();
         QTRY_COMPARE(list->viewport()->width(), list->header()->length());
         QVERIFY(list->viewport()->height() >= 3 * list->sizeHintForRow(0));
         for (int column = 0; column < JobListModel::kColumnCount; ++column) {
@@ -482,11 +482,11 @@ private slots:
 
     void closedMaximizedOpensMaximized() {
         {
-            MainWindow dialog(m_position);
-            dialog.setUp();
-            dialog.showMaximized();
-            QTRY_VERIFY(dialog.isMaximized());
-            dialog.onClose();
+            MainWindow window(m_position);
+            window.setUp();
+            window.showMaximized();
+            QTRY_VERIFY(window.isMaximized());
+            window.onClose();
         }
         MainWindow again(m_position);
         again.setUp();
@@ -497,8 +497,8 @@ private slots:
     // A row's several warnings wrap in the details line's two lines; whatever does not fit is
     // in its tooltip, and the whole text can be selected.
     void detailsLineKeepsTwoLinesAndEveryWarningIsInItsTooltip() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         QVERIFY(tarnex::testing::buildZip(
             *m_home / "j2me_reversi.jar",
             {{"META-INF/MANIFEST.MF",
@@ -507,66 +507,66 @@ private slots:
               "MicroEdition-Configuration: CLDC-1.1\r\n"
               "MIDlet-1: Reversi, /images/reversi.png, games.reversi.ReversiMIDlet\r\n"
               "MIDlet-2: Reversi Two, /images/reversi2.png, games.reversi.ReversiMIDlet2\r\n"}}));
-        dialog.addJob(*m_home / "j2me_reversi.jar");
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        window.addJob(*m_home / "j2me_reversi.jar");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QLabel* details = dialog.detailsLine();
+        QLabel* details = window.detailsLine();
         const int steady = details->height();
-        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(0, 0));
+        window.jobList()->setCurrentIndex(window.jobModel()->index(0, 0));
         QVERIFY2(details->text().count(u'；') >= 2, qPrintable(details->text()));
-        QCOMPARE(details->text(), dialog.jobModel()->explanationLine(0));
+        QCOMPARE(details->text(), window.jobModel()->explanationLine(0));
         QCOMPARE(details->toolTip(), details->text());
         QVERIFY(details->textInteractionFlags() & Qt::TextSelectableByMouse);
         // Wider than the line: it wraps, and the line keeps its height of two lines.
         QVERIFY(details->fontMetrics().horizontalAdvance(details->text()) > details->width());
         QCOMPARE(details->height(), steady);
         QVERIFY(steady >= 2 * details->fontMetrics().height());
-        QVERIFY(details->geometry().bottom() < dialog.height());
+        QVERIFY(details->geometry().bottom() < window.height());
     }
 
     // The list and the buttons stay where they are whichever row is selected, a long reason or a
     // short one; at the smallest size no part of the window covers another.
     void listNeverMovesWithTheSelectionAndNothingOverlapsAtTheSmallestSize() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         // The second archive's descriptor is the first one's: its reason names that archive,
         // whose name goes on and on.
         const std::string longName =
             "an-archive-whose-name-goes-on-and-on-" + std::string(120, 'x') + ".v1.jar";
-        dialog.addJob(makeArchive(*m_home, longName));
-        dialog.addJob(makeArchive(*m_home, longName.substr(0, longName.size() - 7) + ".v2.jar"));
-        dialog.addJob(makeCleanArchive(*m_home, "clean.jar"));
-        dialog.addJob(*m_home / "gone.jar");
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        window.addJob(makeArchive(*m_home, longName));
+        window.addJob(makeArchive(*m_home, longName.substr(0, longName.size() - 7) + ".v2.jar"));
+        window.addJob(makeCleanArchive(*m_home, "clean.jar"));
+        window.addJob(*m_home / "gone.jar");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        for (const QSize size : {dialog.size(), dialog.minimumSize()}) {
-            dialog.resize(size);
+        for (const QSize size : {window.size(), window.minimumSize()}) {
+            window.resize(size);
             QCoreApplication::processEvents();
-            const QRect list = dialog.jobList()->geometry();
-            const QRect start = dialog.button(MainWindow::kStartButton)->geometry();
+            const QRect list = window.jobList()->geometry();
+            const QRect start = window.button(MainWindow::kStartButton)->geometry();
             for (const int row : {1, 2, 3, 0, 1, 2}) {
-                dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(row, 0));
+                window.jobList()->setCurrentIndex(window.jobModel()->index(row, 0));
                 QCoreApplication::processEvents();
-                QCOMPARE(dialog.jobList()->geometry(), list);
-                QCOMPARE(dialog.button(MainWindow::kStartButton)->geometry(), start);
+                QCOMPARE(window.jobList()->geometry(), list);
+                QCOMPARE(window.button(MainWindow::kStartButton)->geometry(), start);
             }
         }
         // The long reason is the one shown: at the smallest size it wraps most.
-        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(1, 0));
+        window.jobList()->setCurrentIndex(window.jobModel()->index(1, 0));
         QCoreApplication::processEvents();
-        QVERIFY(dialog.detailsLine()->text().contains(QString::fromStdString(longName)));
-        const QList<QWidget*> parts = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(window.detailsLine()->text().contains(QString::fromStdString(longName)));
+        const QList<QWidget*> parts = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (const QWidget* part : parts) {
             if (part->isWindow() || !part->isVisible()) {
                 continue;
             }
-            QVERIFY2(dialog.rect().contains(part->geometry()), qPrintable(part->objectName()));
+            QVERIFY2(window.rect().contains(part->geometry()), qPrintable(part->objectName()));
             for (const QWidget* other : parts) {
                 if (other != part && !other->isWindow() && other->isVisible()) {
                     QVERIFY2(!part->geometry().intersects(other->geometry()),
@@ -581,17 +581,17 @@ private slots:
     // Files dragged onto the banner strip are added as if dragged onto the list, whatever
     // widget inside the strip (the web engine's) would take them.
     void dropOnBannerAddsFilesLikeADropOnTheList() {
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         QWidget* page = nullptr;
-        dialog.setBannerFactory([&](QWidget* parent) {
+        window.setBannerFactory([&](QWidget* parent) {
             auto* banner = new BannerView(parent, BannerView::Engine::kNone);
             page = new DropSwallowingPage(banner);
             page->setAcceptDrops(true);
             banner->layout()->addWidget(page);
             return banner;
         });
-        dialog.setUp();
-        dialog.show();
+        window.setUp();
+        window.show();
         const std::string archive = makeArchive(*m_home, "dropped.jar");
         // Qt gives a drag over a widget to the first widget upwards from it that takes drops.
         QWidget* target = page;
@@ -600,54 +600,54 @@ private slots:
         }
         QVERIFY(tarnex::testing::dropUrls(target,
                                           {QUrl::fromLocalFile(QString::fromStdString(archive))}));
-        QCOMPARE(dialog.jobModel()->rowCount(), 1);
-        QCOMPARE(dialog.jobModel()->path(0), archive);
+        QCOMPARE(window.jobModel()->rowCount(), 1);
+        QCOMPARE(window.jobModel()->path(0), archive);
     }
 
     // Tab goes round the list and the buttons, never into the banner strip.
     void tabNeverStopsOnTheBanner() {
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         QWidget* field = nullptr;
-        dialog.setBannerFactory([&](QWidget* parent) {
+        window.setBannerFactory([&](QWidget* parent) {
             auto* banner = new BannerView(parent, BannerView::Engine::kNone);
             field = new QLineEdit(banner);
             banner->layout()->addWidget(field);
             return banner;
         });
-        dialog.setUp();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.activateWindow();
-        dialog.jobList()->setFocus();
+        window.setUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        window.jobList()->setFocus();
         QSet<QWidget*> stops;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
             QVERIFY(focused);
-            QVERIFY2(!dialog.banner()->isAncestorOf(focused) && focused != dialog.banner(),
+            QVERIFY2(!window.banner()->isAncestorOf(focused) && focused != window.banner(),
                      qPrintable(focused->metaObject()->className()));
             stops.insert(focused);
         }
-        QVERIFY(stops.contains(dialog.jobList()));
-        QVERIFY(stops.contains(dialog.button(MainWindow::kStartButton)));
+        QVERIFY(stops.contains(window.jobList()));
+        QVERIFY(stops.contains(window.button(MainWindow::kStartButton)));
     }
 
     // Right-click on rows: delete, convert just the selected rows, open the folder, copy paths;
     // the About item closes the menu as always.
     void rowMenuActsOnTheSelectedRows() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (const char* name : {"a.jar", "b.jar", "c.jar"}) {
-            dialog.addJob(makeArchive(*m_home, name));
+            window.addJob(makeArchive(*m_home, name));
         }
         QUrl opened;
-        dialog.openFolderUrl = [&](const QUrl& url) {
+        window.openFolderUrl = [&](const QUrl& url) {
             opened = url;
             return true;
         };
-        QTreeView* list = dialog.jobList();
+        QTreeView* list = window.jobList();
         const auto menuOver = [&](int row, const char* action) {
             QStringList items;
             QTimer::singleShot(0, [&] {
@@ -659,7 +659,7 @@ private slots:
                 menu->findChild<QAction*>(QString::fromLatin1(action))->trigger();
                 menu->close();
             });
-            const QPoint at = list->visualRect(dialog.jobModel()->index(row, 0)).center();
+            const QPoint at = list->visualRect(window.jobModel()->index(row, 0)).center();
             QContextMenuEvent event(QContextMenuEvent::Mouse, at,
                                     list->viewport()->mapToGlobal(at));
             QApplication::sendEvent(list->viewport(), &event);
@@ -670,10 +670,10 @@ private slots:
             (QStringList{text(kTextDeleteJobs), text(kTextConvertSelected), text(kTextOpenFolder),
                          text(kTextCopyPath), QStringLiteral("-"), text(kTextAboutItem)}));
         // The row under the pointer was selected, and only it is converted.
-        QTRY_COMPARE(dialog.jobModel()->rowStatus(1), JobStatus::kDone);
-        QTRY_VERIFY(!dialog.runner()->isRunning());
-        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kReady);
-        QCOMPARE(dialog.jobModel()->rowStatus(2), JobStatus::kReady);
+        QTRY_COMPARE(window.jobModel()->rowStatus(1), JobStatus::kDone);
+        QTRY_VERIFY(!window.runner()->isRunning());
+        QCOMPARE(window.jobModel()->rowStatus(0), JobStatus::kReady);
+        QCOMPARE(window.jobModel()->rowStatus(2), JobStatus::kReady);
         QVERIFY(std::filesystem::exists(*m_home / "b.jad"));
         QVERIFY(!std::filesystem::exists(*m_home / "a.jad"));
 
@@ -682,8 +682,8 @@ private slots:
         menuOver(2, "openFolderAction");
         QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString(m_home->path())));
         menuOver(0, "deleteAction");
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
-        QCOMPARE(dialog.jobModel()->name(0), QStringLiteral("b.jar"));
+        QCOMPARE(window.jobModel()->rowCount(), 2);
+        QCOMPARE(window.jobModel()->name(0), QStringLiteral("b.jar"));
     }
 
     // A click on a header sorts the rows, and the next pass goes down them in that order: of two
@@ -691,15 +691,15 @@ private slots:
     // column brings failures to the top. No sort while a pass runs; a row added at the end puts
     // the order's arrow away.
     void headerClickSortsAndThePassGoesInTheOrderShown() {
-        MainWindow dialog(m_position);
-        QAbstractItemModelTester tester(dialog.jobModel());
-        dialog.setUp();
-        dialog.addJob(makeArchive(*m_home, "a.v1.jar"));
-        dialog.addJob(makeArchive(*m_home, "b.jar"));
-        dialog.addJob(makeArchive(*m_home, "a.v2.jar"));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QHeaderView* header = dialog.jobList()->header();
+        MainWindow window(m_position);
+        QAbstractItemModelTester tester(window.jobModel());
+        window.setUp();
+        window.addJob(makeArchive(*m_home, "a.v1.jar"));
+        window.addJob(makeArchive(*m_home, "b.jar"));
+        window.addJob(makeArchive(*m_home, "a.v2.jar"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView* header = window.jobList()->header();
         const auto clickHeader = [&](int column) {
             QTest::mouseClick(
                 header->viewport(), Qt::LeftButton, {},
@@ -707,12 +707,12 @@ private slots:
         };
         const auto names = [&] {
             QStringList shown;
-            for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
-                shown.append(dialog.jobModel()->name(row));
+            for (int row = 0; row < window.jobModel()->rowCount(); ++row) {
+                shown.append(window.jobModel()->name(row));
             }
             return shown;
         };
-        dialog.jobList()->setCurrentIndex(dialog.jobModel()->index(1, 0));
+        window.jobList()->setCurrentIndex(window.jobModel()->index(1, 0));
         clickHeader(JobListModel::kNameColumn);
         QCOMPARE(names(), (QStringList{"a.v1.jar", "a.v2.jar", "b.jar"}));
         clickHeader(JobListModel::kNameColumn);
@@ -720,22 +720,22 @@ private slots:
         QCOMPARE(header->sortIndicatorSection(), int(JobListModel::kNameColumn));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         // The selection went with its row.
-        QCOMPARE(dialog.jobModel()->name(dialog.jobList()->currentIndex().row()),
+        QCOMPARE(window.jobModel()->name(window.jobList()->currentIndex().row()),
                  QStringLiteral("b.jar"));
 
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QVERIFY(!header->sectionsClickable());
         QTRY_COMPARE(ended.count(), 1);
         QVERIFY(header->sectionsClickable());
-        QCOMPARE(dialog.jobModel()->rowStatus(1), JobStatus::kDone);        // a.v2.jar
-        QCOMPARE(dialog.jobModel()->rowStatus(2), JobStatus::kInvalidJar);  // a.v1.jar
+        QCOMPARE(window.jobModel()->rowStatus(1), JobStatus::kDone);        // a.v2.jar
+        QCOMPARE(window.jobModel()->rowStatus(2), JobStatus::kInvalidJar);  // a.v1.jar
         QVERIFY(testing::readFile(*m_home / "a.jad").find("a.v2.jar") != std::string::npos);
 
         clickHeader(JobListModel::kStatusColumn);
         QCOMPARE(names().front(), QStringLiteral("a.v1.jar"));
-        QCOMPARE(dialog.jobModel()->rowStatus(0), JobStatus::kInvalidJar);
-        dialog.addJob(makeArchive(*m_home, "0.jar"));
+        QCOMPARE(window.jobModel()->rowStatus(0), JobStatus::kInvalidJar);
+        window.addJob(makeArchive(*m_home, "0.jar"));
         QCOMPARE(names().back(), QStringLiteral("0.jar"));
         QCOMPARE(header->sortIndicatorSection(), -1);
     }
@@ -743,55 +743,55 @@ private slots:
     // Start stops a running pass: the archive being converted keeps its outcome, the rows not
     // reached stay ready, and no queued pass follows. Start then converts again.
     void startButtonStopsARunningPass() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        addArchives(dialog, *m_home, "s", 1000);
-        dialog.show();
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        QSignalSpy stopped(&dialog, &MainWindow::passStopped);
-        QPushButton* start = dialog.button(MainWindow::kStartButton);
+        MainWindow window(m_position);
+        window.setUp();
+        addArchives(window, *m_home, "s", 1000);
+        window.show();
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        QSignalSpy stopped(&window, &MainWindow::passStopped);
+        QPushButton* start = window.button(MainWindow::kStartButton);
         const QRect place = start->geometry();
         start->click();
-        dialog.onStart();  // a pass asked for meanwhile does not follow a stop
+        window.onStart();  // a pass asked for meanwhile does not follow a stop
         QCOMPARE(start->text(), text(kTextStopPass));
         QCOMPARE(start->geometry(), place);
-        QTRY_VERIFY(dialog.jobModel()->rowStatus(2) != JobStatus::kReady);
+        QTRY_VERIFY(window.jobModel()->rowStatus(2) != JobStatus::kReady);
         start->click();
         QTRY_COMPARE(stopped.count(), 1);
         QCOMPARE(ended.count(), 0);
-        QVERIFY(!dialog.runner()->isRunning());
+        QVERIFY(!window.runner()->isRunning());
         QCOMPARE(start->text(), text(kTextStart));
         int done = 0;
-        for (int row = 0; row < dialog.jobModel()->rowCount(); ++row) {
-            const JobStatus status = dialog.jobModel()->rowStatus(row);
+        for (int row = 0; row < window.jobModel()->rowCount(); ++row) {
+            const JobStatus status = window.jobModel()->rowStatus(row);
             QVERIFY2(status == JobStatus::kDone || status == JobStatus::kReady,
-                     qPrintable(rowStatus(dialog, row)));
+                     qPrintable(rowStatus(window, row)));
             done += status == JobStatus::kDone ? 1 : 0;
         }
         QVERIFY(done > 0);
-        QCOMPARE(dialog.jobModel()->rowStatus(999), JobStatus::kReady);
+        QCOMPARE(window.jobModel()->rowStatus(999), JobStatus::kReady);
         QCoreApplication::processEvents();
-        QVERIFY(!dialog.runner()->isRunning());
+        QVERIFY(!window.runner()->isRunning());
         start->click();
         QTRY_COMPARE(ended.count(), 1);
-        expectEveryRowDone(dialog);
+        expectEveryRowDone(window);
     }
 
     // A drop on the drop box just after a stop is not lost: once the stopped pass has ended, a
     // pass converts what was dropped.
     void dropAfterAStopIsStillConverted() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        addArchives(dialog, *m_home, "s", 1000);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        QSignalSpy stopped(&dialog, &MainWindow::passStopped);
-        dialog.onStart();
-        QTRY_VERIFY(dialog.jobModel()->rowStatus(1) != JobStatus::kReady);
-        dialog.stopPass();
-        emit dialog.box()->filesDropped({makeArchive(*m_home, "late.jar")});
+        MainWindow window(m_position);
+        window.setUp();
+        addArchives(window, *m_home, "s", 1000);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        QSignalSpy stopped(&window, &MainWindow::passStopped);
+        window.onStart();
+        QTRY_VERIFY(window.jobModel()->rowStatus(1) != JobStatus::kReady);
+        window.stopPass();
+        emit window.box()->filesDropped({makeArchive(*m_home, "late.jar")});
         QTRY_COMPARE(stopped.count(), 1);
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.jobModel()->rowStatus(dialog.jobModel()->rowOfPath(*m_home / "late.jar")),
+        QCOMPARE(window.jobModel()->rowStatus(window.jobModel()->rowOfPath(*m_home / "late.jar")),
                  JobStatus::kDone);
         QCOMPARE(stopped.count(), 1);
     }
@@ -809,50 +809,50 @@ private slots:
     void deleteSelectsTheNextRow() {
         QFETCH(QList<int>, deleted);
         QFETCH(QString, selected);
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         for (int i = 0; i < 5; ++i) {
-            dialog.addJob("/j/" + std::to_string(i) + ".jar");
+            window.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        dialog.show();
-        selectRows(dialog, std::vector<int>(deleted.begin(), deleted.end()));
-        dialog.jobList()->setFocus();
-        QTest::keyClick(dialog.jobList(), Qt::Key_Delete);
-        QCOMPARE(dialog.jobModel()->rowCount(), 5 - int(deleted.size()));
-        const std::vector<int> rows = selectedRows(*dialog.jobList()->selectionModel());
+        window.show();
+        selectRows(window, std::vector<int>(deleted.begin(), deleted.end()));
+        window.jobList()->setFocus();
+        QTest::keyClick(window.jobList(), Qt::Key_Delete);
+        QCOMPARE(window.jobModel()->rowCount(), 5 - int(deleted.size()));
+        const std::vector<int> rows = selectedRows(*window.jobList()->selectionModel());
         if (selected.isEmpty()) {
             QVERIFY(rows.empty());
             return;
         }
         QCOMPARE(rows.size(), std::size_t(1));
-        QCOMPARE(dialog.jobModel()->name(rows.front()), selected);
-        QCOMPARE(dialog.jobList()->currentIndex().row(), rows.front());
+        QCOMPARE(window.jobModel()->name(rows.front()), selected);
+        QCOMPARE(window.jobList()->currentIndex().row(), rows.front());
     }
 
     // Ctrl+O adds files; Enter or a double click on a row opens the folder that holds it.
     void ctrlOAddsFilesAndEnterOrDoubleClickOpensTheRowsFolder() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         std::filesystem::create_directories(*m_home / "other");
         const std::string first = makeArchive(*m_home, "a.jar");
         const std::string second = makeArchive(*m_home, "other/b.jar");
         DialogAnswers::queueFiles(
             QStringList{QString::fromStdString(first), QString::fromStdString(second)});
-        dialog.jobList()->setFocus();
-        QTest::keyClick(dialog.jobList(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
+        window.jobList()->setFocus();
+        QTest::keyClick(window.jobList(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(window.jobModel()->rowCount(), 2);
         QList<QUrl> opened;
-        dialog.openFolderUrl = [&](const QUrl& url) {
+        window.openFolderUrl = [&](const QUrl& url) {
             opened.append(url);
             return true;
         };
-        QTreeView* list = dialog.jobList();
-        list->setCurrentIndex(dialog.jobModel()->index(1, 0));
+        QTreeView* list = window.jobList();
+        list->setCurrentIndex(window.jobModel()->index(1, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
-        const QPoint firstRow = list->visualRect(dialog.jobModel()->index(0, 0)).center();
+        const QPoint firstRow = list->visualRect(window.jobModel()->index(0, 0)).center();
         // The second click of the pair is the double click.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, firstRow);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, firstRow);
@@ -860,30 +860,30 @@ private slots:
                  (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(*m_home / "other")),
                               QUrl::fromLocalFile(QString::fromStdString(m_home->path()))}));
         // Enter on the list opened a folder, and did nothing else.
-        QCOMPARE(dialog.jobModel()->rowCount(), 2);
-        QVERIFY(!dialog.runner()->isRunning());
+        QCOMPARE(window.jobModel()->rowCount(), 2);
+        QVERIFY(!window.runner()->isRunning());
     }
 
     // A name or folder that its column cuts short shows its whole text in the tooltip; one that
     // fits shows none.
     void cutShortNameOrFolderShowsItsWholeTextInTheTooltip() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         QString folder;
         for (int depth = 0; depth < 12; ++depth) {
             folder += QStringLiteral("/deeper-down");
         }
         const QString longName = QStringLiteral("a-name-far-too-long-for-its-column.jar");
-        dialog.addJob((folder + u'/' + longName).toStdString());
-        dialog.addJob((folder + QStringLiteral("/s.jar")).toStdString());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTreeView* list = dialog.jobList();
+        window.addJob((folder + u'/' + longName).toStdString());
+        window.addJob((folder + QStringLiteral("/s.jar")).toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeView* list = window.jobList();
         list->header()->resizeSection(JobListModel::kNameColumn, 80);
         QCoreApplication::processEvents();
         QCOMPARE(list->header()->sectionSize(JobListModel::kNameColumn), 80);
         const auto tipOver = [&](int row, int column) {
-            const QPoint at = list->visualRect(dialog.jobModel()->index(row, column)).center();
+            const QPoint at = list->visualRect(window.jobModel()->index(row, column)).center();
             QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
             QApplication::sendEvent(list->viewport(), &help);
             return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -899,9 +899,9 @@ private slots:
 
     // A folder that holds no archive adds no row and says so, added or dropped.
     void folderWithoutArchivesSaysSo() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
         // A name that reads as HTML is shown as it stands, in the line and in its tooltip.
         const std::string empty = *m_home / "<i>nothing here";
         std::filesystem::create_directories(empty);
@@ -909,16 +909,16 @@ private slots:
         const QString notice =
             QString::fromStdString(formatString(kTextFolderHasNoArchives, {empty}));
         DialogAnswers::queueFolder(QString::fromStdString(empty));
-        dialog.onAddFolder();
-        QCOMPARE(dialog.jobModel()->rowCount(), 0);
-        QCOMPARE(dialog.detailsLine()->text(), notice);
+        window.onAddFolder();
+        QCOMPARE(window.jobModel()->rowCount(), 0);
+        QCOMPARE(window.detailsLine()->text(), notice);
         QTextDocument tip;
-        tip.setHtml(dialog.detailsLine()->toolTip());
+        tip.setHtml(window.detailsLine()->toolTip());
         QCOMPARE(tip.toPlainText(), notice);
-        dialog.detailsLine()->clear();
-        QVERIFY(testing::dropUrls(&dialog, {QUrl::fromLocalFile(QString::fromStdString(empty))}));
-        QCOMPARE(dialog.jobModel()->rowCount(), 0);
-        QCOMPARE(dialog.detailsLine()->text(), notice);
+        window.detailsLine()->clear();
+        QVERIFY(testing::dropUrls(&window, {QUrl::fromLocalFile(QString::fromStdString(empty))}));
+        QCOMPARE(window.jobModel()->rowCount(), 0);
+        QCOMPARE(window.detailsLine()->text(), notice);
     }
 
     // The status colours and marks are read on a light list and on a dark one alike: their
@@ -933,23 +933,23 @@ private slots:
     void statusMarksReadableOnLightAndDarkPalettes() {
         QFETCH(QColor, base);
         QFETCH(QColor, text);
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.addJob(makeCleanArchive(*m_home, "clean.jar"));
-        dialog.addJob(makeArchive(*m_home, "warned.jar"));
-        dialog.addJob(*m_home / "missing.jar");
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        MainWindow window(m_position);
+        window.setUp();
+        window.addJob(makeCleanArchive(*m_home, "clean.jar"));
+        window.addJob(makeArchive(*m_home, "warned.jar"));
+        window.addJob(*m_home / "missing.jar");
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
-        QPalette palette = dialog.palette();
+        QPalette palette = window.palette();
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, QPalette::Base, base);
             palette.setColor(group, QPalette::Window, base);
             palette.setColor(group, QPalette::Text, text);
             palette.setColor(group, QPalette::WindowText, text);
         }
-        dialog.setPalette(palette);
-        dialog.show();
+        window.setPalette(palette);
+        window.show();
         const auto luminance = [](const QColor& colour) {
             const auto linear = [](double c) {
                 return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -971,7 +971,7 @@ private slots:
         } marks[] = {{1, QPoint(4, 13)}, {2, QPoint(8, 2)}};
         for (const auto& mark : marks) {
             const QModelIndex cell =
-                dialog.jobModel()->index(mark.row, JobListModel::kStatusColumn);
+                window.jobModel()->index(mark.row, JobListModel::kStatusColumn);
             const QColor colour = cell.data(Qt::ForegroundRole).value<QColor>();
             QVERIFY(colour.isValid());
             QVERIFY2(contrast(colour, base) >= 4.5,
@@ -988,14 +988,14 @@ private slots:
     // Copy path puts the text as shown and, beside it, file:// URIs of the paths' bytes, which
     // name a file even when its name is not UTF-8.
     void copyPathOfANameThatIsNotUtf8GivesAUriOfItsBytes() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         const std::string gbk = *m_home / "\xd3\xce\xcf\xb7 1.jar";  // 游戏 in GBK
         const std::string plain = *m_home / "plain.jar";
-        dialog.addJob(gbk);
-        dialog.addJob(plain);
-        selectRows(dialog, {0, 1});
-        dialog.copySelectedPaths();
+        window.addJob(gbk);
+        window.addJob(plain);
+        selectRows(window, {0, 1});
+        window.copySelectedPaths();
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QVERIFY(copied);
         QCOMPARE(copied->text(), fromNativePath(gbk) + u'\n' + fromNativePath(plain));
@@ -1012,57 +1012,57 @@ private slots:
         first.setUp();
         first.resize(5000, 4000);
         first.close();
-        MainWindow dialog(m_position);
-        dialog.setUp();
+        MainWindow window(m_position);
+        window.setUp();
         const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
-        QVERIFY(dialog.width() <= room.width());
-        QVERIFY(dialog.height() <= room.height());
+        QVERIFY(window.width() <= room.width());
+        QVERIFY(window.height() <= room.height());
     }
 
     // On first start the window and a window manager's frame around it (a title bar and thin
     // borders) lie inside the screen's free area; the test runs again on a 1280x800 screen with
     // QT_SCALE_FACTOR=2, where the usual size is most of the screen.
     void firstStartInsideTheScreensFreeAreaFrameAndAll() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QRect room = dialog.screen()->availableGeometry();
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect room = window.screen()->availableGeometry();
         // A window's position is its frame's corner; the frame adds to its size.
-        const QMargins frame(8, 2 * dialog.fontMetrics().height() + 8, 8, 8);
-        QVERIFY2(room.contains(QRect(dialog.pos(), dialog.size().grownBy(frame))),
+        const QMargins frame(8, 2 * window.fontMetrics().height() + 8, 8, 8);
+        QVERIFY2(room.contains(QRect(window.pos(), window.size().grownBy(frame))),
                  qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
-                                .arg(dialog.x())
-                                .arg(dialog.y())
-                                .arg(dialog.width())
-                                .arg(dialog.height())
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())
                                 .arg(room.width())
                                 .arg(room.height())));
-        QVERIFY(dialog.detailsLine()->geometry().bottom() < dialog.height());
+        QVERIFY(window.detailsLine()->geometry().bottom() < window.height());
     }
 
     void passListFollowsUntilScrolledAwayAndAgainOnceBack() {
-        MainWindow dialog(m_position);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        MainWindow window(m_position);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int i = 0; i < 300; ++i) {
-            dialog.addJob("/j/" + std::to_string(i) + ".jar");
+            window.addJob("/j/" + std::to_string(i) + ".jar");
         }
-        QTreeView* list = dialog.jobList();
+        QTreeView* list = window.jobList();
         auto inSight = [&](int row) {
             return list->viewport()->rect().contains(
-                list->visualRect(dialog.jobModel()->index(row, 0)));
+                list->visualRect(window.jobModel()->index(row, 0)));
         };
-        emit dialog.jobModel()->passRowStarted(100);
+        emit window.jobModel()->passRowStarted(100);
         QVERIFY(inSight(100));
         // The user scrolls away: the list stays where they put it.
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        emit dialog.jobModel()->passRowStarted(101);
+        emit window.jobModel()->passRowStarted(101);
         QVERIFY(!inSight(101));
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
         // Back at the converting row, the list follows again.
-        list->scrollTo(dialog.jobModel()->index(101, 0));
-        emit dialog.jobModel()->passRowStarted(160);
+        list->scrollTo(window.jobModel()->index(101, 0));
+        emit window.jobModel()->passRowStarted(160);
         QVERIFY(inSight(160));
     }
 
@@ -1084,85 +1084,85 @@ private slots:
     }
 
     void startWhileRunningIsServedByOneMorePass() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        addArchives(dialog, *m_home, "a", 20);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
-        dialog.addJob(makeArchive(*m_home, "late.jar"));
-        dialog.onStart();
-        dialog.onStart();
+        MainWindow window(m_position);
+        window.setUp();
+        addArchives(window, *m_home, "a", 20);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
+        window.addJob(makeArchive(*m_home, "late.jar"));
+        window.onStart();
+        window.onStart();
         QTRY_COMPARE(ended.count(), 1);
         // One more pass would begin at once, queued behind the first one's end.
-        QVERIFY(!dialog.runner()->isRunning());
+        QVERIFY(!window.runner()->isRunning());
         QCoreApplication::processEvents();
-        QVERIFY(!dialog.runner()->isRunning());
+        QVERIFY(!window.runner()->isRunning());
         QCOMPARE(ended.count(), 1);
-        expectEveryRowDone(dialog);
+        expectEveryRowDone(window);
     }
 
     void deleteDuringPassRemainingRowsAllConverted() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        addArchives(dialog, *m_home, "d", 40);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.onStart();
+        MainWindow window(m_position);
+        window.setUp();
+        addArchives(window, *m_home, "d", 40);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.onStart();
         // Delete while the pass is under way, both above and below the row it is on.
-        QTRY_VERIFY(rowStatus(dialog, 3) != text(JobStatus::kReady));
-        selectRows(dialog, {0, 1, 2, 3, 4, 5, 30, 31});
-        dialog.deleteSelectedJobs();
+        QTRY_VERIFY(rowStatus(window, 3) != text(JobStatus::kReady));
+        selectRows(window, {0, 1, 2, 3, 4, 5, 30, 31});
+        window.deleteSelectedJobs();
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(dialog.jobModel()->rowCount(), 32);
-        expectEveryRowDone(dialog);
+        QCOMPARE(window.jobModel()->rowCount(), 32);
+        expectEveryRowDone(window);
     }
 
     void closeDuringPassEndsWithoutDeadlock() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        addArchives(dialog, *m_home, "c", 1000);
-        dialog.show();
-        QSignalSpy finished(&dialog, &MainWindow::closed);
-        dialog.onStart();
-        QTRY_VERIFY(rowStatus(dialog, 1) != text(JobStatus::kReady));
-        dialog.close();
+        MainWindow window(m_position);
+        window.setUp();
+        addArchives(window, *m_home, "c", 1000);
+        window.show();
+        QSignalSpy finished(&window, &MainWindow::closed);
+        window.onStart();
+        QTRY_VERIFY(rowStatus(window, 1) != text(JobStatus::kReady));
+        window.close();
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!dialog.runner()->isRunning());
-        QCOMPARE(rowStatus(dialog, 999), text(JobStatus::kReady));
+        QVERIFY(!window.runner()->isRunning());
+        QCOMPARE(rowStatus(window, 999), text(JobStatus::kReady));
     }
 
     void keysEnterAndEscapeDoNothing() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        QSignalSpy finished(&dialog, &MainWindow::closed);
-        QSignalSpy ended(dialog.runner(), &ConversionRunner::passEnded);
-        dialog.button(MainWindow::kStartButton)->setFocus();
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        QSignalSpy finished(&window, &MainWindow::closed);
+        QSignalSpy ended(window.runner(), &ConversionRunner::passEnded);
+        window.button(MainWindow::kStartButton)->setFocus();
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(&dialog, Qt::Key(key));
+            QTest::keyClick(&window, Qt::Key(key));
         }
         // A press would have started a pass at once, and the close command closes at once.
-        QVERIFY(!dialog.runner()->isRunning());
+        QVERIFY(!window.runner()->isRunning());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(ended.count(), 0);
-        QVERIFY(dialog.isVisible());
+        QVERIFY(window.isVisible());
     }
 
     void minimizeHidesWindowAndDoubleClickOnDropBoxRestores() {
-        MainWindow dialog(m_position);
-        dialog.setUp();
-        dialog.show();
-        dialog.showMinimized();
-        QTRY_VERIFY(!dialog.isVisible());
-        QVERIFY(dialog.box()->isVisible());
-        QTest::mouseDClick(dialog.box(), Qt::LeftButton);
-        QTRY_VERIFY(dialog.isVisible());
-        QVERIFY(!dialog.isMinimized());
-        QVERIFY(dialog.box()->isVisible());
+        MainWindow window(m_position);
+        window.setUp();
+        window.show();
+        window.showMinimized();
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(window.box()->isVisible());
+        QTest::mouseDClick(window.box(), Qt::LeftButton);
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.box()->isVisible());
     }
 
     void contextMenuEndsWithSeparatorAndAboutItem() {
-        MainWindow dialog(m_position);
-        dialog.show();
+        MainWindow window(m_position);
+        window.show();
         QStringList items;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -1173,13 +1173,13 @@ private slots:
             menu->close();
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                dialog.mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(&dialog, &event);
+                                window.mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(&window, &event);
         QCOMPARE(items, (QStringList{QStringLiteral("-"), text(kTextAboutItem)}));
     }
 
     void aboutBoxShowsNameVersionAndClosesWithOk() {
-        MainWindow dialog(m_position);
+        MainWindow window(m_position);
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
@@ -1191,7 +1191,7 @@ private slots:
                         .contains(QStringLiteral("1.0.0.1")));
             about->findChild<QPushButton*>()->click();
         });
-        dialog.showAboutBox();
+        window.showAboutBox();
         QVERIFY(seen);
     }
 };

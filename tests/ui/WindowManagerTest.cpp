@@ -128,10 +128,10 @@ class WindowManagerTest : public QObject {
 
     // A shown main window, exposed on the screen, with its drop box.
     std::unique_ptr<MainWindow> showMainWindow() {
-        auto dialog = std::make_unique<MainWindow>(m_position);
-        dialog->setUp();
-        dialog->show();
-        return dialog;
+        auto window = std::make_unique<MainWindow>(m_position);
+        window->setUp();
+        window->show();
+        return window;
     }
 
 private slots:
@@ -141,38 +141,38 @@ private slots:
     void cleanup() { m_home.reset(); }
 
     void minimizeWithDialogOpenDropBoxBringsBothBack() {
-        const auto dialog = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(dialog->box()));
+        const auto window = showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window->box()));
         bool minimized = false;
         bool broughtBack = false;
         QTimer::singleShot(0, [&] {
             QWidget* about = QApplication::activeModalWidget();
             if (about && QTest::qWaitForWindowExposed(about)) {
-                minimized = minimizeByWindowManager(dialog.get()) &&
-                            waitFor([&] { return dialog->isMinimized(); });
+                minimized = minimizeByWindowManager(window.get()) &&
+                            waitFor([&] { return window->isMinimized(); });
                 // The window's own reaction to being minimized is a queued call.
                 QCoreApplication::processEvents();
                 broughtBack =
-                    doubleClickOnScreen(dialog->box()) && waitFor([&] {
-                        return dialog->isVisible() && !dialog->isMinimized() && about->isVisible();
+                    doubleClickOnScreen(window->box()) && waitFor([&] {
+                        return window->isVisible() && !window->isMinimized() && about->isVisible();
                     });
             }
             if (about) {
                 about->close();
             }
         });
-        dialog->showAboutBox();
+        window->showAboutBox();
         QVERIFY(minimized);
         QVERIFY(broughtBack);
     }
 
     void windowClassMatchesTheDesktopEntry() {
-        const auto dialog = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto window = showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const testing::ProgramRun xprop =
             runTool(QStringLiteral("xprop"),
-                    {QStringLiteral("-id"), windowId(dialog.get()), QStringLiteral("WM_CLASS")});
+                    {QStringLiteral("-id"), windowId(window.get()), QStringLiteral("WM_CLASS")});
         QCOMPARE(xprop.status, 0);
         // WM_CLASS(STRING) = "instance", "class": docks match the class to StartupWMClass.
         const QString answer = QString::fromStdString(xprop.out);
@@ -186,15 +186,15 @@ private slots:
     }
 
     void closeByWindowManagerDropBoxStays() {
-        const auto dialog = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog->box()));
+        const auto window = showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window->box()));
         CloseRequests requests;
-        dialog->box()->installEventFilter(&requests);
+        window->box()->installEventFilter(&requests);
         QVERIFY(run(QStringLiteral("wmctrl"),
-                    {QStringLiteral("-i"), QStringLiteral("-c"), windowId(dialog->box())}));
+                    {QStringLiteral("-i"), QStringLiteral("-c"), windowId(window->box())}));
         QVERIFY(waitFor([&] { return requests.count > 0; }));
         QCoreApplication::processEvents();
-        QVERIFY(dialog->box()->isVisible());
+        QVERIFY(window->box()->isVisible());
     }
 
     // The window program as an ordinary user starts it on the command line, with an archive in a
@@ -241,8 +241,8 @@ private slots:
     }
 
     void draggedDropBoxKeepsTheGrabbedPointUnderThePointer() {
-        const auto dialog = showMainWindow();
-        DropBox* box = dialog->box();
+        const auto window = showMainWindow();
+        DropBox* box = window->box();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         const QPoint grab(8, 12);
         QPoint pointer = box->pos() + grab;
@@ -272,69 +272,69 @@ private slots:
     }
 
     void minimizeAndRestoreWindowComesBackWhereItWas() {
-        const auto dialog = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto window = showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // Moved by the user, through the window manager.
         QVERIFY(
-            run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(dialog.get()),
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(window.get()),
                                             QStringLiteral("230"), QStringLiteral("170")}));
         // xdotool places the window's frame or its client area there, as the window manager
         // decides: either way, the move has arrived.
         const QPoint movedTo(230, 170);
         QVERIFY2(waitFor([&] {
-                     return dialog->pos() == movedTo || dialog->geometry().topLeft() == movedTo;
+                     return window->pos() == movedTo || window->geometry().topLeft() == movedTo;
                  }),
                  qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(dialog->x())
-                                .arg(dialog->y())
-                                .arg(dialog->width())
-                                .arg(dialog->height())));
-        const QRect placed = dialog->frameGeometry();
-        QVERIFY(minimizeByWindowManager(dialog.get()));
-        QVERIFY(waitFor([&] { return !dialog->isVisible(); }));
-        QVERIFY(doubleClickOnScreen(dialog->box()));
-        QVERIFY(waitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }));
-        QVERIFY(waitFor([&] { return dialog->frameGeometry() == placed; }));
+                                .arg(window->x())
+                                .arg(window->y())
+                                .arg(window->width())
+                                .arg(window->height())));
+        const QRect placed = window->frameGeometry();
+        QVERIFY(minimizeByWindowManager(window.get()));
+        QVERIFY(waitFor([&] { return !window->isVisible(); }));
+        QVERIFY(doubleClickOnScreen(window->box()));
+        QVERIFY(waitFor([&] { return window->isVisible() && !window->isMinimized(); }));
+        QVERIFY(waitFor([&] { return window->frameGeometry() == placed; }));
     }
 
     // Sized down by the window manager as far as it lets a user go, with a long reason in the
     // details line: no part of the window covers another, and the list stays where it is
     // whichever row is selected.
     void smallestSizeKeepsEveryPartApartAndTheListStill() {
-        const auto dialog = showMainWindow();
+        const auto window = showMainWindow();
         const std::string longName =
             "an-archive-whose-name-goes-on-and-on-" + std::string(120, 'x') + ".v1.jar";
         for (const std::string& name :
              {longName, longName.substr(0, longName.size() - 7) + ".v2.jar",
               std::string("ok.jar")}) {
             testing::buildMidletSuite(*m_home / name, "Manifest-Version: 1.0\r\n");
-            dialog->addJob(*m_home / name);
+            window->addJob(*m_home / name);
         }
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QSignalSpy ended(dialog.get(), &MainWindow::passEnded);
-        dialog->onStart();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QSignalSpy ended(window.get(), &MainWindow::passEnded);
+        window->onStart();
         QVERIFY(waitFor([&] { return ended.count() == 1; }));
         QVERIFY(
-            run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), windowId(dialog.get()),
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), windowId(window.get()),
                                             QStringLiteral("10"), QStringLiteral("10")}));
-        QVERIFY2(waitFor([&] { return dialog->size() == dialog->minimumSize(); }),
-                 qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
-        QTreeView* list = dialog->jobList();
-        list->setCurrentIndex(dialog->jobModel()->index(1, 0));
+        QVERIFY2(waitFor([&] { return window->size() == window->minimumSize(); }),
+                 qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));
+        QTreeView* list = window->jobList();
+        list->setCurrentIndex(window->jobModel()->index(1, 0));
         QTest::qWait(100);
         const QRect listPlace = list->geometry();
         for (const int row : {2, 0, 1}) {
-            list->setCurrentIndex(dialog->jobModel()->index(row, 0));
+            list->setCurrentIndex(window->jobModel()->index(row, 0));
             QTest::qWait(50);
             QCOMPARE(list->geometry(), listPlace);
         }
-        QVERIFY(!dialog->detailsLine()->text().isEmpty());
-        const QList<QWidget*> parts = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(!window->detailsLine()->text().isEmpty());
+        const QList<QWidget*> parts = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (const QWidget* part : parts) {
             if (part->isWindow() || !part->isVisible()) {
                 continue;
             }
-            QVERIFY2(dialog->rect().contains(part->geometry()), qPrintable(part->objectName()));
+            QVERIFY2(window->rect().contains(part->geometry()), qPrintable(part->objectName()));
             for (const QWidget* other : parts) {
                 if (other != part && !other->isWindow() && other->isVisible()) {
                     QVERIFY2(!part->geometry().intersects(other->geometry()),
