@@ -1,7 +1,6 @@
 #include "ui/PathDisplay.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTextDocument>
 
@@ -12,35 +11,13 @@
 
 #include "core/files/FolderListing.h"
 #include "core/files/Paths.h"
+#include "core/text/DisplayText.h"
 
 namespace tarnex {
 
 QString fromNativePath(const std::string& path) {
-    const QByteArray bytes(path.data(), qsizetype(path.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString shown = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        return shown;
-    }
-    // Names copied from Chinese Windows machines are GBK, which GB18030 covers.
-    QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
-    if (gb18030.isValid()) {
-        shown = gb18030.decode(bytes);
-        if (!gb18030.hasError() && !shown.contains(QChar::ReplacementCharacter)) {
-            return shown;
-        }
-    }
-    // Neither: every byte outside printable ASCII shows as a visible escape.
-    shown.clear();
-    for (const char byte : path) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value >= 0x20 && value < 0x7f && value != '\\') {
-            shown += QLatin1Char(char(value));
-        } else {
-            shown += QStringLiteral("\\x%1").arg(value, 2, 16, QChar(u'0'));
-        }
-    }
-    return shown;
+    // As tarnex-cli shows names: one decoder and one escaping rule for both programs.
+    return QString::fromStdString(displayText(path));
 }
 
 namespace {

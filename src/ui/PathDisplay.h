@@ -5,9 +5,10 @@
 
 namespace tarnex {
 
-// A path of the file system's bytes, decoded to be shown: as UTF-8, else as GB18030 where it
-// decodes cleanly, else with bytes outside printable ASCII as "\xNN" escapes. The text is for
-// display only and never goes back to the file system.
+// A path of the file system's bytes, decoded to be shown as core/text's displayText shows it: as
+// UTF-8, else as GB18030 where it decodes cleanly, else with the bytes that are not UTF-8 as
+// octal escapes ("\377"); controls and backslashes escaped either way. The text is for display
+// only and never goes back to the file system.
 QString fromNativePath(const std::string& path);
 // The file system's path that a dialog or the list showed as `shown`. A name whose bytes are not
 // UTF-8 is shown decoded otherwise (or comes back from Qt's dialogs with U+FFFD in it); such a

@@ -1,12 +1,11 @@
 #include "ui/WindowSettings.h"
 
+#include <QFile>
 #include <QList>
 #include <QSettings>
 #include <QVariant>
 
 #include "core/files/FixedPaths.h"
-#include "core/files/Paths.h"
-#include "ui/PathDisplay.h"
 #include "ui/PositionFile.h"
 
 namespace tarnex {
@@ -19,9 +18,13 @@ constexpr const char* kWindowFileName = "window.conf";
 }  // namespace
 
 WindowSettings::WindowSettings()
-    // The folder is the one the core names for the position file: $XDG_CONFIG_HOME/tarnex.
     : m_positionFilePath(tarnex::positionFilePath()),
-      m_windowFilePath(folderOf(m_positionFilePath) + '/' + kWindowFileName) {}
+      m_windowFilePath(configFolder() + '/' + kWindowFileName) {}
+
+QString WindowSettings::settingsFileName() const {
+    // The file's own name, byte for byte: a name to open, not one to show.
+    return QFile::decodeName(QByteArray::fromStdString(m_windowFilePath));
+}
 
 DropBoxPosition WindowSettings::loadPosition() const {
     return tarnex::loadPosition(m_positionFilePath);
@@ -32,7 +35,7 @@ bool WindowSettings::savePosition(DropBoxPosition position) const {
 }
 
 WindowSettings::WindowState WindowSettings::loadWindowState() const {
-    const QSettings settings(fromNativePath(m_windowFilePath), QSettings::IniFormat);
+    const QSettings settings(settingsFileName(), QSettings::IniFormat);
     WindowState state;
     state.inside = settings.value(QStringLiteral("window/inside")).toRect();
     state.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
@@ -50,7 +53,7 @@ void WindowSettings::saveWindowState(const WindowState& state) const {
     if (liesInMissingHome(m_windowFilePath)) {
         return;  // QSettings would make the missing home to hold its file
     }
-    QSettings settings(fromNativePath(m_windowFilePath), QSettings::IniFormat);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("window/geometry"), state.geometry);
     settings.setValue(QStringLiteral("window/inside"), state.inside);
     settings.setValue(QStringLiteral("window/maximized"), state.maximized);

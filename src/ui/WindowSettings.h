@@ -43,6 +43,8 @@ public:
     void saveWindowState(const WindowState& state) const;
 
 private:
+    QString settingsFileName() const;
+
     std::string m_positionFilePath;
     std::string m_windowFilePath;
 };

@@ -231,7 +231,7 @@ private slots:
             tarnex::testing::writeFile(folder + "/" + name, "x");
         }
         tarnex::testing::writeFile(folder + "/notes.txt", "x");
-        const QStringList wanted = {QStringLiteral("游戏.jar"), QStringLiteral("\\xff\\xfe.jar")};
+        const QStringList wanted = {QStringLiteral("游戏.jar"), QStringLiteral("\\377\\376.jar")};
 
         MainWindow window(m_position);
         QStringList listed;
@@ -262,9 +262,9 @@ private slots:
         });
         window.onAddFiles();
         listed.sort();
-        QCOMPARE(listed, (QStringList{QStringLiteral("\\xff\\xfe.jar"), QStringLiteral("plain.jar"),
+        QCOMPARE(listed, (QStringList{QStringLiteral("\\377\\376.jar"), QStringLiteral("plain.jar"),
                                       QStringLiteral("中文"), QStringLiteral("游戏.jar")}));
-        QCOMPARE(typed, QStringLiteral("\"\\xff\\xfe.jar\" \"游戏.jar\""));
+        QCOMPARE(typed, QStringLiteral("\"\\377\\376.jar\" \"游戏.jar\""));
         // The rows hold the file system's own bytes.
         QCOMPARE(window.jobModel()->rowCount(), 2);
         QCOMPARE(window.jobModel()->path(0), folder + "/" + rawName);

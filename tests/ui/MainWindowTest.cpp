@@ -1074,7 +1074,7 @@ private slots:
         QTest::newRow("gbk") << QByteArray("/j/\xD3\xCE\xCF\xB7.jar")
                              << QStringLiteral("/j/游戏.jar");
         QTest::newRow("neither") << QByteArray("/j/a\xFF\xFE.jar")
-                                 << QStringLiteral("/j/a\\xff\\xfe.jar");
+                                 << QStringLiteral("/j/a\\377\\376.jar");
     }
     void shownNamesUtf8Gb18030OrEscapes() {
         QFETCH(QByteArray, bytes);

@@ -41,8 +41,12 @@ bool liesInMissingHome(const std::string& path) {
     return ::stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
+std::string configFolder() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config") + "/tarnex";
+}
+
 std::string positionFilePath() {
-    return xdgFolder("XDG_CONFIG_HOME", ".config") + "/tarnex/tarnex.dat";
+    return configFolder() + "/tarnex.dat";
 }
 
 std::string extractionFolder() {

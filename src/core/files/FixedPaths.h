@@ -15,6 +15,9 @@ std::string homeFolder();
 // business, not a program's, even one run as root.
 bool liesInMissingHome(const std::string& path);
 
+// $XDG_CONFIG_HOME/tarnex (default ~/.config/tarnex): the window program's settings.
+std::string configFolder();
+
 // $XDG_CONFIG_HOME/tarnex/tarnex.dat (default ~/.config/tarnex/tarnex.dat): the drop box position.
 std::string positionFilePath();
 
