@@ -23,29 +23,23 @@
 namespace tarnex {
 namespace {
 
-// The exit status of a run refused before any window: a usage error, or nothing to do where
-// nobody can see the window.
+// The exit statuses of the window program's own ends: help, version or a window that closed
+// with nothing left undone; and a run refused before any window, a usage error or nothing to
+// do where nobody can see the window. A command-line run's failure is CommandLineRun's.
+constexpr int kDoneStatus = 0;
 constexpr int kRefusedStatus = 2;
 
 }  // namespace
 
 Application::StartRequest Application::parseCommandLine(int argc, const char* const* argv) {
-    using Action = StartRequest::Action;
     const CommandLine line = tarnex::parseCommandLine(argc, argv);
     StartRequest request;
-    switch (line.action) {
-        case CommandLine::Action::kHelp:
-            request.action = Action::kHelp;
-            return request;
-        case CommandLine::Action::kVersion:
-            request.action = Action::kVersion;
-            return request;
-        case CommandLine::Action::kUsageError:
-            request.action = Action::kUsageError;
-            request.error = formatString(kTextAppUnknownOption, {printableText(line.badOption)});
-            return request;
-        case CommandLine::Action::kRun:
-            break;
+    request.action = line.action;
+    if (line.action == CommandLine::Action::kUsageError) {
+        request.error = formatString(kTextAppUnknownOption, {printableText(line.badOption)});
+    }
+    if (line.action != CommandLine::Action::kRun) {
+        return request;
     }
     request.listOnly = line.listOnly;
     // A name of a single byte is taken for no name at all.
@@ -86,28 +80,28 @@ QWidget* Application::createBanner(QWidget* parent) {
     return banner;
 }
 
-int Application::endWithoutWindow(const StartRequest& request) {
+std::optional<int> Application::endWithoutWindow(const StartRequest& request) {
     using Action = StartRequest::Action;
     const std::string usage = loadString(kTextAppUsage);
     switch (request.action) {
         case Action::kHelp:
             std::fputs(usage.c_str(), stdout);
-            return m_exitStatus = 0;
+            return kDoneStatus;
         case Action::kVersion:
             std::puts(loadString(kTextAppVersion).c_str());
-            return m_exitStatus = 0;
+            return kDoneStatus;
         case Action::kUsageError:
             std::fprintf(stderr, "%s\n%s", request.error.c_str(), usage.c_str());
-            return m_exitStatus = kRefusedStatus;
-        case Action::kStart:
+            return kRefusedStatus;
+        case Action::kRun:
             break;
     }
     if (unattended && (request.files.empty() || request.listOnly)) {
         // Nobody could ever see the window, drop anything on it or start its pass.
         std::fprintf(stderr, "%s\n", loadString(kTextAppNothingToShow).c_str());
-        return m_exitStatus = kRefusedStatus;
+        return kRefusedStatus;
     }
-    return -1;
+    return std::nullopt;
 }
 
 int Application::runWindow(const StartRequest& request) {
@@ -145,15 +139,13 @@ int Application::runWindow(const StartRequest& request) {
     if (!closed) {
         loop.exec();
     }
-    m_exitStatus = run ? run->exitStatus() : 0;
-    return -1;
+    return run ? run->exitStatus() : kDoneStatus;
 }
 
-int Application::shutdown() {
+void Application::shutdown() {
     if (m_ranMainWindow && !unattended) {
         WindowSettings().savePosition(dropBoxPosition);
     }
-    return m_exitStatus;
 }
 
 }  // namespace tarnex

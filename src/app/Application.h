@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class QWidget;
 
+#include "app/CommandLine.h"
 #include "ui/DropBoxPosition.h"
 
 namespace tarnex {
@@ -13,9 +15,10 @@ namespace tarnex {
 // until it closes, and saves the position at shutdown.
 class Application {
 public:
-    // What the command line asks for: a start, with or without a file, or an end right away.
+    // What the command line asks for: a run, with or without a file, or an end right away.
     struct StartRequest {
-        enum class Action { kStart, kHelp, kVersion, kUsageError } action = Action::kStart;
+        using Action = CommandLine::Action;
+        Action action = Action::kRun;
         // Absolute, the system's bytes; a name of one byte counts as none.
         std::vector<std::string> files;
         // Opened as a file manager opens a file (--open): the files are listed and wait for the
@@ -34,15 +37,15 @@ public:
     static QWidget* createBanner(QWidget* parent);
 
     // Ends a run that needs no window (help, version, a usage error, or no display and nothing
-    // to convert), printing what it has to say: its exit status; -1 when the window must run.
-    // Needs no display, nor even a QApplication.
-    int endWithoutWindow(const StartRequest& request);
+    // to convert), printing what it has to say: its exit status; nothing when the window must
+    // run. Needs no display, nor even a QApplication.
+    std::optional<int> endWithoutWindow(const StartRequest& request);
     // Runs the main window until it is closed; the close command also comes from SIGTERM,
-    // SIGINT and SIGHUP. Gives -1: shutdown then saves the position.
+    // SIGINT and SIGHUP. Gives the run's exit status: 0, or a command-line run's (see
+    // CommandLineRun). shutdown then saves the position.
     int runWindow(const StartRequest& request);
-    // Saves the position when the main window ran where it could be seen; gives the process's
-    // exit status.
-    int shutdown();
+    // Saves the position when the main window ran where it could be seen.
+    void shutdown();
 
     DropBoxPosition dropBoxPosition;  // dropBoxX, dropBoxY
     // No display was reachable and the program runs unseen: no banner, and a command-line run
@@ -51,7 +54,6 @@ public:
 
 private:
     bool m_ranMainWindow = false;
-    int m_exitStatus = 0;
 };
 
 }  // namespace tarnex

@@ -1,6 +1,7 @@
 // tarnex: the window program.
 #include <QApplication>
 #include <cstdlib>
+#include <optional>
 
 #include "TarnexConfig.h"
 #include "app/AppIdentity.h"
@@ -21,8 +22,8 @@ int main(int argc, char** argv) {
     // The command line is read before any display is needed: --help, --version and usage
     // errors work without one.
     const auto request = tarnex::Application::parseCommandLine(argc, argv);
-    if (const int status = app.endWithoutWindow(request); status >= 0) {
-        return status;
+    if (const std::optional<int> status = app.endWithoutWindow(request)) {
+        return *status;
     }
     if (unattended) {
         // Qt would abort on a display that does not answer; a platform that shows nothing keeps
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     // The main window hides itself when minimized; only its own end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
     tarnex::loadQtTranslations();
-    app.runWindow(request);
-    return app.shutdown();
+    const int status = app.runWindow(request);
+    app.shutdown();
+    return status;
 }

@@ -307,11 +307,12 @@ private slots:
             startedByUser = true;
         });
         Application app;
-        app.runWindow(request);
+        const int status = app.runWindow(request);
+        app.shutdown();
         QVERIFY(startedByUser);
         QVERIFY(QFileInfo::exists(QString::fromStdString(*m_home / "game.jad")));
         QVERIFY(QFileInfo::exists(QString::fromStdString(*m_home / "more/other.jad")));
-        QCOMPARE(app.shutdown(), 0);
+        QCOMPARE(status, 0);
     }
 };
 

@@ -535,21 +535,21 @@ TEST(AppProcessTest, commandLineParsing) {
         bool listOnly = false;
     };
     const std::vector<Case> cases = {
-        {{}, Action::kStart, {}},
-        {{"x"}, Action::kStart, {}},
-        {{""}, Action::kStart, {}},
-        {{"ab.jar"}, Action::kStart, {cwd + "/ab.jar"}},
-        {{"--", "-x.jar"}, Action::kStart, {cwd + "/-x.jar"}},
-        {{"/abs/g.jar"}, Action::kStart, {"/abs/g.jar"}},
-        {{"/abs/\xD3\xCE.jar"}, Action::kStart, {"/abs/\xD3\xCE.jar"}},
+        {{}, Action::kRun, {}},
+        {{"x"}, Action::kRun, {}},
+        {{""}, Action::kRun, {}},
+        {{"ab.jar"}, Action::kRun, {cwd + "/ab.jar"}},
+        {{"--", "-x.jar"}, Action::kRun, {cwd + "/-x.jar"}},
+        {{"/abs/g.jar"}, Action::kRun, {"/abs/g.jar"}},
+        {{"/abs/\xD3\xCE.jar"}, Action::kRun, {"/abs/\xD3\xCE.jar"}},
         {{"--help"}, Action::kHelp, {}},
         {{"--json"}, Action::kUsageError, {}},
         {{"-reverse", "a.jar"}, Action::kUsageError, {}},
-        {{"a.jar", "x", "/b.jar"}, Action::kStart, {cwd + "/a.jar", "/b.jar"}},
-        {{"--open", "a.jar", "/b.jar"}, Action::kStart, {cwd + "/a.jar", "/b.jar"}, true},
-        {{"a.jar", "--open"}, Action::kStart, {cwd + "/a.jar"}, true},
-        {{"--open"}, Action::kStart, {}, true},
-        {{"--", "--open"}, Action::kStart, {cwd + "/--open"}},
+        {{"a.jar", "x", "/b.jar"}, Action::kRun, {cwd + "/a.jar", "/b.jar"}},
+        {{"--open", "a.jar", "/b.jar"}, Action::kRun, {cwd + "/a.jar", "/b.jar"}, true},
+        {{"a.jar", "--open"}, Action::kRun, {cwd + "/a.jar"}, true},
+        {{"--open"}, Action::kRun, {}, true},
+        {{"--", "--open"}, Action::kRun, {cwd + "/--open"}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"tarnex"};

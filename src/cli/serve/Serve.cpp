@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/ExitStatus.h"
 #include "cli/StandardOutput.h"
 #include "cli/serve/HttpServer.h"
 #include "cli/serve/ListenAddress.h"
@@ -152,7 +153,7 @@ int finishServing(HttpServer& server, const sigset_t& signals) {
         }
     }
     server.stop();
-    return 0;
+    return kExitDone;
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ int finishServing(HttpServer& server, const sigset_t& signals) {
 int serveUsageFailure(const std::string& problem) {
     writeLine(stderr, problem);
     writeLine(stderr, loadString(kTextServeTryHelp));
-    return 2;
+    return kExitRefused;
 }
 
 int serve(const Options& options) {
@@ -188,7 +189,7 @@ int serve(const Options& options) {
     LiveSuites suites(options.paths, suiteReports());
     if (suites.current()->size() == 0) {
         writeLine(stderr, loadString(kTextServeNoSuites));
-        return 1;
+        return kExitFailed;
     }
     const sigset_t signals = endingSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
@@ -203,7 +204,7 @@ int serve(const Options& options) {
     std::string why;
     if (!server.start(*address, why)) {
         writeLine(stderr, formatString(kTextServeCannotListen, {asked, why}));
-        return 1;
+        return kExitFailed;
     }
     {
         const std::lock_guard lock(outputLock());
