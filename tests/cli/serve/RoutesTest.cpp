@@ -36,8 +36,8 @@ struct RouteCase {
 class RoutesTest : public ::testing::TestWithParam<RouteCase> {
 protected:
     static void SetUpTestSuite() {
-        s_home = std::make_unique<testing::TempHome>();
-        const std::string folder = s_home->makeFolder("jars");
+        tableHome = std::make_unique<testing::TempHome>();
+        const std::string folder = tableHome->makeFolder("jars");
         std::vector<std::string> paths;
         for (const std::string& name : kSuiteNames) {
             paths.push_back(folder + "/" + name);
@@ -50,33 +50,33 @@ protected:
         const ServedSuites::Reports reports{
             [](const std::string& unread, int) { ADD_FAILURE() << "unreadable " << unread; },
             [](const std::string& left, const Reason&) { ADD_FAILURE() << "left out " << left; }};
-        s_suites = std::make_unique<ServedSuites>(ServedSuites::find(paths, reports, numbers));
+        table = std::make_unique<ServedSuites>(ServedSuites::find(paths, reports, numbers));
     }
     static void TearDownTestSuite() {
-        s_suites.reset();
-        s_home.reset();
+        table.reset();
+        tableHome.reset();
     }
 
     // As the server routes a request: its path decoded first.
     static Route route(const std::string& path) {
-        return routeOf(percentDecode(path, EncodedNul::kKept), *s_suites);
+        return routeOf(percentDecode(path, EncodedNul::kKept), *table);
     }
 
-    static std::unique_ptr<testing::TempHome> s_home;
-    static std::unique_ptr<ServedSuites> s_suites;
+    static std::unique_ptr<testing::TempHome> tableHome;
+    static std::unique_ptr<ServedSuites> table;
 };
 
-std::unique_ptr<testing::TempHome> RoutesTest::s_home;
-std::unique_ptr<ServedSuites> RoutesTest::s_suites;
+std::unique_ptr<testing::TempHome> RoutesTest::tableHome;
+std::unique_ptr<ServedSuites> RoutesTest::table;
 
 TEST_P(RoutesTest, routeOf) {
     const RouteCase& c = GetParam();
-    ASSERT_EQ(s_suites->size(), kSuiteNames.size());
+    ASSERT_EQ(table->size(), kSuiteNames.size());
     const Route route = RoutesTest::route(c.path);
     EXPECT_EQ(route.kind, c.kind) << c.path;
     if (c.kind != Kind::kNothing && c.kind != Kind::kIndex) {
         EXPECT_EQ(route.suite, c.suite) << c.path;
-        EXPECT_EQ((*s_suites)[route.suite].name, kSuiteNames[c.suite]);
+        EXPECT_EQ((*table)[route.suite].name, kSuiteNames[c.suite]);
     }
 }
 
@@ -140,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The paths the server writes into pages and descriptors lead back to their suite's pieces.
 TEST_F(RoutesTest, writtenPaths_routeBackToTheirSuite) {
-    for (std::size_t index = 0; index < s_suites->size(); ++index) {
-        const std::size_t number = s_suites->number(index);
+    for (std::size_t index = 0; index < table->size(); ++index) {
+        const std::size_t number = table->number(index);
         EXPECT_EQ(number, kFirstNumber + index);
-        const JobPath& suite = (*s_suites)[index];
+        const JobPath& suite = (*table)[index];
         const Route archive = route(archivePath(number, suite));
         const Route descriptor = route(descriptorPath(number, suite));
         const Route icon = route(iconPath(number));
