@@ -6,15 +6,23 @@
 
 namespace tarnex::testing {
 
-// "end-cut.jar" -> "end_cut_jar": every other byte becomes "_".
+// "--attribute adds, after" -> "attribute_adds_after": each run of other bytes becomes one "_",
+// none at either end.
 inline std::string caseName(std::string_view text) {
-    std::string name(text);
-    for (char& c : name) {
+    std::string name;
+    bool gap = false;
+    for (const char c : text) {
         const bool kept =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!kept) {
-            c = '_';
+            gap = !name.empty();
+            continue;
         }
+        if (gap) {
+            name += '_';
+            gap = false;
+        }
+        name += c;
     }
     return name;
 }
