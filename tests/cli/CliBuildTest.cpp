@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "CaseName.h"
 #include "CliRun.h"
 #include "TestPki.h"
 #include "ZipBuilder.h"
@@ -47,21 +48,41 @@ std::string warningLine(const std::string& path, const std::string& warning) {
     return formatString(kTextCliWarning, {path, warning}) + "\n";
 }
 
-TEST(CliBuildTest, update_keepsTheDescriptorsOwnLinesAfterTheManifest) {
+// A row of the update table: the descriptor there before the run, the options, and what the
+// descriptor and the errors then hold.
+struct UpdateCase {
+    std::string what;
+    std::string before;  // the descriptor there before the run; empty: none
+    std::string options;
+    std::string after;      // what follows the manifest's lines
+    bool signatureDropped;  // the only error line: the warning that a signature was dropped
+};
+
+// Each row of a table runs alone, in a build folder of its own.
+class CliBuildTest : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(CliBuildTest, update_keepsTheDescriptorsOwnLinesAfterTheManifest) {
+    const UpdateCase& c = GetParam();
     Build b;
     ASSERT_TRUE(b.ready);
-    ASSERT_TRUE(testing::makeTestPki(b.home.makeFolder("work/pki")));
-    const std::string signatureWarning =
-        warningLine("hello-1.0.2.jar", loadString(kWarnSignatureDropped));
-    struct Case {
-        std::string what;
-        std::string before;  // the descriptor there before the run; empty: none
-        std::string options;
-        std::string after;  // what follows the manifest's lines
-        std::string err;
-    };
-    const std::vector<Case> cases = {
-        {"no descriptor yet: the usual one", "", "--update", "", ""},
+    const std::string err =
+        c.signatureDropped ? warningLine("hello-1.0.2.jar", loadString(kWarnSignatureDropped)) : "";
+    const std::string descriptor = b.work + "/hello-1.jad";
+    if (!c.before.empty()) {
+        ASSERT_TRUE(testing::writeFile(descriptor, c.before));
+    }
+    const CliRun run = runCli(b.work, c.options + " hello-1.0.2.jar");
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, err) << c.what;
+    EXPECT_EQ(readFile(descriptor),
+              b.head() + (c.after.empty() ? kManifest : kManifestLines + c.after))
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, CliBuildTest,
+    ::testing::ValuesIn(std::vector<UpdateCase>{
+        {"no descriptor yet: the usual one", "", "--update", "", false},
         {"own lines kept in their order; size, URL and the manifest's own come fresh",
          "MIDlet-Jar-Size: 1\r\nMIDlet-Jar-URL: http://old/hello.jar\r\nMIDlet-Name: Old\r\n"
          "MIDlet-Install-Notify: http://example.com/installed\r\nmidlet-version: 0.9\r\n"
@@ -69,38 +90,32 @@ TEST(CliBuildTest, update_keepsTheDescriptorsOwnLinesAfterTheManifest) {
          "--update",
          "MIDlet-Install-Notify: http://example.com/installed\r\nMIDlet-Delete-Confirm: "
          "Really?\r\n",
-         ""},
+         false},
         {"LF line ends, a continuation line and blank lines",
          "X-Long: first\n second\n\nX-Short: 2\n\n", "--update",
-         "X-Long: first\r\n second\r\nX-Short: 2\r\n", ""},
+         "X-Long: first\r\n second\r\nX-Short: 2\r\n", false},
         {"a continuation line with no line before it goes: it would continue the manifest's",
-         " stray\r\nA: 1\r\n", "--update", "A: 1\r\n", ""},
+         " stray\r\nA: 1\r\n", "--update", "A: 1\r\n", false},
         {"a signature dropped with a warning, the lines around it kept",
          "A: 1\r\nMIDlet-Certificate-1-1: MIIB\r\nMIDlet-Jar-RSA-SHA1: AAAA\r\nB: 2\r\n",
-         "--update", "A: 1\r\nB: 2\r\n", signatureWarning},
+         "--update", "A: 1\r\nB: 2\r\n", true},
         {"--attribute replaces a kept line where it stands", "A: 1\r\nB: 2\r\nA: 3\r\n",
-         "--update --attribute A=9", "A: 9\r\nB: 2\r\n", ""},
+         "--update --attribute A=9", "A: 9\r\nB: 2\r\n", false},
         {"--attribute adds after the kept lines", "B: 2\r\n", "--update --attribute C=3 -j 2",
-         "B: 2\r\nC: 3\r\n", ""},
-        {"without --update the descriptor is written afresh", "A: 1\r\nB: 2\r\n", "", "", ""},
+         "B: 2\r\nC: 3\r\n", false},
+        {"without --update the descriptor is written afresh", "A: 1\r\nB: 2\r\n", "", "", false},
         {"without --update an --attribute still goes in", "A: 1\r\n",
          "--attribute MIDlet-Data-Size=1024 --attribute X=a=b",
-         "MIDlet-Data-Size: 1024\r\nX: a=b\r\n", ""},
-    };
-    const std::string descriptor = b.work + "/hello-1.jad";
-    for (const Case& c : cases) {
-        fs::remove(descriptor);
-        if (!c.before.empty()) {
-            ASSERT_TRUE(testing::writeFile(descriptor, c.before));
-        }
-        const CliRun run = runCli(b.work, c.options + " hello-1.0.2.jar");
-        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-        EXPECT_EQ(run.err, c.err) << c.what;
-        EXPECT_EQ(readFile(descriptor),
-                  b.head() + (c.after.empty() ? kManifest : kManifestLines + c.after))
-            << c.what;
-    }
+         "MIDlet-Data-Size: 1024\r\nX: a=b\r\n", false}}),
+    [](const ::testing::TestParamInfo<UpdateCase>& row) {
+        return testing::caseName(row.param.what);
+    });
 
+TEST(CliBuildTest, update_ownLinesStandBeforeANewSignature) {
+    Build b;
+    ASSERT_TRUE(b.ready);
+    ASSERT_TRUE(testing::makeTestPki(b.home.makeFolder("work/pki")));
+    const std::string descriptor = b.work + "/hello-1.jad";
     // Signed again, the own lines stand before the new signature, which the check verifies.
     ASSERT_TRUE(testing::writeFile(descriptor, "A: 1\r\nMIDlet-Jar-RSA-SHA1: AAAA\r\n"));
     const CliRun signedRun = runCli(

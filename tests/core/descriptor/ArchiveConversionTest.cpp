@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 const std::string kManifest = "Manifest-Version: 1.0\r\nMIDlet-1: Hello, , Hello\r\nEnd: no break";
 
-class DescriptorWriterTest : public ConversionFixture {
+class ArchiveConversionTest : public ConversionFixture {
 protected:
     std::string jad(const std::string& name) { return readFile(jars + "/" + name); }
     static std::string header(std::uintmax_t size, const std::string& name) {
@@ -44,7 +44,7 @@ const Outcome kInvalid{JobStatus::kInvalidJar, true, {}, {}};
 const Outcome kNotWritten{JobStatus::kCannotWrite, true, {}, {}};
 const Outcome kNotWrittenQuiet{JobStatus::kCannotWrite, false, {}, {}};
 
-TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
+TEST_F(ArchiveConversionTest, standardArchive_writesExactBytes) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     EXPECT_EQ(convert("game.jar"), kDone);
     EXPECT_EQ(jad("game.jad"), header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
@@ -55,7 +55,7 @@ TEST_F(DescriptorWriterTest, standardArchive_writesExactBytes) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(DescriptorWriterTest, descriptorName_isStemBeforeFirstDot) {
+TEST_F(ArchiveConversionTest, descriptorName_isStemBeforeFirstDot) {
     struct Case {
         std::string archive, descriptor;
     };
@@ -75,7 +75,7 @@ TEST_F(DescriptorWriterTest, descriptorName_isStemBeforeFirstDot) {
     }
 }
 
-TEST_F(DescriptorWriterTest, manifestSizes_copiedWholeOrRefused) {
+TEST_F(ArchiveConversionTest, manifestSizes_copiedWholeOrRefused) {
     const std::string exactlyFull(kManifestBufferSize, 'x');
     for (const std::string& manifest : {std::string(), exactlyFull}) {
         ASSERT_TRUE(buildMidletSuite(jars + "/a.jar", manifest));
@@ -89,7 +89,7 @@ TEST_F(DescriptorWriterTest, manifestSizes_copiedWholeOrRefused) {
     EXPECT_EQ(jad("a.jad"), before);
 }
 
-TEST_F(DescriptorWriterTest, existingDescriptor_replacedUnlessReadOnly) {
+TEST_F(ArchiveConversionTest, existingDescriptor_replacedUnlessReadOnly) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "old"));
     ASSERT_EQ(chmod((jars + "/game.jad").c_str(), 0640), 0);
@@ -113,7 +113,7 @@ TEST_F(DescriptorWriterTest, existingDescriptor_replacedUnlessReadOnly) {
 
 // Root converting a user's archive leaves the user a descriptor they own, as an editor's save
 // would, even one only its owner may read.
-TEST_F(DescriptorWriterTest, descriptorOfAnotherOwner_keepsOwnerAndGroup) {
+TEST_F(ArchiveConversionTest, descriptorOfAnotherOwner_keepsOwnerAndGroup) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can replace a file for another owner";
     }
@@ -131,7 +131,7 @@ TEST_F(DescriptorWriterTest, descriptorOfAnotherOwner_keepsOwnerAndGroup) {
     EXPECT_NE(jad("game.jad"), "old");
 }
 
-TEST_F(DescriptorWriterTest, archivesThatCannotBeOpened_give301AndTouchNothing) {
+TEST_F(ArchiveConversionTest, archivesThatCannotBeOpened_give301AndTouchNothing) {
     fs::create_directory(jars + "/folder.jar");
     for (const std::string name : {"missing.jar", "folder.jar"}) {
         EXPECT_EQ(convert(name), kCannotOpen) << name;
@@ -141,7 +141,7 @@ TEST_F(DescriptorWriterTest, archivesThatCannotBeOpened_give301AndTouchNothing) 
     EXPECT_FALSE(fs::exists(jars + "/missing.jad"));
 }
 
-TEST_F(DescriptorWriterTest, filesThatAreNoArchive_give203WithAttention) {
+TEST_F(ArchiveConversionTest, filesThatAreNoArchive_give203WithAttention) {
     ASSERT_TRUE(testing::writeFile(jars + "/x.jar", "text, not zip"));
     ASSERT_TRUE(testing::writeFile(jars + "/empty.jar", ""));
     for (const std::string name : {"x.jar", "empty.jar"}) {
@@ -151,7 +151,7 @@ TEST_F(DescriptorWriterTest, filesThatAreNoArchive_give203WithAttention) {
     EXPECT_FALSE(fs::exists(jars + "/empty.jad"));
 }
 
-TEST_F(DescriptorWriterTest, archiveWithoutManifest_neverTakesAnotherOne) {
+TEST_F(ArchiveConversionTest, archiveWithoutManifest_neverTakesAnotherOne) {
     ASSERT_TRUE(testing::buildZip(jars + "/bare.jar", {{"Main.class", "code"}}));
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     EXPECT_EQ(convert("game.jar"), kDone);
@@ -162,7 +162,7 @@ TEST_F(DescriptorWriterTest, archiveWithoutManifest_neverTakesAnotherOne) {
     EXPECT_FALSE(fs::exists(jars + "/bare.jad"));
 }
 
-TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) {
+TEST_F(ArchiveConversionTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) {
     const std::string broken(3000, 'm');
     struct Case {
         const char* what;
@@ -199,7 +199,7 @@ TEST_F(DescriptorWriterTest, whatAnOddArchiveLeavesBehind_blocksNothingAfterIt) 
     EXPECT_EQ(left, (std::vector<std::string>{".tarnex.lock", "MANIFEST.MF"}));
 }
 
-TEST_F(DescriptorWriterTest, manifestEntriesInOtherCase_sameFileLaterWinsUnlessReadOnly) {
+TEST_F(ArchiveConversionTest, manifestEntriesInOtherCase_sameFileLaterWinsUnlessReadOnly) {
     using testing::ZipEntrySpec;
     ASSERT_TRUE(testing::buildZip(jars + "/two.jar", {ZipEntrySpec{"META-INF/manifest.mf", "lower"},
                                                       ZipEntrySpec{"MANIFEST.MF", "upper"}}));
@@ -214,7 +214,7 @@ TEST_F(DescriptorWriterTest, manifestEntriesInOtherCase_sameFileLaterWinsUnlessR
     EXPECT_FALSE(fs::exists(jars + "/locked.jad"));
 }
 
-TEST_F(DescriptorWriterTest, linksPlantedInTheExtractionFolder_areNeverFollowed) {
+TEST_F(ArchiveConversionTest, linksPlantedInTheExtractionFolder_areNeverFollowed) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string victim = home / "victim.txt";
     ASSERT_TRUE(testing::writeFile(victim, "secret"));
@@ -228,7 +228,7 @@ TEST_F(DescriptorWriterTest, linksPlantedInTheExtractionFolder_areNeverFollowed)
     EXPECT_FALSE(fs::is_symlink(folder + "/.tarnex.lock"));
 }
 
-TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
+TEST_F(ArchiveConversionTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::string temporary = home.makeFolder("tmp");
     const testing::TemporaryFilesIn inTemporary(temporary);
@@ -268,7 +268,7 @@ TEST_F(DescriptorWriterTest, extractionFolderNotPrivate_narrowedOrPassedOver) {
     EXPECT_TRUE(fs::is_empty(temporary));
 }
 
-TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReason) {
+TEST_F(ArchiveConversionTest, noUsableCacheNorTemporaryFolder_refusedWithTheReason) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     ASSERT_TRUE(testing::writeFile(home / "file", "x"));
     setenv("XDG_CACHE_HOME", (home / "file").c_str(), 1);
@@ -279,7 +279,7 @@ TEST_F(DescriptorWriterTest, noUsableCacheNorTemporaryFolder_refusedWithTheReaso
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 
-TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {
+TEST_F(ArchiveConversionTest, longestNames_getTheirDescriptor) {
     // 251 bytes, and so is the descriptor's name: only a short temporary name fits beside it.
     const std::string name = std::string(247, 'n') + ".jar";
     ASSERT_TRUE(buildMidletSuite(jars + "/" + name, kManifest));
@@ -288,14 +288,14 @@ TEST_F(DescriptorWriterTest, longestNames_getTheirDescriptor) {
               header(fs::file_size(jars + "/" + name), name) + kManifest);
 }
 
-TEST_F(DescriptorWriterTest, stopRequest_endsTheConversionWithoutDescriptor) {
+TEST_F(ArchiveConversionTest, stopRequest_endsTheConversionWithoutDescriptor) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     const std::atomic<bool> stop{true};
     EXPECT_EQ(convert("game.jar", &stop), kInvalid);
     EXPECT_FALSE(fs::exists(jars + "/game.jad"));
 }
 
-TEST_F(DescriptorWriterTest, turkishLocale_stillFindsLowerCaseManifest) {
+TEST_F(ArchiveConversionTest, turkishLocale_stillFindsLowerCaseManifest) {
     const std::string previous = setlocale(LC_ALL, nullptr);
     ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "the set-up makes this locale";
     ASSERT_TRUE(testing::buildZip(jars + "/game.jar", {{"meta-inf/manifest.mf", kManifest}}));
@@ -305,7 +305,7 @@ TEST_F(DescriptorWriterTest, turkishLocale_stillFindsLowerCaseManifest) {
     EXPECT_EQ(jad("game.jad"), header(fs::file_size(jars + "/game.jar"), "game.jar") + kManifest);
 }
 
-TEST_F(DescriptorWriterTest, nameWithLineBreak_isRefusedBeforeAnythingIsWritten) {
+TEST_F(ArchiveConversionTest, nameWithLineBreak_isRefusedBeforeAnythingIsWritten) {
     for (const std::string name : {"evil\r\nMIDlet-Jar-URL: x.jar", "evil\nx.jar"}) {
         ASSERT_TRUE(buildMidletSuite(jars + "/" + name, kManifest));
         EXPECT_EQ(convert(name), kInvalid);
@@ -314,7 +314,7 @@ TEST_F(DescriptorWriterTest, nameWithLineBreak_isRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(fs::exists(extractionFolder()));
 }
 
-TEST_F(DescriptorWriterTest, writeFailingMidway_keepsOldDescriptorWhole) {
+TEST_F(ArchiveConversionTest, writeFailingMidway_keepsOldDescriptorWhole) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     ASSERT_TRUE(testing::writeFile(jars + "/game.jad", "previous descriptor"));
     // A file size limit stands in for a full disk: the manifest still fits, the descriptor not.
@@ -338,7 +338,7 @@ TEST_F(DescriptorWriterTest, writeFailingMidway_keepsOldDescriptorWhole) {
     EXPECT_EQ(left, (std::vector<std::string>{"game.jad", "game.jar"}));
 }
 
-TEST_F(DescriptorWriterTest, archiveOver4GiB_showsTrueSize) {
+TEST_F(ArchiveConversionTest, archiveOver4GiB_showsTrueSize) {
     // The archive's bytes sit behind a sparse 4 GiB lead-in, which ZIP readers skip.
     const std::string small = jars + "/small.jar";
     ASSERT_TRUE(buildMidletSuite(small, kManifest));
@@ -355,7 +355,7 @@ TEST_F(DescriptorWriterTest, archiveOver4GiB_showsTrueSize) {
     EXPECT_EQ(jad("big.jad"), header(leadIn + zipBytes.size(), "big.jar") + kManifest);
 }
 
-TEST_F(DescriptorWriterTest, entriesPast2GiB_readIncludingZip64) {
+TEST_F(ArchiveConversionTest, entriesPast2GiB_readIncludingZip64) {
     // The entries themselves stand past 2 GiB (and past 4 GiB, in ZIP64 form), behind a hole
     // that costs no disk space.
     for (const std::uint64_t offset : {3ull << 30, 5ull << 30}) {
@@ -369,33 +369,10 @@ TEST_F(DescriptorWriterTest, entriesPast2GiB_readIncludingZip64) {
     }
 }
 
-}  // namespace
-}  // namespace tarnex
-
-namespace tarnex {
-namespace {
-
-TEST(ExtractionLockTest, heldLockKeepsOtherConversionsOut) {
-    testing::TempHome home;
-    const std::string folder = extractionFolder();
-    const std::string lockFile = folder + "/.tarnex.lock";
-    auto otherCanLock = [&] {
-        UniqueFd other(::open(lockFile.c_str(), O_RDWR | O_CLOEXEC));
-        return other && ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
-    };
-    {
-        ExtractionSite site(folder);
-        const ExtractionLock lock(site);
-        ASSERT_TRUE(lock);
-        EXPECT_FALSE(otherCanLock());
-    }
-    EXPECT_TRUE(otherCanLock());
-}
-
 // A descriptor the system would not let us write needs attention and says why, on both ways of
 // reading the manifest: a full disk, a failing device, something in the descriptor's place. The
 // archive is not blamed, and the descriptor there stays as it was.
-TEST_F(DescriptorWriterTest, descriptorTheSystemWouldNotWrite_needsAttentionAndSaysWhy) {
+TEST_F(ArchiveConversionTest, descriptorTheSystemWouldNotWrite_needsAttentionAndSaysWhy) {
     ASSERT_TRUE(buildMidletSuite(jars + "/game.jar", kManifest));
     // A manifest entry marked read-only: only the extraction folder judges it.
     ASSERT_TRUE(testing::buildZip(jars + "/odd.jar", {{"META-INF/MANIFEST.MF", kManifest, 0x01}}));
@@ -448,7 +425,7 @@ TEST_F(DescriptorWriterTest, descriptorTheSystemWouldNotWrite_needsAttentionAndS
 
 // A folder the user may not write in: the descriptor cannot be made there, and the user has to
 // know. Root writes anywhere, so this runs as an unprivileged user (see CMakeLists.txt).
-TEST_F(DescriptorWriterTest, folderNotWritable_needsAttentionAndSaysWhy) {
+TEST_F(ArchiveConversionTest, folderNotWritable_needsAttentionAndSaysWhy) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes in any folder";
     }

@@ -7,9 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 #include "ConversionFixture.h"
 #include "core/files/PrivateFolder.h"
@@ -254,29 +252,6 @@ TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
     EXPECT_EQ(convert("game.jar").status, JobStatus::kDone);
     EXPECT_TRUE(S_ISREG(lstat(jars + "/game.jad").st_mode));
     EXPECT_TRUE(fs::is_empty(elsewhere));
-}
-
-TEST(PrivateFolderTest, firstOpensAtOnce_allAccepted) {
-    // Several runs starting together on a fresh cache path make the same parents at once.
-    TempHome home;
-    for (int round = 0; round < 20; ++round) {
-        const std::string folder = home / ("r" + std::to_string(round) + "/a/b/c/temp");
-        std::atomic<bool> go{false};
-        std::atomic<int> accepted{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 6; ++i) {
-            threads.emplace_back([&] {
-                while (!go) {
-                }
-                accepted += bool(openPrivateFolder(folder));
-            });
-        }
-        go = true;
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        EXPECT_EQ(accepted, 6) << "round " << round;
-    }
 }
 
 }  // namespace

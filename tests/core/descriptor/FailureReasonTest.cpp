@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "CaseName.h"
 #include "ConversionFixture.h"
 #include "core/descriptor/DescriptorName.h"
 #include "core/text/StringTable.h"
@@ -14,7 +15,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FailureReasonTest : public ConversionFixture {};
+// What a row builds: the archive at `archive`, and what it puts at the descriptor's path `jad`;
+// `suiteBytes` gets what stands before the ZIP data read, where that is a suite.
+using BuildFailure = std::function<bool(const std::string& archive, const std::string& jad,
+                                        std::size_t& suiteBytes)>;
+
+struct FailureCase {
+    const char* name;
+    BuildFailure build;
+    ReasonText reason;
+    std::string detail;  // "<jad>": the descriptor's path
+};
+
+ZipEntrySpec unixEntry(std::string name, std::string data, std::uint32_t mode) {
+    ZipEntrySpec entry{std::move(name), std::move(data), testing::unixMode(mode)};
+    entry.versionMadeBy = testing::kMadeOnUnix;
+    return entry;
+}
+
+bool cutAt(const std::string& path, std::size_t keep) {
+    const std::string bytes = testing::readFile(path);
+    return keep < bytes.size() && testing::writeFile(path, bytes.substr(0, keep));
+}
+
+// The fixture of the tests here; the parameterized one takes a row of its table.
+class FailureReasonTest : public ConversionFixture,
+                          public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
     const std::string manifest = "Manifest-Version: 1.0\r\n";
@@ -65,81 +91,93 @@ TEST_F(FailureReasonTest, everyFailureCarriesItsReason) {
 // short is not "not a ZIP archive", nor is an empty one; a manifest entry that is a folder or a
 // link is not read as a file; a suite followed by another archive is not "no manifest entry";
 // and a folder or pipe in the descriptor's place is not "File exists". Each needs attention.
-TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
-    const std::string manifest = kCleanManifest;
-    const auto unixEntry = [](std::string name, std::string data, std::uint32_t mode) {
-        ZipEntrySpec entry{std::move(name), std::move(data), testing::unixMode(mode)};
-        entry.versionMadeBy = testing::kMadeOnUnix;
-        return entry;
-    };
-    const auto cutAt = [](const std::string& path, std::size_t keep) {
-        const std::string bytes = testing::readFile(path);
-        return keep < bytes.size() && testing::writeFile(path, bytes.substr(0, keep));
-    };
-    std::size_t suiteBytes = 0;  // what stands before the ZIP data read, where that is a suite
-    struct Case {
-        const char* name;
-        std::function<bool(const std::string& archive, const std::string& jad)> build;
-        ReasonText reason;
-        std::string detail;  // "<jad>": the descriptor's path
-    };
-    const std::vector<Case> cases = {
-        {"text.jar", [](auto& p, auto&) { return testing::writeFile(p, "PK text, no archive"); },
+TEST_P(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
+    const FailureCase& c = GetParam();
+    const std::string path = jars + "/" + c.name;
+    const std::string descriptor = jars + "/" + descriptorNameFor(c.name);
+    std::size_t suiteBytes = 0;
+    ASSERT_TRUE(c.build(path, descriptor, suiteBytes)) << c.name;
+    std::string detail = c.detail == "<jad>" ? descriptor : c.detail;
+    if (c.detail == "<suite>") {
+        detail = std::to_string(suiteBytes);
+    }
+    for (const bool directly : {false, true}) {
+        const Outcome outcome = directly ? convertDirectly(c.name) : convert(c.name);
+        const std::string what = c.name + std::string(directly ? " directly" : "");
+        // Something in the descriptor's place is no fault of the archive's.
+        EXPECT_EQ(outcome.status,
+                  c.detail == "<jad>" ? JobStatus::kCannotWrite : JobStatus::kInvalidJar)
+            << what;
+        EXPECT_TRUE(outcome.needsAttention) << what;
+        EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.message();
+        EXPECT_EQ(outcome.reason.detail, detail) << what;
+        if (c.detail != "<jad>") {
+            EXPECT_FALSE(fs::exists(descriptor)) << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, FailureReasonTest,
+    ::testing::ValuesIn(std::vector<FailureCase>{
+        {"text.jar",
+         [](auto& p, auto&, auto&) { return testing::writeFile(p, "PK text, no archive"); },
          ReasonText::kNotZip, ""},
         {"end-cut.jar",
-         [&](auto& p, auto&) {
-             return buildZip(p, suite(manifest)) && cutAt(p, testing::readFile(p).size() - 10);
+         [](auto& p, auto&, auto&) {
+             return buildZip(p, suite(kCleanManifest)) &&
+                    cutAt(p, testing::readFile(p).size() - 10);
          },
          ReasonText::kTruncated, ""},
         {"half.jar",
-         [&](auto& p, auto&) {
-             return buildZip(p, suite(manifest)) && cutAt(p, testing::readFile(p).size() / 2);
+         [](auto& p, auto&, auto&) {
+             return buildZip(p, suite(kCleanManifest)) && cutAt(p, testing::readFile(p).size() / 2);
          },
          ReasonText::kTruncated, ""},
         {"header-only.jar",
-         [&](auto& p, auto&) { return buildZip(p, suite(manifest)) && cutAt(p, 4); },
+         [](auto& p, auto&, auto&) { return buildZip(p, suite(kCleanManifest)) && cutAt(p, 4); },
          ReasonText::kTruncated, ""},
         {"link.jar",
-         [&](auto& p, auto&) {
+         [](auto& p, auto&, auto&) {
              return buildZip(p, {{"hello/Main.class", "code"},
                                  unixEntry("META-INF/MANIFEST.MF", "../../etc/passwd", 0120777)});
          },
          ReasonText::kManifestIsLink, "META-INF/MANIFEST.MF"},
         {"link-before.jar",
-         [&](auto& p, auto&) {
+         [](auto& p, auto&, auto&) {
              return buildZip(p, {unixEntry("meta-inf/manifest.mf", "/etc/passwd", 0120777),
-                                 {"META-INF/MANIFEST.MF", manifest}});
+                                 {"META-INF/MANIFEST.MF", kCleanManifest}});
          },
          ReasonText::kManifestIsLink, "meta-inf/manifest.mf"},
         {"unix-folder.jar",
-         [&](auto& p, auto&) {
+         [](auto& p, auto&, auto&) {
              return buildZip(
                  p, {unixEntry("META-INF/MANIFEST.MF", "", 040755), {"hello/Main.class", "code"}});
          },
          ReasonText::kManifestIsFolder, "META-INF/MANIFEST.MF"},
         {"dos-folder.jar",
-         [&](auto& p, auto&) {
+         [](auto& p, auto&, auto&) {
              return buildZip(p, {{"MANIFEST.MF", "", 0x10}});
          },
          ReasonText::kManifestIsFolder, "MANIFEST.MF"},
         // A well-formed archive of no entries is not "not a ZIP archive".
         {"empty.jar",
-         [](auto& p, auto&) {
+         [](auto& p, auto&, auto&) {
              return testing::writeFile(p, std::string("PK\5\6") + std::string(18, '\0'));
          },
          ReasonText::kNoEntries, ""},
         {"bare.jar",
-         [](auto& p, auto&) {
+         [](auto& p, auto&, auto&) {
              return buildZip(p, {{"hello/Main.class", "code"}});
          },
          ReasonText::kNoManifest, ""},
         // A suite with another archive after it: what is read is the last one, and the reason
         // says so rather than that the suite has no manifest.
         {"suite-then-zip.jar",
-         [&](auto& p, auto&) {
+         [](auto& p, auto&, std::size_t& suiteBytes) {
              const std::string other = p + ".other";
-             const bool built =
-                 buildZip(p, suite(manifest)) && buildZip(other, {{"hello/Main.class", "code"}});
+             const bool built = buildZip(p, suite(kCleanManifest)) &&
+                                buildZip(other, {{"hello/Main.class", "code"}});
              const std::string first = testing::readFile(p);
              suiteBytes = first.size();
              return built && testing::writeFile(p, first + testing::readFile(other)) &&
@@ -147,40 +185,18 @@ TEST_F(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
          },
          ReasonText::kNoManifestAfterBytes, "<suite>"},
         {"folder-at-jad.jar",
-         [&](auto& p, auto& jad) {
-             return buildZip(p, suite(manifest)) && fs::create_directory(jad);
+         [](auto& p, auto& jad, auto&) {
+             return buildZip(p, suite(kCleanManifest)) && fs::create_directory(jad);
          },
          ReasonText::kDescriptorNotPlainFile, "<jad>"},
         {"pipe-at-jad.jar",
-         [&](auto& p, auto& jad) {
-             return buildZip(p, suite(manifest)) && ::mkfifo(jad.c_str(), 0644) == 0;
+         [](auto& p, auto& jad, auto&) {
+             return buildZip(p, suite(kCleanManifest)) && ::mkfifo(jad.c_str(), 0644) == 0;
          },
-         ReasonText::kDescriptorNotPlainFile, "<jad>"},
-    };
-    for (const Case& c : cases) {
-        const std::string path = jars + "/" + c.name;
-        const std::string descriptor = jars + "/" + descriptorNameFor(c.name);
-        ASSERT_TRUE(c.build(path, descriptor)) << c.name;
-        std::string detail = c.detail == "<jad>" ? descriptor : c.detail;
-        if (c.detail == "<suite>") {
-            detail = std::to_string(suiteBytes);
-        }
-        for (const bool directly : {false, true}) {
-            const Outcome outcome = directly ? convertDirectly(c.name) : convert(c.name);
-            const std::string what = c.name + std::string(directly ? " directly" : "");
-            // Something in the descriptor's place is no fault of the archive's.
-            EXPECT_EQ(outcome.status,
-                      c.detail == "<jad>" ? JobStatus::kCannotWrite : JobStatus::kInvalidJar)
-                << what;
-            EXPECT_TRUE(outcome.needsAttention) << what;
-            EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.message();
-            EXPECT_EQ(outcome.reason.detail, detail) << what;
-            if (c.detail != "<jad>") {
-                EXPECT_FALSE(fs::exists(descriptor)) << what;
-            }
-        }
-    }
-}
+         ReasonText::kDescriptorNotPlainFile, "<jad>"}}),
+    [](const ::testing::TestParamInfo<FailureCase>& row) {
+        return testing::caseName(row.param.name);
+    });
 
 }  // namespace
 }  // namespace tarnex

@@ -8,6 +8,7 @@
 #include <functional>
 #include <regex>
 
+#include "CaseName.h"
 #include "ConversionFixture.h"
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
@@ -276,55 +277,59 @@ std::vector<OddArchive> oddArchives() {
     return archives;
 }
 
-TEST(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
+// Each odd archive is a test of its own, named by what it is.
+class DirectConversionTest : public ::testing::TestWithParam<OddArchive> {};
+
+TEST_P(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder) {
+    const OddArchive& c = GetParam();
     TempHome fixtures;
     const std::string archive = fixtures / "fixture.jar";
-    for (const OddArchive& c : oddArchives()) {
-        ASSERT_TRUE(c.build(archive)) << c.what;
-        const Conversion expected = convertCopy(archive, false);
-        const Conversion got = convertCopy(archive, true);
-        EXPECT_EQ(got.outcome.status, expected.outcome.status) << c.what;
-        EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
-        EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;
-        EXPECT_EQ(got.outcome.reason.detail, expected.outcome.reason.detail) << c.what;
-        EXPECT_EQ(got.warnings, expected.warnings) << c.what;
-        EXPECT_EQ(got.descriptor, expected.descriptor) << c.what;
-        EXPECT_EQ(got.extractionFolderUsed, !c.direct) << c.what;
-    }
+    ASSERT_TRUE(c.build(archive)) << c.what;
+    const Conversion expected = convertCopy(archive, false);
+    const Conversion got = convertCopy(archive, true);
+    EXPECT_EQ(got.outcome.status, expected.outcome.status) << c.what;
+    EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
+    EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;
+    EXPECT_EQ(got.outcome.reason.detail, expected.outcome.reason.detail) << c.what;
+    EXPECT_EQ(got.warnings, expected.warnings) << c.what;
+    EXPECT_EQ(got.descriptor, expected.descriptor) << c.what;
+    EXPECT_EQ(got.extractionFolderUsed, !c.direct) << c.what;
 }
 
 // The manifest read into memory, as the server makes descriptors on request, is the one a
 // conversion puts into the descriptor; where the conversion fails, it fails with the same
 // reason. Only the archives that a conversion reads through the extraction folder touch it.
-TEST(DirectConversionTest, oddArchives_manifestInMemoryAsConverted) {
+TEST_P(DirectConversionTest, oddArchives_manifestInMemoryAsConverted) {
+    const OddArchive& c = GetParam();
     TempHome fixtures;
     const std::string archive = fixtures / "fixture.jar";
-    for (const OddArchive& c : oddArchives()) {
-        ASSERT_TRUE(c.build(archive)) << c.what;
-        const Conversion expected = convertCopy(archive, false);
-        ConversionFolder place;
-        std::uint64_t size = 0;
-        Reason why;
-        UniqueFd file = openArchiveFile(archive, size, why);
-        if (!file) {
-            EXPECT_NE(expected.outcome.status, JobStatus::kDone) << c.what;
-            continue;
-        }
-        const ManifestInMemory read =
-            readManifestInMemory(archive, std::move(file), size, place.site);
-        if (expected.outcome.status == JobStatus::kDone) {
-            EXPECT_EQ(read.result, ManifestInMemory::Result::kRead) << c.what;
-            EXPECT_EQ(
-                descriptorHead("fixture.jar", size) + read.manifest,
-                std::regex_replace(expected.descriptor, std::regex("game\\.jar"), "fixture.jar"))
-                << c.what;
-        } else {
-            EXPECT_NE(read.result, ManifestInMemory::Result::kRead) << c.what;
-            EXPECT_EQ(read.why.text, expected.outcome.reason.text) << c.what;
-        }
-        EXPECT_EQ(fs::exists(extractionFolder()), !c.direct) << c.what;
+    ASSERT_TRUE(c.build(archive)) << c.what;
+    const Conversion expected = convertCopy(archive, false);
+    ConversionFolder place;
+    std::uint64_t size = 0;
+    Reason why;
+    UniqueFd file = openArchiveFile(archive, size, why);
+    if (!file) {
+        EXPECT_NE(expected.outcome.status, JobStatus::kDone) << c.what;
+        return;
     }
+    const ManifestInMemory read = readManifestInMemory(archive, std::move(file), size, place.site);
+    if (expected.outcome.status == JobStatus::kDone) {
+        EXPECT_EQ(read.result, ManifestInMemory::Result::kRead) << c.what;
+        EXPECT_EQ(descriptorHead("fixture.jar", size) + read.manifest,
+                  std::regex_replace(expected.descriptor, std::regex("game\\.jar"), "fixture.jar"))
+            << c.what;
+    } else {
+        EXPECT_NE(read.result, ManifestInMemory::Result::kRead) << c.what;
+        EXPECT_EQ(read.why.text, expected.outcome.reason.text) << c.what;
+    }
+    EXPECT_EQ(fs::exists(extractionFolder()), !c.direct) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, DirectConversionTest, ::testing::ValuesIn(oddArchives()),
+                         [](const ::testing::TestParamInfo<OddArchive>& row) {
+                             return testing::caseName(row.param.what);
+                         });
 
 // Where the manifest itself needs a word, both ways of reading it give the same warning: the
 // archive holds the manifest more than once (the last one written is the one used, and the
