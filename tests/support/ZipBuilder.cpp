@@ -271,4 +271,16 @@ std::vector<std::string> wrongDescriptors(const std::string& folder,
     return wrong;
 }
 
+std::string incompressibleBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
 }  // namespace tarnex::testing

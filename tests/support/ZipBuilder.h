@@ -73,6 +73,10 @@ std::vector<std::string> wrongDescriptors(const std::string& folder,
                                           const std::vector<std::string>& names);
 
 // Whole-file helpers for checking and patching fixtures.
+// Bytes that do not compress (a fixed pseudo-random sequence): an archive of them is as large on
+// the wire as on disk, and a download of it takes many writes.
+std::string incompressibleBytes(std::size_t size);
+
 std::string readFile(const std::string& path);
 bool writeFile(const std::string& path, const std::string& bytes);
 // Replaces every occurrence of `from` by `to` (same length) in the file; the number replaced.

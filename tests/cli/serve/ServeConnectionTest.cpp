@@ -38,22 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 10000;
 
-// Bytes that do not compress: an archive of them is as large on the wire as on disk.
-std::string noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state);
-    }
-    return bytes;
-}
-
 // A suite `size` bytes large, or a little more.
 bool buildSuite(const std::string& path, std::size_t size) {
-    testing::ZipEntrySpec data{"data/level.bin", noise(size)};
+    testing::ZipEntrySpec data{"data/level.bin", testing::incompressibleBytes(size)};
     data.deflate = false;
     return testing::buildZip(
         path, {{"META-INF/MANIFEST.MF",

@@ -80,21 +80,8 @@ const std::string kGameManifest =
 const std::string kGbkManifest =
     "MIDlet-Name: \xCC\xB0\xB3\xD4\xC9\xDF\r\nMIDlet-Vendor: Us\r\nMIDlet-Version: 2.0\r\n";
 
-// Bytes that do not compress, so that a download takes many writes.
-std::string noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state);
-    }
-    return bytes;
-}
-
 bool buildGame(const std::string& path) {
-    testing::ZipEntrySpec data{"data/level.bin", noise(300 * 1024)};
+    testing::ZipEntrySpec data{"data/level.bin", testing::incompressibleBytes(300 * 1024)};
     data.deflate = false;
     return testing::buildZip(path, {{"META-INF/MANIFEST.MF", kGameManifest},
                                     {"snake/Main.class", "\xCA\xFE\xBA\xBE code"},
