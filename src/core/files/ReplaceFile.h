@@ -19,7 +19,7 @@ enum class ReplaceStatus {
     kNotPlainFile,      // a folder, a named pipe, a socket or a device at the path
     kCannotCreate,      // a folder we may not write in
     kWriteFailed,       // created, but writing failed (a full disk); the old file is still whole
-    kChangedMeanwhile,  // the file is no longer the one read before (see stillAsRead)
+    kChangedMeanwhile,  // the file is no longer the one read before (see StillAsRead)
 };
 
 // The file a replacement must still find at its name just before it renames the new one over
