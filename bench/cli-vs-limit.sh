@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# tarnex-cli against the physical limit of its work (bench/LimitMain.cpp: a few preads, inflate,
-# CRC, temp plus rename, nothing else), in one run, the programs taking turns; each figure is
-# the fastest of ROUNDS runs (default 7) of the whole process:
+# tarnex-cli against the limit of its work (bench/limit.c: the same work in C over libc and zlib,
+# a few preads, inflate, CRC, temp plus rename, nothing else), in one run, the programs taking
+# turns; each figure is the median of ROUNDS rounds (default 7) of the whole process, so that
+# neither a slow nor a lucky run on a shared machine moves it:
 #   - one suite, one process, as make runs tarnex-cli for each archive: `tarnex-cli game.jar`
 #     against the limit program on the same archive, each started ONE_RUNS times (default 100)
 #     one after another, the time divided by that number; beside the wall time, the processor
@@ -28,10 +29,11 @@ limit=$build/bench/tarnex_limit
 disk=$(mktemp -d -p "${BENCH_DISK_DIR:-/var/tmp}")
 trap 'rm -rf "$work" "$disk"' EXIT
 mkdir -p "$work/jars" "$work/big" "$work/half1" "$work/half2" "$work/one"
-"$build/bench/tarnex_bench" make-suites "$work/jars" "$count" 2>/dev/null
-"$build/bench/tarnex_bench" make-suites "$work/half1" "$((count / 2))" 2>/dev/null
-"$build/bench/tarnex_bench" make-suites "$work/half2" "$((count / 2))" 2>/dev/null
-"$build/bench/tarnex_bench" make-big "$work/big/big.jar" "$entries" 2>/dev/null
+suites=$build/bench/tarnex_make_suites
+"$suites" "$work/jars" "$count"
+"$suites" "$work/half1" "$((count / 2))"
+"$suites" "$work/half2" "$((count / 2))"
+"$suites" --big "$work/big/big.jar" "$entries"
 cp -r "$work/jars" "$disk/jars"
 # A suite of the middle size as the one archive.
 one=$work/one/game.jar
@@ -74,14 +76,14 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 big_rss=$(peak "$cli" -j 1 "$work/big")
 limit_rss=$(peak "$limit" "$work/big")
 
-o_cli=$(fastest "${one_cli[@]}"); o_limit=$(fastest "${one_limit[@]}")
-oc_cli=$(fastest "${one_cli_cpu[@]}"); oc_limit=$(fastest "${one_limit_cpu[@]}")
-mc_cli=$(fastest "${mem_cli_cpu[@]}"); mc_limit=$(fastest "${mem_limit_cpu[@]}")
-m_cli=$(fastest "${mem_cli[@]}"); m_limit=$(fastest "${mem_limit[@]}")
-d_cli=$(fastest "${disk_cli[@]}"); d_limit=$(fastest "${disk_limit[@]}")
-b_cli=$(fastest "${big_cli[@]}"); b_limit=$(fastest "${big_limit[@]}")
-j2=$(fastest "${two[@]}")
-p_once=$(fastest "${pair_at_once[@]}"); p_turn=$(fastest "${pair_in_turn[@]}")
+o_cli=$(median "${one_cli[@]}"); o_limit=$(median "${one_limit[@]}")
+oc_cli=$(median "${one_cli_cpu[@]}"); oc_limit=$(median "${one_limit_cpu[@]}")
+mc_cli=$(median "${mem_cli_cpu[@]}"); mc_limit=$(median "${mem_limit_cpu[@]}")
+m_cli=$(median "${mem_cli[@]}"); m_limit=$(median "${mem_limit[@]}")
+d_cli=$(median "${disk_cli[@]}"); d_limit=$(median "${disk_limit[@]}")
+b_cli=$(median "${big_cli[@]}"); b_limit=$(median "${big_limit[@]}")
+j2=$(median "${two[@]}")
+p_once=$(median "${pair_at_once[@]}"); p_turn=$(median "${pair_in_turn[@]}")
 printf 'one suite, one process (%d in turn): limit %.2f ms, tarnex-cli %.2f ms, ratio %.2f\n' \
     "$one_runs" "$(ratio "$o_limit" 0.001)" "$(ratio "$o_cli" 0.001)" "$(ratio "$o_cli" "$o_limit")"
 printf 'one suite, one process, processor time: limit %.2f ms, tarnex-cli %.2f ms, ratio %.2f\n' \
