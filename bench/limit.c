@@ -8,7 +8,8 @@
 // finds the last entry whose file name is "MANIFEST.MF" (ASCII case ignored), reads its local
 // header and data with one pread, inflates it and checks its CRC in memory, writes the
 // descriptor (size line, URL line, the manifest's bytes) to a temporary sibling, renames it over
-// the old one and prints the status line. No checks beyond these, no warnings, no extraction
+// the old one and prints the status line; a descriptor that already holds exactly those bytes is
+// left alone, as tarnex-cli leaves it. No checks beyond these, no warnings, no extraction
 // folder; an entry whose own sizes need ZIP64 (none in the benchmarks' suites) fails.
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -35,6 +36,7 @@ static unsigned char g_tail[kTail];
 static Buffer g_block;
 static Buffer g_data;
 static Buffer g_manifest;
+static Buffer g_held;
 
 static uint32_t u16(const unsigned char* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8;
@@ -205,6 +207,25 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
     return crc32_z(0, *manifest, *length) == crc;
 }
 
+// Whether the descriptor already holds exactly these bytes: tarnex-cli then leaves it alone.
+static int holdsExactly(const char* descriptor, const char* head, size_t headLength,
+                        const unsigned char* manifest, size_t manifestLength) {
+    struct stat info;
+    const size_t total = headLength + manifestLength;
+    if (lstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (uint64_t)info.st_size != total || !reserve(&g_held, total + 1)) {
+        return 0;
+    }
+    const int fd = open(descriptor, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    const ssize_t length = read(fd, g_held.bytes, total + 1);
+    close(fd);
+    return length == (ssize_t)total && memcmp(g_held.bytes, head, headLength) == 0 &&
+           memcmp(g_held.bytes + headLength, manifest, manifestLength) == 0;
+}
+
 static int convert(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -241,12 +262,16 @@ static int convert(const char* path) {
     if (headLength < 0 || headLength >= (int)sizeof head) {
         return 0;
     }
+    const size_t total = (size_t)headLength + manifestLength;
+    if (holdsExactly(descriptor, head, (size_t)headLength, manifest, manifestLength)) {
+        return 1;
+    }
     struct iovec parts[2] = {{head, (size_t)headLength}, {(void*)manifest, manifestLength}};
     const int out = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         return 0;
     }
-    const int written = writev(out, parts, 2) == (ssize_t)((size_t)headLength + manifestLength);
+    const int written = writev(out, parts, 2) == (ssize_t)total;
     return close(out) == 0 && written && rename(temporary, descriptor) == 0;
 }
 
