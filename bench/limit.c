@@ -32,11 +32,11 @@ typedef struct {
     size_t capacity;
 } Buffer;
 
-static unsigned char g_tail[kTail];
-static Buffer g_block;
-static Buffer g_data;
-static Buffer g_manifest;
-static Buffer g_held;
+static unsigned char tailBytes[kTail];
+static Buffer blockBuffer;
+static Buffer dataBuffer;
+static Buffer manifestBuffer;
+static Buffer heldBuffer;
 
 static uint32_t u16(const unsigned char* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8;
@@ -72,27 +72,27 @@ static int readInto(int fd, Buffer* buffer, size_t length, uint64_t offset) {
 // The manifest's bytes and length, or 0.
 static int readManifest(int fd, uint64_t size, const unsigned char** manifest, size_t* length) {
     const size_t tailLength = size < kTail ? (size_t)size : kTail;
-    if (tailLength < 22 || !readAt(fd, g_tail, tailLength, size - tailLength)) {
+    if (tailLength < 22 || !readAt(fd, tailBytes, tailLength, size - tailLength)) {
         return 0;
     }
     const uint64_t tailStart = size - tailLength;
     size_t end = tailLength - 22 + 1;
-    while (end-- > 0 && memcmp(g_tail + end, "PK\5\6", 4) != 0) {
+    while (end-- > 0 && memcmp(tailBytes + end, "PK\5\6", 4) != 0) {
     }
     if (end == (size_t)-1) {
         return 0;
     }
-    uint64_t cdSize = u32(g_tail + end + 12);
-    uint64_t cdOffset = u32(g_tail + end + 16);
+    uint64_t cdSize = u32(tailBytes + end + 12);
+    uint64_t cdOffset = u32(tailBytes + end + 16);
     if (cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
         // ZIP64: the locator just before the end gives where the larger end record lies.
         unsigned char record[56];
-        if (end < 20 || memcmp(g_tail + end - 20, "PK\6\7", 4) != 0) {
+        if (end < 20 || memcmp(tailBytes + end - 20, "PK\6\7", 4) != 0) {
             return 0;
         }
-        const uint64_t at = u64(g_tail + end - 20 + 8);
+        const uint64_t at = u64(tailBytes + end - 20 + 8);
         if (at >= tailStart && at + sizeof record <= size) {
-            memcpy(record, g_tail + (at - tailStart), sizeof record);
+            memcpy(record, tailBytes + (at - tailStart), sizeof record);
         } else if (at + sizeof record > size || !readAt(fd, record, sizeof record, at)) {
             return 0;
         }
@@ -110,7 +110,7 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
     uint64_t cdStart = 0;
     size_t cdLength = 0;
     if (cdOffset >= tailStart) {
-        cd = g_tail + (cdOffset - tailStart);
+        cd = tailBytes + (cdOffset - tailStart);
         cdStart = cdOffset;
         cdLength = (size_t)cdSize;
     }
@@ -123,10 +123,10 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
                     u16(cd + (at - cdStart) + 32) >
                 held) {
             cdLength = cdEnd - at < kBlock ? (size_t)(cdEnd - at) : kBlock;
-            if (!readInto(fd, &g_block, cdLength, at)) {
+            if (!readInto(fd, &blockBuffer, cdLength, at)) {
                 return 0;
             }
-            cd = g_block.bytes;
+            cd = blockBuffer.bytes;
             cdStart = at;
         }
         const unsigned char* record = cd + (at - cdStart);
@@ -166,14 +166,14 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
     // The local header's extra field is taken to be as long as the central one, plus slack.
     const uint64_t guess = kLocal + u16(found + 28) + u16(found + 30) + 64 + packed;
     const size_t first = (size_t)(guess < size - local ? guess : size - local);
-    if (first < kLocal || !readInto(fd, &g_data, first, local) ||
-        memcmp(g_data.bytes, "PK\3\4", 4) != 0) {
+    if (first < kLocal || !readInto(fd, &dataBuffer, first, local) ||
+        memcmp(dataBuffer.bytes, "PK\3\4", 4) != 0) {
         return 0;
     }
-    const size_t start = kLocal + u16(g_data.bytes + 26) + u16(g_data.bytes + 28);
+    const size_t start = kLocal + u16(dataBuffer.bytes + 26) + u16(dataBuffer.bytes + 28);
     if (start + packed > first) {
         if (local + start + packed > size ||
-            !readInto(fd, &g_data, start + (size_t)packed, local)) {
+            !readInto(fd, &dataBuffer, start + (size_t)packed, local)) {
             return 0;
         }
     }
@@ -181,9 +181,9 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
         if (packed != plain) {
             return 0;
         }
-        *manifest = g_data.bytes + start;
+        *manifest = dataBuffer.bytes + start;
     } else {
-        if (!reserve(&g_manifest, (size_t)plain + 1)) {
+        if (!reserve(&manifestBuffer, (size_t)plain + 1)) {
             return 0;
         }
         z_stream stream;
@@ -191,9 +191,9 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
             return 0;
         }
-        stream.next_in = g_data.bytes + start;
+        stream.next_in = dataBuffer.bytes + start;
         stream.avail_in = (uInt)packed;
-        stream.next_out = g_manifest.bytes;
+        stream.next_out = manifestBuffer.bytes;
         stream.avail_out = (uInt)plain + 1;
         const int status = inflate(&stream, Z_FINISH);
         const uLong out = stream.total_out;
@@ -201,7 +201,7 @@ static int readManifest(int fd, uint64_t size, const unsigned char** manifest, s
         if (status != Z_STREAM_END || out != plain) {
             return 0;
         }
-        *manifest = g_manifest.bytes;
+        *manifest = manifestBuffer.bytes;
     }
     *length = (size_t)plain;
     return crc32_z(0, *manifest, *length) == crc;
@@ -213,17 +213,17 @@ static int holdsExactly(const char* descriptor, const char* head, size_t headLen
     struct stat info;
     const size_t total = headLength + manifestLength;
     if (lstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (uint64_t)info.st_size != total || !reserve(&g_held, total + 1)) {
+        (uint64_t)info.st_size != total || !reserve(&heldBuffer, total + 1)) {
         return 0;
     }
     const int fd = open(descriptor, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return 0;
     }
-    const ssize_t length = read(fd, g_held.bytes, total + 1);
+    const ssize_t length = read(fd, heldBuffer.bytes, total + 1);
     close(fd);
-    return length == (ssize_t)total && memcmp(g_held.bytes, head, headLength) == 0 &&
-           memcmp(g_held.bytes + headLength, manifest, manifestLength) == 0;
+    return length == (ssize_t)total && memcmp(heldBuffer.bytes, head, headLength) == 0 &&
+           memcmp(heldBuffer.bytes + headLength, manifest, manifestLength) == 0;
 }
 
 static int convert(const char* path) {
