@@ -1,11 +1,11 @@
 // The limit tarnex-cli's conversion is measured against: the same work and nothing else, in C
 // over libc and zlib alone, so that starting it costs what starting any small program costs (a
-// program linked to the core and libstdc++ takes over twice as long just to start, and the
-// ratios would read low). For every archive given, and every archive below the given folders
-// (a name holding ".jar" in any case, hidden entries left out, in name order, as tarnex-cli finds
-// them), it opens the file, reads its end with one pread (and the ZIP64 end record when the end
-// points to one), the central directory in blocks of at most 1 MiB (none when the end holds it),
-// finds the last entry whose file name is "MANIFEST.MF" (ASCII case ignored), reads its local
+// program linked to the core and libstdc++ takes markedly longer just to start, and tarnex-cli's
+// ratios against it would read low). For every archive given, and every archive below the given
+// folders (a name holding ".jar" in any case, hidden entries left out, in name order, as tarnex-cli
+// finds them), it opens the file, reads its end with one pread (and the ZIP64 end record when the
+// end points to one), the central directory in blocks of at most 1 MiB (none when the end holds
+// it), finds the last entry whose file name is "MANIFEST.MF" (ASCII case ignored), reads its local
 // header and data with one pread, inflates it and checks its CRC in memory, writes the
 // descriptor (size line, URL line, the manifest's bytes) to a temporary sibling, renames it over
 // the old one and prints the status line; a descriptor that already holds exactly those bytes is
