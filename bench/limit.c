@@ -297,7 +297,8 @@ static int byName(const struct dirent** a, const struct dirent** b) {
     return strcmp((*a)->d_name, (*b)->d_name);
 }
 
-// The archives below `folder`, in name order; links lead to files only.
+// The archives below `folder`, in name order; links, to folders and files alike, are left alone
+// as tarnex-cli leaves them without -L.
 static void scan(const char* folder) {
     struct dirent** entries = NULL;
     const int count = scandir(folder, &entries, visible, byName);
@@ -316,8 +317,6 @@ static void scan(const char* folder) {
             if (entries[i]->d_type == DT_UNKNOWN && lstat(path, &info) == 0) {
                 isFolder = S_ISDIR(info.st_mode);
                 isFile = S_ISREG(info.st_mode);
-            } else if (entries[i]->d_type == DT_LNK) {
-                isFile = stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
             }
             if (isFolder) {
                 scan(path);
