@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one CMake preset: scripts/build.sh [default|asan|tsan|fuzz]
+# Configures and builds one CMake preset: scripts/build.sh [default|release|asan|tsan|fuzz|dev]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}

@@ -8,7 +8,7 @@ namespace tarnex::cli {
 // The bytes as a JSON string, quotes included. UTF-8 passes as it is; control characters (the
 // C1 controls and U+2028/U+2029 among them), '"' and '\' are escaped. A byte that is not part
 // of well-formed UTF-8 becomes \udcXX (XX its value); texts that may hold such bytes go through
-// JsonBytes instead.
+// jsonBytes instead.
 std::string jsonString(std::string_view bytes);
 
 // The bytes as a JSON value that every reader takes and that gives them back whole: a string

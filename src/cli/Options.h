@@ -42,7 +42,7 @@ struct Options {
     std::optional<std::string> listen;     // serve: ADDR:PORT; none: 127.0.0.1 and a free port
     std::optional<std::string> publicUrl;  // serve: where phones reach it besides its own address
     bool qr = false;                       // serve: each address also as a QR code
-    std::string problem;                   // with UsageError: what is wrong, as a message
+    std::string problem;                   // with kUsageError: what is wrong, as a message
 };
 
 Options parseOptions(int argc, char** argv);

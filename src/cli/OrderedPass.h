@@ -8,7 +8,7 @@
 
 namespace tarnex::cli {
 
-// Calls `take` once for each item of the run, in order (see ListItems), and `waiting` before it
+// Calls `take` once for each item of the run, in order (see listItems), and `waiting` before it
 // waits for more items to come (from a list that is still being written, say).
 using ItemSource = std::function<void(const std::function<void(RunItem)>& take,
                                       const std::function<void()>& waiting)>;

@@ -32,7 +32,7 @@ using PathSource = std::function<std::optional<std::string>(const std::function<
 int folderError(const std::string& path);
 
 // Hands each item the paths name to `take`, in order, as it is found: a folder is searched as
-// "add folder" searches it (see ScanFolder), with the links to folders met on the way followed
+// "add folder" searches it (see scanFolder), with the links to folders met on the way followed
 // or left alone as `links` says, and what it finds is named by the folder as given ("dist/" gives
 // "dist/a.jar", "." gives "./a.jar"); anything else is one archive. A path named by `paths` is
 // taken as soon as it comes, and nothing is collected, so a tree of any size is listed in flat

@@ -12,7 +12,7 @@ namespace tarnex::cli {
 // have, and the run says so at its end.
 void guardStandardStreams();
 
-// Standard error buffered like standard output: a run's lines go out in batches (FlushLines),
+// Standard error buffered like standard output: a run's lines go out in batches (flushLines),
 // not one system call a line. Called once, before anything is written.
 void bufferStandardError();
 

@@ -8,7 +8,7 @@
 
 namespace tarnex::testing {
 
-// A manifest that breaks none of MIDP's rules in an archive that BuildMidletSuite makes.
+// A manifest that breaks none of MIDP's rules in an archive that buildMidletSuite makes.
 inline constexpr const char* kCompleteManifest =
     "MIDlet-Name: G\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Us\r\n"
     "MIDlet-1: G, , hello.Hello\r\nMicroEdition-Profile: MIDP-2.0\r\n"
@@ -18,7 +18,7 @@ inline constexpr const char* kCompleteManifest =
 using CliRun = ProgramRun;
 
 // The tests compare the program's output with the catalogue's English, the language of a
-// build machine's C locale, in which RunCli starts it unless asked otherwise.
+// build machine's C locale, in which runCli starts it unless asked otherwise.
 inline const std::string kCLocale = "LANGUAGE= LC_ALL=C";
 
 // Each run inherits this process's environment, and so the home a TempHome has set up.

@@ -67,7 +67,7 @@ private:
     pid_t m_pid = -1;
     int m_out = -1;
     int m_err = -1;
-    std::string m_outRead;  // read by ReadLine and not yet handed out
+    std::string m_outRead;  // read by readLine and not yet handed out
 };
 
 // Starts the program and waits for it to end.

@@ -68,7 +68,7 @@ std::vector<std::string> buildSuiteFolder(const std::string& folder, int count);
 // must replace each one.
 void spoilDescriptors(const std::string& folder, const std::vector<std::string>& names);
 // The names among `names` whose descriptor in `folder` is not exactly what the suite made by
-// BuildSuiteFolder must give (missing, or other bytes).
+// buildSuiteFolder must give (missing, or other bytes).
 std::vector<std::string> wrongDescriptors(const std::string& folder,
                                           const std::vector<std::string>& names);
 

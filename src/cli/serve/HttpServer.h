@@ -15,7 +15,7 @@ namespace tarnex::cli {
 
 // What the server tells while it runs, from any of its threads, one call at a time.
 struct ServerOutput {
-    // An install report: the line to print (see NotifyLine).
+    // An install report: the line to print (see notifyLine).
     std::function<void(const std::string& line)> notified;
     // A warning about a suite (its path, the text), a descriptor beside it that a phone would
     // refuse, say.

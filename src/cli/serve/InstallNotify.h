@@ -19,7 +19,7 @@ bool isKnownStatus(std::string_view status);
 
 // The line printed for a report: the status (one that phones do not send said to be unknown,
 // so that it reads as no report of theirs), a tab, the archive's path, a tab, the phone's
-// User-Agent; each as one line that hides nothing (see PrintablePath).
+// User-Agent; each as one line that hides nothing (see printableText).
 std::string notifyLine(std::string_view status, std::string_view archivePath,
                        std::string_view userAgent);
 

@@ -12,7 +12,7 @@
 
 namespace tarnex::cli {
 
-// A served suite's manifest, read as a conversion reads it (see ReadManifestInMemory); the
+// A served suite's manifest, read as a conversion reads it (see readManifestInMemory); the
 // archive's size in `archiveSize`. Safe on any thread: each has its own extraction site for the
 // archives that need one.
 ManifestInMemory readSuiteManifest(const ServedSuites& suites, std::size_t suite,

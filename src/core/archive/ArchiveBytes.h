@@ -24,7 +24,7 @@ public:
 
     enum class Read { kWhole, kPastEnd, kError };
     // The bytes [offset, offset + length): from the kept end when it holds them, else read into
-    // `scratch`. PastEnd when the file is shorter than that.
+    // `scratch`. kPastEnd when the file is shorter than that.
     Read view(std::uint64_t offset, std::size_t length, std::vector<char>& scratch,
               std::string_view& view) const;
 

@@ -46,8 +46,8 @@ struct JarEntryInfo {
     std::uint64_t uncompressedSize = 0;
     std::uint32_t internalAttributes = 0;
     std::uint32_t externalAttributes = 0;  // MS-DOS attribute bits in the low byte
-    bool isFolder = false;                 // KindOfEntry says Folder
-    bool isLink = false;                   // KindOfEntry says Link
+    bool isFolder = false;                 // kindOfEntry says kFolder
+    bool isLink = false;                   // kindOfEntry says kLink
 };
 
 }  // namespace tarnex

@@ -49,7 +49,7 @@ public:
     // reader writes (it was just emptied): a name is then matched against what was written,
     // without reading the folder.
     void setTargetEmptied(bool emptied) { m_targetEmptied = emptied; }
-    // Where the names of all entries walked by ExtractAllEntries go, when given: appended one
+    // Where the names of all entries walked by extractAllEntries go, when given: appended one
     // after another, each ended by a NUL byte (no entry name holds one), without an allocation
     // per entry.
     void setEntryNameSink(std::string* names) { m_entryNames = names; }
@@ -58,11 +58,11 @@ public:
     void setManifestEntrySink(std::vector<std::string>* names) { m_manifestEntries = names; }
 
     // Writes the current entry into `targetFolder`, under its bare file name, if it is a manifest
-    // entry. Fails for damaged or encrypted data (see CopyEntryData), past the archive's limits,
-    // and for a folder or symbolic link where the manifest is read back (see RefusedEntry). A
+    // entry. Fails for damaged or encrypted data (see copyEntryData), past the archive's limits,
+    // and for a folder or symbolic link where the manifest is read back (see refusedEntry). A
     // failure's reason goes to `why` when given.
     bool extractCurrentEntry(const char* targetFolder, Reason* why = nullptr);
-    // ExtractCurrentEntry over the entries in central-directory order; stops at the first failure.
+    // extractCurrentEntry over the entries in central-directory order; stops at the first failure.
     bool extractAllEntries(const char* targetFolder, Reason* why = nullptr);
     // Reads, without writing anything anywhere, the plain file entry of that name ("\" in stored
     // names taken as "/"; the first such entry), after the same checks of its data as an

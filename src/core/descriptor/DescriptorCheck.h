@@ -19,7 +19,7 @@ struct DescriptorCheck {
     enum class Verdict { kConsistent, kMissing, kInconsistent, kCannotOpen };
     Verdict verdict = Verdict::kConsistent;
     std::string descriptorPath;
-    Reason reason;                       // with CannotOpen: why the archive could not be read
+    Reason reason;                       // with kCannotOpen: why the archive could not be read
     std::vector<std::string> findings;   // what does not match: each one makes it inconsistent
     std::vector<Warning> warnings;       // what is doubtful but leaves the verdict as it is
     std::optional<SignerReport> signer;  // for a signed descriptor
@@ -32,7 +32,7 @@ using SignatureVerifier = std::function<SignatureCheck(const ParsedManifest& des
                                                        int archiveFd, std::uint64_t size)>;
 
 // The descriptor is looked for where conversion with the same `options` would write it (their
-// folder, stem and file; see DescriptorPathFor). A signed descriptor's signature is checked by
+// folder, stem and file; see descriptorPathFor). A signed descriptor's signature is checked by
 // `verifier`; without one, the signature attributes are left alone.
 DescriptorCheck checkDescriptor(const std::string& name, const std::string& folder,
                                 const DescriptorOptions& options = {},

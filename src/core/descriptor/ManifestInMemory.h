@@ -22,7 +22,7 @@ struct ManifestInMemory {
     std::string manifest;
 };
 
-// `archiveFile` is the archive `path`, open (see OpenArchiveFile), of `size` bytes. `site` is
+// `archiveFile` is the archive `path`, open (see openArchiveFile), of `size` bytes. `site` is
 // used, under its lock, only for an archive of an uncommon kind.
 ManifestInMemory readManifestInMemory(const std::string& path, UniqueFd archiveFile,
                                       std::uint64_t size, ExtractionSite& site);

@@ -10,7 +10,7 @@
 namespace tarnex {
 
 // The extraction folder as a conversion pass holds it: opened once, checked to be the user's own
-// (see OpenPrivateFolder), with its lock file open. When the folder at the path is no longer the
+// (see openPrivateFolder), with its lock file open. When the folder at the path is no longer the
 // one held (removed, replaced), the next conversion opens it anew. When the folder cannot be made
 // or used (HOME missing or unwritable, somebody else's folder, a link in its place), a private
 // temporary folder of this site's own takes its place until the site goes, and goes with it.

@@ -32,7 +32,7 @@ struct PlainFileRead {
 };
 
 // The first `limit` bytes of a plain file (all of a shorter one). A link is followed, unless
-// `followLink` is false: a link at the path then gives NotPlainFile with the error ELOOP.
+// `followLink` is false: a link at the path then gives kNotPlainFile with the error ELOOP.
 PlainFileRead readPlainFile(const std::string& path, std::size_t limit, bool followLink = true);
 // The same, of `path` taken from the open folder `folderFd` (AT_FDCWD: the current folder).
 PlainFileRead readPlainFileAt(int folderFd, const std::string& path, std::size_t limit,

@@ -14,7 +14,7 @@ std::string trimFolderPath(std::string folder);
 // none left fails the call: what an archive may make is bounded.
 bool createFolderTree(std::string folder, int* foldersLeft = nullptr);
 
-// CreateFolderTree of the part of `filePath` before its last "/"; false without any "/".
+// createFolderTree of the part of `filePath` before its last "/"; false without any "/".
 bool createParentFolders(const std::string& filePath, int* foldersLeft = nullptr);
 
 // Sets the open file's last-write time to the MS-DOS date (high 16 bits) and time (low 16 bits),

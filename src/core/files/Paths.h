@@ -16,7 +16,7 @@ struct JobPath {
 JobPath splitJobPath(std::string_view path);
 
 // Folder and name joined with one "/" (none added after a folder that ends with one, the root
-// given as "/"): the inverse of SplitJobPath for every split path.
+// given as "/"): the inverse of splitJobPath for every split path.
 std::string joinPath(std::string_view folder, std::string_view name);
 
 // The folder as a job's path holds it: without trailing "/", so the root is "".
@@ -38,7 +38,7 @@ std::string folderOf(std::string_view path);
 // The path with the extension of its last component cut off (from its last ".").
 std::string withoutExtension(std::string_view path);
 
-// The path of `name` in `folder` as the user writes it: as JoinPath gives it, except that a
+// The path of `name` in `folder` as the user writes it: as joinPath gives it, except that a
 // name in the current folder "." stands alone ("a.jad", not "./a.jad").
 std::string pathInFolder(std::string_view folder, std::string_view name);
 

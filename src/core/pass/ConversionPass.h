@@ -46,7 +46,7 @@ Outcome convertJob(const JobPath& jobPath, std::span<char> manifestBuffer,
 // Converts every row in list order, from the first, looking at the list again after each row so
 // that rows added meanwhile are converted too. `stopRequested` is looked at between rows and
 // inside the archive being converted. `options` say where descriptors go and whether they are
-// signed, as for ConvertArchive.
+// signed, as for convertArchive.
 PassResult runConversionPass(JobRows& rows, const std::atomic<bool>& stopRequested,
                              const DescriptorOptions& options = {});
 

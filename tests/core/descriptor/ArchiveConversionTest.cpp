@@ -1,4 +1,4 @@
-// ConvertArchive: descriptor bytes, names and every outcome, over real archives and files.
+// convertArchive: descriptor bytes, names and every outcome, over real archives and files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
