@@ -31,3 +31,28 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 
 # a / b
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+
+# The HTTP benchmarks: servers started, and clients fetching a list of URLs with curl.
+# Waits until a server answers at the URL; ends the benchmark when none does.
+wait_for() {
+    for _ in $(seq 200); do
+        curl -s -o /dev/null "$1" && return 0
+        sleep 0.05
+    done
+    echo "no server at $1" >&2
+    exit 1
+}
+
+# Seconds for $clients clients at once to fetch every descriptor of the list; fails when any
+# request failed.
+run_clients() {
+    local list=$1 start end pids=() failed=0
+    start=$(date +%s.%N)
+    for _ in $(seq "$clients"); do
+        curl -s -f --max-time 300 --config "$list" & pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+    end=$(date +%s.%N)
+    [ "$failed" -eq 0 ] || { echo "a client failed" >&2; exit 1; }
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}

@@ -44,28 +44,6 @@ cpu_seconds() {
     done
     ratio "$ticks" "$(getconf CLK_TCK)"
 }
-wait_for() {
-    for _ in $(seq 200); do
-        curl -s -o /dev/null "$1" && return 0
-        sleep 0.05
-    done
-    echo "no server at $1" >&2
-    exit 1
-}
-
-# Seconds for CLIENTS clients at once to fetch every descriptor of the list; fails when any
-# request failed.
-run_clients() {
-    local list=$1 start end pids=() failed=0
-    start=$(date +%s.%N)
-    for _ in $(seq "$clients"); do
-        curl -s -f --max-time 300 --config "$list" & pids+=($!)
-    done
-    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-    end=$(date +%s.%N)
-    [ "$failed" -eq 0 ] || { echo "a client failed" >&2; exit 1; }
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
 
 "$cli" serve "$work/served" >"$work/serve.out" 2>"$work/serve.err" &
 serve_pid=$!

@@ -37,28 +37,6 @@ stop_server() {
     kill -TERM "$1"
     wait "$2" || true
 }
-wait_for() {
-    for _ in $(seq 200); do
-        curl -s -o /dev/null "$1" && return 0
-        sleep 0.05
-    done
-    echo "no server at $1" >&2
-    exit 1
-}
-
-# Seconds for CLIENTS clients at once to fetch every descriptor of the list; fails when any
-# request failed.
-run_clients() {
-    local list=$1 start end pids=() failed=0
-    start=$(date +%s.%N)
-    for _ in $(seq "$clients"); do
-        curl -s -f --max-time 300 --config "$list" & pids+=($!)
-    done
-    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-    end=$(date +%s.%N)
-    [ "$failed" -eq 0 ] || { echo "a client failed" >&2; exit 1; }
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
 
 start_server "$work/serve.kib" "$cli" serve "$work/served"
 for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.05; done
