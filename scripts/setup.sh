@@ -18,13 +18,13 @@ build_packages=(
 # The tests: GoogleTest, test keys made with openssl, windows under Xvfb and a window manager,
 # clang for the fuzzers and the naming check, the package's own checks, curl as the HTTP client
 # of the server's tests, make for the README's make rule, liburiparser as a strict reader
-# of the URLs descriptors get.
+# of the URLs descriptors get, python3 for the naming check (tests/check-naming.py).
 test_packages=(
     libgtest-dev openssl xvfb xauth locales
     clang libclang-rt-14-dev clang-format-14 clang-tidy-14
     openbox xdotool wmctrl x11-utils
     desktop-file-utils appstream lintian dpkg-dev file gettext devscripts bash-completion curl
-    make liburiparser-dev libc-l10n
+    make liburiparser-dev libc-l10n python3
 )
 
 packages=("${build_packages[@]}")

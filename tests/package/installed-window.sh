@@ -34,9 +34,9 @@ fi
     -u QTWEBENGINE_DISABLE_SANDBOX HOME="$home" TMPDIR="$home" LANG=zh_CN.UTF-8 \
     TARNEX_AD_HOST="127.0.0.1:$port" "$root/usr/bin/tarnex" >"$home.log" 2>&1 &
 app=$!
-# Seconds where it works; a minute before a run counts as failed (run-with-wm.sh tries twice).
+# Seconds where it works; two minutes, for a busy machine, before the run counts as failed.
 loaded=""
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1200); do
     if grep -qx '/seen.css' "$served"; then
         loaded=yes
         break

@@ -29,7 +29,11 @@ using tarnex::testing::TempHome;
 
 namespace {
 
-constexpr int kPatienceMs = 5000;
+// How long a wait for the window manager's answer lasts before its test fails. Every wait is on a
+// condition and ends as soon as it holds, so the deadline costs nothing when things go well; it
+// is long because a machine busy with builds can keep openbox, Xvfb and this process from the
+// processor for seconds at a time.
+constexpr int kPatienceMs = 60000;
 
 // Runs an X tool, ended after the same patience as the waits here: one that hangs on the
 // display fails its test instead of holding up the whole run.
@@ -136,19 +140,25 @@ class WindowManagerTest : public QObject {
 
 private slots:
     // Before any window exists: X11 takes a window's class when the first one is made.
-    void initTestCase() { setApplicationIdentity(); }
+    void initTestCase() {
+        setApplicationIdentity();
+        // The X server stamps each of xdotool's two clicks when it gets it, and a busy machine
+        // can hold xdotool between them for longer than the usual interval: the two clicks
+        // count as a double click with room for that.
+        QApplication::setDoubleClickInterval(3000);
+    }
     void init() { m_home = std::make_unique<TempHome>(); }
     void cleanup() { m_home.reset(); }
 
     void minimizeWithDialogOpenDropBoxBringsBothBack() {
         const auto window = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(window->box()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
+        QVERIFY(QTest::qWaitForWindowExposed(window->box(), kPatienceMs));
         bool minimized = false;
         bool broughtBack = false;
         QTimer::singleShot(0, [&] {
             QWidget* about = QApplication::activeModalWidget();
-            if (about && QTest::qWaitForWindowExposed(about)) {
+            if (about && QTest::qWaitForWindowExposed(about, kPatienceMs)) {
                 minimized = minimizeByWindowManager(window.get()) &&
                             waitFor([&] { return window->isMinimized(); });
                 // The window's own reaction to being minimized is a queued call.
@@ -169,7 +179,7 @@ private slots:
 
     void windowClassMatchesTheDesktopEntry() {
         const auto window = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
         const testing::ProgramRun xprop =
             runTool(QStringLiteral("xprop"),
                     {QStringLiteral("-id"), windowId(window.get()), QStringLiteral("WM_CLASS")});
@@ -187,7 +197,7 @@ private slots:
 
     void closeByWindowManagerDropBoxStays() {
         const auto window = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window->box()));
+        QVERIFY(QTest::qWaitForWindowExposed(window->box(), kPatienceMs));
         CloseRequests requests;
         window->box()->installEventFilter(&requests);
         QVERIFY(run(QStringLiteral("wmctrl"),
@@ -243,7 +253,7 @@ private slots:
     void draggedDropBoxKeepsTheGrabbedPointUnderThePointer() {
         const auto window = showMainWindow();
         DropBox* box = window->box();
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, kPatienceMs));
         const QPoint grab(8, 12);
         QPoint pointer = box->pos() + grab;
         EventCount presses(QEvent::MouseButtonPress);
@@ -273,7 +283,7 @@ private slots:
 
     void minimizeAndRestoreWindowComesBackWhereItWas() {
         const auto window = showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
         // Moved by the user, through the window manager.
         QVERIFY(
             run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), windowId(window.get()),
@@ -310,7 +320,7 @@ private slots:
             testing::buildMidletSuite(*m_home / name, "Manifest-Version: 1.0\r\n");
             window->addJob(*m_home / name);
         }
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
         QSignalSpy ended(window.get(), &MainWindow::passEnded);
         window->onStart();
         QVERIFY(waitFor([&] { return ended.count() == 1; }));

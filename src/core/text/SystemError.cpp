@@ -66,9 +66,9 @@ locale_t chineseLocale() {
 // its translations, when they are installed), always in UTF-8.
 std::string libraryErrorText(int error, Language language) {
     // Made once, kept for the life of the process, read from any thread.
-    static const locale_t english = utf8MessageLocale("C");
-    static const locale_t chinese = chineseLocale();
-    const locale_t locale = language == Language::kSimplifiedChinese ? chinese : english;
+    static const locale_t kEnglish = utf8MessageLocale("C");
+    static const locale_t kChinese = chineseLocale();
+    const locale_t locale = language == Language::kSimplifiedChinese ? kChinese : kEnglish;
     if (locale == locale_t(nullptr)) {
         return std::strerror(error);
     }
