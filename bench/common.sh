@@ -56,3 +56,20 @@ run_clients() {
     [ "$failed" -eq 0 ] || { echo "a client failed" >&2; exit 1; }
     awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
+
+# Writes a curl config into LIST that fetches the descriptor of every suite in FOLDER from the
+# tarnex-cli serve at URL, and checks that the first and the last of them are real descriptors;
+# leaves the archives' names, in that order, in `names`.
+serve_list() {
+    local url=$1 folder=$2 list=$3 i
+    # The suites are numbered in the folder search's order, which is name order.
+    mapfile -t names < <(cd "$folder" && ls | LC_ALL=C sort)
+    : >"$list"
+    for i in "${!names[@]}"; do
+        printf 'url = "%ss/%d/%s"\noutput = "/dev/null"\n' "$url" "$i" "${names[$i]%%.*}.jad" \
+            >>"$list"
+    done
+    local last=$((${#names[@]} - 1))
+    curl -s -f "${url}s/0/${names[0]%%.*}.jad" | grep -q '^MIDlet-Jar-Size: '
+    curl -s -f "${url}s/$last/${names[$last]%%.*}.jad" | grep -q '^MIDlet-Install-Notify: '
+}

@@ -50,17 +50,7 @@ serve_pid=$!
 for _ in $(seq 100); do [ -s "$work/serve.out" ] && break; sleep 0.05; done
 serve_url=$(head -1 "$work/serve.out")
 wait_for "$serve_url"
-# The suites are numbered in the folder search's order, which is name order.
-mapfile -t names < <(cd "$work/served" && ls | LC_ALL=C sort)
-: >"$work/serve.list"
-for i in "${!names[@]}"; do
-    printf 'url = "%ss/%d/%s"\noutput = "/dev/null"\n' "$serve_url" "$i" "${names[$i]%%.*}.jad" \
-        >>"$work/serve.list"
-done
-# Each URL names a real descriptor: the first and the last are checked.
-curl -s -f "${serve_url}s/0/${names[0]%%.*}.jad" | grep -q '^MIDlet-Jar-Size: '
-curl -s -f "${serve_url}s/$((count - 1))/${names[$((count - 1))]%%.*}.jad" |
-    grep -q '^MIDlet-Install-Notify: '
+serve_list "$serve_url" "$work/served" "$work/serve.list"
 
 # nginx as a static server would be set up for this: no access log, files sent with sendfile,
 # connections kept open for the client's next request.
