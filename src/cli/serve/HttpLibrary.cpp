@@ -1,6 +1,6 @@
 #include "cli/serve/HttpLibrary.h"
 
-#include <dlfcn.h>
+#include "cli/serve/LibraryLoading.h"
 
 namespace tarnex::cli {
 namespace {
@@ -13,36 +13,29 @@ struct Loaded {
     std::string why;  // empty when every function was found
 };
 
-template <typename Function>
-void bind(void* library, const char* name, Function& function, Loaded& loaded) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    if (!function && loaded.why.empty()) {
-        loaded.why = std::string(kLibraryName) + ": " + name;
-    }
-}
-
 Loaded load() {
     Loaded loaded;
-    void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* error = ::dlerror();
-        loaded.why = error ? error : kLibraryName;
+    const LoadedLibrary library = loadLibrary(kLibraryName);
+    if (!library.handle) {
+        loaded.why = library.why;
         return loaded;
     }
     HttpLibrary& f = loaded.functions;
-    bind(library, "MHD_start_daemon", f.startDaemon, loaded);
-    bind(library, "MHD_stop_daemon", f.stopDaemon, loaded);
-    bind(library, "MHD_quiesce_daemon", f.quiesceDaemon, loaded);
-    bind(library, "MHD_create_response_from_buffer", f.createResponseFromBuffer, loaded);
-    bind(library, "MHD_create_response_from_fd_at_offset64", f.createResponseFromFdAtOffset64,
-         loaded);
-    bind(library, "MHD_add_response_header", f.addResponseHeader, loaded);
-    bind(library, "MHD_destroy_response", f.destroyResponse, loaded);
-    bind(library, "MHD_queue_response", f.queueResponse, loaded);
-    bind(library, "MHD_lookup_connection_value", f.lookupConnectionValue, loaded);
-    bind(library, "MHD_get_connection_info", f.getConnectionInfo, loaded);
-    bind(library, "MHD_lookup_connection_value_n", f.lookupConnectionValueN, loaded);
-    bind(library, "MHD_get_connection_values", f.getConnectionValues, loaded);
+    const auto bind = [&](const char* symbol, auto& function) {
+        bindSymbol(library, kLibraryName, symbol, function, loaded.why);
+    };
+    bind("MHD_start_daemon", f.startDaemon);
+    bind("MHD_stop_daemon", f.stopDaemon);
+    bind("MHD_quiesce_daemon", f.quiesceDaemon);
+    bind("MHD_create_response_from_buffer", f.createResponseFromBuffer);
+    bind("MHD_create_response_from_fd_at_offset64", f.createResponseFromFdAtOffset64);
+    bind("MHD_add_response_header", f.addResponseHeader);
+    bind("MHD_destroy_response", f.destroyResponse);
+    bind("MHD_queue_response", f.queueResponse);
+    bind("MHD_lookup_connection_value", f.lookupConnectionValue);
+    bind("MHD_get_connection_info", f.getConnectionInfo);
+    bind("MHD_lookup_connection_value_n", f.lookupConnectionValueN);
+    bind("MHD_get_connection_values", f.getConnectionValues);
     return loaded;
 }
 

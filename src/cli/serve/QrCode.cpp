@@ -1,11 +1,11 @@
 #include "cli/serve/QrCode.h"
 
-#include <dlfcn.h>
 #include <qrencode.h>
 
 #include <cerrno>
 #include <memory>
 
+#include "cli/serve/LibraryLoading.h"
 #include "core/text/SystemError.h"
 
 namespace tarnex::cli {
@@ -22,18 +22,13 @@ struct QrLibrary {
 
 QrLibrary load() {
     QrLibrary library;
-    void* handle = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* error = ::dlerror();
-        library.why = error ? error : kLibraryName;
+    const LoadedLibrary loaded = loadLibrary(kLibraryName);
+    if (!loaded.handle) {
+        library.why = loaded.why;
         return library;
     }
-    library.encodeString =
-        reinterpret_cast<decltype(&QRcode_encodeString)>(::dlsym(handle, "QRcode_encodeString"));
-    library.free = reinterpret_cast<decltype(&QRcode_free)>(::dlsym(handle, "QRcode_free"));
-    if (!library.encodeString || !library.free) {
-        library.why = std::string(kLibraryName) + ": QRcode_encodeString";
-    }
+    bindSymbol(loaded, kLibraryName, "QRcode_encodeString", library.encodeString, library.why);
+    bindSymbol(loaded, kLibraryName, "QRcode_free", library.free, library.why);
     return library;
 }
 
