@@ -52,7 +52,7 @@ const char* codeOf(int text) {
             return known.code;
         }
     }
-    assert(!"a warning text without a code");
+    assert(false && "a warning text without a code");
     return "other";
 }
 

@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,6 +27,7 @@
 
 #include "CliRun.h"
 #include "HttpExchange.h"
+#include "PatternMatch.h"
 #include "ProgramRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
@@ -135,15 +135,13 @@ HttpResponse curl(const std::vector<std::string>& arguments) {
 
 // The path of the link to the descriptor whose name is `descriptor` on the page.
 std::string linkTo(const std::string& page, const std::string& descriptor) {
-    std::smatch match;
-    const std::regex link("href=\"(/s/[0-9]+/" + descriptor + ")\"");
-    return std::regex_search(page, match, link) ? match[1].str() : std::string{};
+    const auto match = testing::firstMatch(page, "href=\"(/s/[0-9]+/" + descriptor + ")\"");
+    return match ? (*match)[1] : std::string{};
 }
 
 std::string lineOf(const std::string& descriptor, const std::string& attribute) {
-    std::smatch match;
-    const std::regex line("(^|\n)" + attribute + ": ([^\r\n]*)\r?\n");
-    return std::regex_search(descriptor, match, line) ? match[2].str() : std::string{};
+    const auto match = testing::firstMatch(descriptor, "(^|\n)" + attribute + ": ([^\r\n]*)\r?\n");
+    return match ? (*match)[2] : std::string{};
 }
 
 // A folder of suites as a collector's looks: names of any encoding, one that is no archive,
@@ -341,11 +339,10 @@ TEST_F(ServeTest, descriptorBesideArchive_onlyServerLinesReplaced) {
                   base + "notify\nMIDlet-Description: a long\n  text\nMIDlet-Data-Size: 100\n");
     // a.v2.jar shares the descriptor's name but not the descriptor.
     std::string otherLink;
-    const std::regex links("href=\"(/s/[0-9]+/a\\.jad)\"");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), links);
-         it != std::sregex_iterator(); ++it) {
-        if ((*it)[1] != a) {
-            otherLink = (*it)[1];
+    for (const testing::MatchGroups& link :
+         testing::everyMatch(page, "href=\"(/s/[0-9]+/a\\.jad)\"")) {
+        if (link[1] != a) {
+            otherLink = link[1];
         }
     }
     ASSERT_FALSE(otherLink.empty()) << page;
@@ -1100,18 +1097,18 @@ TEST(ServeIconTest, icons_scaledToAHandsetKeepingTheirShape) {
     Server server({folder});
     const std::string page = curl({server.url()}).body;
     for (const Case& c : cases) {
-        std::smatch match;
-        const std::regex suite("<p><a href=\"(/s/[0-9]+/)" + c.name + "\\.jad\">(<img [^>]*>)? ?" +
-                               c.name + " \\(");
-        ASSERT_TRUE(std::regex_search(page, match, suite)) << c.name << page;
+        // The icon's group either takes part with a whole <img> or stays empty.
+        const auto match =
+            testing::firstMatch(page, "<p><a href=\"(/s/[0-9]+/)" + c.name +
+                                          "\\.jad\">(<img [^>]*>)? ?" + c.name + " \\(");
+        ASSERT_TRUE(match) << c.name << page;
         if (c.shown.empty()) {
-            EXPECT_FALSE(match[2].matched) << c.name;
+            EXPECT_EQ((*match)[2], "") << c.name;
             continue;
         }
-        EXPECT_EQ(match[2].str(),
-                  "<img src=\"" + match[1].str() + "icon\" " + c.shown + " alt=\"\"/>")
+        EXPECT_EQ((*match)[2], "<img src=\"" + (*match)[1] + "icon\" " + c.shown + " alt=\"\"/>")
             << c.name;
-        EXPECT_EQ(curl({server.url() + match[1].str().substr(1) + "icon"}).body, c.png) << c.name;
+        EXPECT_EQ(curl({server.url() + (*match)[1].substr(1) + "icon"}).body, c.png) << c.name;
     }
 }
 
@@ -1134,14 +1131,13 @@ TEST(ServePagesTest, hundredsOfSuites_pageNumbersReachEveryPage) {
     // Following page numbers from the first page, breadth first.
     std::map<int, int> steps = {{1, 0}};
     std::vector<int> queue = {1};
-    const std::regex number("href=\"/\\?page=([0-9]+)\"");
     for (std::size_t next = 0; next < queue.size() && next < 40; ++next) {
         const HttpResponse page = curl({server.url() + "?page=" + std::to_string(queue[next])});
         ASSERT_EQ(page.status, 200) << queue[next];
         EXPECT_LT(page.body.size(), 4096u) << queue[next];
-        for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), number);
-             it != std::sregex_iterator(); ++it) {
-            const int linked = std::stoi((*it)[1]);
+        for (const testing::MatchGroups& number :
+             testing::everyMatch(page.body, "href=\"/\\?page=([0-9]+)\"")) {
+            const int linked = std::stoi(number[1]);
             if (steps.emplace(linked, steps[queue[next]] + 1).second) {
                 queue.push_back(linked);
             }

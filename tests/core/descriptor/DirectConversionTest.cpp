@@ -6,10 +6,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include "CaseName.h"
 #include "ConversionFixture.h"
+#include "PatternMatch.h"
 #include "core/archive/ArchiveFile.h"
 #include "core/archive/JarReader.h"
 #include "core/descriptor/DescriptorFile.h"
@@ -317,7 +317,7 @@ TEST_P(DirectConversionTest, oddArchives_manifestInMemoryAsConverted) {
     if (expected.outcome.status == JobStatus::kDone) {
         EXPECT_EQ(read.result, ManifestInMemory::Result::kRead) << c.what;
         EXPECT_EQ(descriptorHead("fixture.jar", size) + read.manifest,
-                  std::regex_replace(expected.descriptor, std::regex("game\\.jar"), "fixture.jar"))
+                  testing::replaceEveryMatch(expected.descriptor, "game\\.jar", "fixture.jar"))
             << c.what;
     } else {
         EXPECT_NE(read.result, ManifestInMemory::Result::kRead) << c.what;

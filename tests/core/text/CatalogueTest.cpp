@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "PatternMatch.h"
 #include "ProgramRun.h"
 #include "TempHome.h"
 #include "ZipBuilder.h"
@@ -34,22 +34,20 @@ const std::string kSourceDir = TARNEX_SOURCE_DIR;
 // number added there is checked without touching this test.
 std::set<int> numbersTheCodeAsksFor() {
     const std::string header = testing::readFile(kSourceDir + "/src/core/text/TextId.h");
-    const std::regex value(R"(\b(k\w+)\s*=\s*(\d+)\s*,)");
     std::set<int> numbers;
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), value);
-         it != std::sregex_iterator(); ++it) {
-        numbers.insert(std::stoi((*it)[2]));
+    for (const testing::MatchGroups& value :
+         testing::everyMatch(header, R"(\b(k\w+)\s*=\s*(\d+)\s*,)")) {
+        numbers.insert(std::stoi(value[2]));
     }
     return numbers;
 }
 
 // The marks a text's values go into, in order: printf-style ones and {NAME} ones.
 std::vector<std::string> placeholders(const std::string& text) {
-    const std::regex mark(R"(%[-+ #0-9.]*[a-zA-Z%]|\{[A-Z_]+\})");
     std::vector<std::string> marks;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), mark);
-         it != std::sregex_iterator(); ++it) {
-        marks.push_back(it->str());
+    for (const testing::MatchGroups& mark :
+         testing::everyMatch(text, R"(%[-+ #0-9.]*[a-zA-Z%]|\{[A-Z_]+\})")) {
+        marks.push_back(mark[0]);
     }
     return marks;
 }
