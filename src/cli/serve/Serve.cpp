@@ -90,10 +90,10 @@ void printAddress(const std::string& url, bool qr) {
     if (!qr || isLoopbackUrl(url)) {
         return;
     }
-    std::string why;
+    Reason why;
     const std::optional<std::vector<std::string>> lines = qrCodeLines(url, why);
     if (!lines) {
-        writeLine(stderr, formatString(kTextServeCannotShowQr, {url, why}));
+        writeLine(stderr, why.message());
         return;
     }
     for (const std::string& line : *lines) {
@@ -114,9 +114,10 @@ ServerOutput serverOutput() {
                   formatString(kTextCliWarning, {printableText(path), printableText(text)}));
         flushLines();
     };
-    output.failed = [](const std::string& path, const std::string& why) {
+    output.failed = [](const std::string& path, const Reason& why) {
         const std::lock_guard lock(outputLock());
-        writeLine(stderr, formatString(kTextCliReason, {printableText(path), printableText(why)}));
+        writeLine(stderr, formatString(kTextCliReason,
+                                       {printableText(path), printableText(why.message())}));
         flushLines();
     };
     return output;
@@ -200,10 +201,9 @@ int serve(const Options& options) {
     if (publicAddress) {
         server.setPublicAddress(*publicAddress);
     }
-    const std::string asked = address->host();
-    std::string why;
+    Reason why;
     if (!server.start(*address, why)) {
-        writeLine(stderr, formatString(kTextServeCannotListen, {asked, why}));
+        writeLine(stderr, why.message());
         return kExitFailed;
     }
     {

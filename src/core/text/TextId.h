@@ -170,7 +170,7 @@ enum class JobStatus : int {
     kCannotWrite = 303,
 };
 
-// Why a conversion, an extraction or a signing failed. kNone: it did not.
+// Why a conversion, an extraction, a signing or a step of tarnex-cli failed. kNone: it did not.
 enum class ReasonText : int {
     kNone,
     kNotZip = 3001,
@@ -202,6 +202,8 @@ enum class ReasonText : int {
     kArchiveChanged = 3029,
     kDescriptorChanged = 3030,
     kOutsideServedFolders = 3060,
+    // A library that serve loads when it needs it could not be had: the loader's own words.
+    kLibraryUnavailable = 3061,
     kSignReadPassphraseFd = 3040,
     kSignPassphraseVariableUnset = 3041,
     kUpdateUnreadable = 3050,
@@ -221,6 +223,10 @@ enum class ReasonText : int {
     kSignArchiveRead = 3309,
     kSignFailed = 3310,
     kSignManifestHasSignature = 3311,
+    // tarnex-cli's own failures, whole messages for standard error (the same numbers as their
+    // texts above).
+    kServeCannotListen = 3401,
+    kServeCannotShowQr = 3424,
 };
 
 }  // namespace tarnex

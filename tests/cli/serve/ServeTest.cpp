@@ -1268,9 +1268,9 @@ TEST_F(ServeTest, qr_drawsEachReachableAddress) {
 // Drawn lines read back give the encoder's modules, the quiet zone around them light.
 TEST(ServeQrTest, qrCodeLines_matchTheEncoderWithAQuietZone) {
     for (const std::string text : {"http://192.168.1.20:8080/", "http://[fd00::2]:65535/"}) {
-        std::string why;
+        Reason why;
         const auto lines = cli::qrCodeLines(text, why);
-        ASSERT_TRUE(lines) << why;
+        ASSERT_TRUE(lines) << why.message();
         EXPECT_EQ(modulesOf(*lines), expectedModules(text)) << text;
     }
 }
