@@ -50,6 +50,10 @@ int refusal(const std::string& problem) {
     return kExitRefused;
 }
 
+int refusal(const tarnex::Reason& why) {
+    return refusal(why.message());
+}
+
 // Checks signatures through the signing module, loaded by the first signed descriptor met; a
 // module that cannot be loaded leaves the signature unchecked, which is a finding.
 tarnex::SignatureCheck checkSignature(const tarnex::ParsedManifest& descriptor, int archiveFd,
@@ -161,8 +165,9 @@ int run(int argc, char** argv) {
             break;
     }
     RunPaths paths(options);
-    if (const auto problem = paths.openLists()) {
-        return refusal(*problem);
+    tarnex::Reason why;
+    if (!paths.openLists(why)) {
+        return refusal(why);
     }
     if (const auto problem = tarnex::cli::checkPaths(options.paths, !options.pathLists.empty())) {
         return usageFailure(*problem);
@@ -213,7 +218,7 @@ int run(int argc, char** argv) {
     if (paths.problem()) {
         // A list that broke off fails the run as one that could not be read at all.
         tarnex::cli::flushLines();
-        writeLine(stderr, *paths.problem());
+        writeLine(stderr, paths.problem().message());
         status = kExitRefused;
     }
     report.summary(status);

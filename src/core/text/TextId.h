@@ -225,6 +225,7 @@ enum class ReasonText : int {
     kSignManifestHasSignature = 3311,
     // tarnex-cli's own failures, whole messages for standard error (the same numbers as their
     // texts above).
+    kCliPathList = 1015,
     kServeCannotListen = 3401,
     kServeCannotShowQr = 3424,
 };
