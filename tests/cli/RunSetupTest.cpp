@@ -87,18 +87,76 @@ TEST(RunSetupTest, buildOptions_contradictionsAndOneArchiveOutputRefused) {
         Options options;
         options.paths = {archive};
         c.set(options);
-        EXPECT_EQ(cli::checkBuildOptions(options), c.problem) << c.what;
+        EXPECT_EQ(refusalOf([&](Reason& why) { return cli::checkBuildOptions(options, why); }),
+                  c.problem)
+            << c.what;
     }
 }
 
 TEST(RunSetupTest, paths_noneOrAnEmptyOneRefusedUnlessListsMayBeEmpty) {
     const std::string none = loadString(kTextCliNoPath);
     const std::string empty = loadString(kTextCliEmptyPath);
-    EXPECT_EQ(cli::checkPaths({}, false), none);
-    EXPECT_EQ(cli::checkPaths({}, true), std::nullopt);
-    EXPECT_EQ(cli::checkPaths({"a.jar", ""}, false), empty);
-    EXPECT_EQ(cli::checkPaths({""}, true), empty);
-    EXPECT_EQ(cli::checkPaths({"a.jar"}, false), std::nullopt);
+    const auto checkPaths = [](std::vector<std::string> paths, bool fromLists) {
+        return refusalOf([&](Reason& why) { return cli::checkPaths(paths, fromLists, why); });
+    };
+    EXPECT_EQ(checkPaths({}, false), none);
+    EXPECT_EQ(checkPaths({}, true), std::nullopt);
+    EXPECT_EQ(checkPaths({"a.jar", ""}, false), empty);
+    EXPECT_EQ(checkPaths({""}, true), empty);
+    EXPECT_EQ(checkPaths({"a.jar"}, false), std::nullopt);
+}
+
+// A folder for descriptors that cannot be one refuses the run with the folder as given and the
+// system's words; one that can is taken without the "/" at its end, the root as it is.
+TEST(RunSetupTest, outputFolder_refusedWithTheFolderAndTheSystemsWords) {
+    testing::TempHome home;
+    const std::string folder = home.makeFolder("out");
+    const std::string file = home / "file";
+    ASSERT_TRUE(testing::writeFile(file, "x"));
+    const std::string odd = home / "out\nnot";
+    struct Case {
+        std::string given;
+        std::optional<std::string> problem;  // nothing: taken
+        std::string folder;                  // as taken
+    };
+    const auto refused = [](const std::string& given, int error) {
+        return formatString(kTextCliOutputFolder, {printableText(given), systemErrorText(error)});
+    };
+    const std::vector<Case> cases = {
+        {folder + "/", std::nullopt, folder},
+        {"/", std::nullopt, "/"},
+        {home / "missing", refused(home / "missing", ENOENT), ""},
+        {file, refused(file, ENOTDIR), ""},
+        {"", refused("", ENOTDIR), ""},
+        {odd + "\n", refused(odd + "\n", ENOENT), ""},
+    };
+    for (const Case& c : cases) {
+        std::string taken;
+        EXPECT_EQ(
+            refusalOf([&](Reason& why) { return cli::prepareOutputFolder(c.given, taken, why); }),
+            c.problem)
+            << c.given;
+        EXPECT_EQ(taken, c.folder) << c.given;
+    }
+}
+
+// The folder is held without following a link at its end: a link there refuses the run (the
+// system takes it for no folder).
+TEST(RunSetupTest, heldOutputFolder_aLinkOrAMissingFolderRefused) {
+    testing::TempHome home;
+    const std::string folder = home.makeFolder("out");
+    const std::string link = home / "link";
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+    UniqueFd fd;
+    EXPECT_EQ(refusalOf([&](Reason& why) { return cli::holdOutputFolder(folder, fd, why); }),
+              std::nullopt);
+    EXPECT_TRUE(fd);
+    for (const auto& [path, error] : {std::pair{link, ENOTDIR}, std::pair{home / "gone", ENOENT}}) {
+        EXPECT_EQ(refusalOf([&](Reason& why) { return cli::holdOutputFolder(path, fd, why); }),
+                  formatString(kTextCliOutputFolder, {printableText(path), systemErrorText(error)}))
+            << path;
+        EXPECT_FALSE(fd) << path;
+    }
 }
 
 // Every list is opened before any job: one that cannot be read refuses the run with the list's

@@ -225,7 +225,17 @@ enum class ReasonText : int {
     kSignManifestHasSignature = 3311,
     // tarnex-cli's own failures, whole messages for standard error (the same numbers as their
     // texts above).
+    kCliEmptyPath = 1002,
+    kCliNoPath = 1004,
     kCliPathList = 1015,
+    kCliOutputFolder = 1016,
+    kCliCannotSign = 1050,
+    kCliNeedsSign = 1051,
+    kCliSignWithCheck = 1052,
+    kCliTrustWithoutCheck = 1053,
+    kCliTrust = 1054,
+    kCliOutputOneArchive = 1073,
+    kCliOptionsConflict = 1074,
     kServeCannotListen = 3401,
     kServeCannotShowQr = 3424,
 };
