@@ -139,7 +139,7 @@ int runServe(const Options& options) {
             writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));
             return kExitDone;
         case Options::Action::kUsageError:
-            return tarnex::cli::serveUsageFailure(options.problem);
+            return tarnex::cli::serveUsageFailure(options.problem.message());
         case Options::Action::kRun:
             break;
     }

@@ -192,5 +192,45 @@ TEST(RunSetupTest, pathLists_unreadableOneRefusedOthersReadInOrder) {
     EXPECT_FALSE(paths.problem()) << paths.problem().message();
 }
 
+// A usage error is a reason that names the refused option as the user wrote it and, for a value
+// it refuses, the value made printable; a passphrase given by mistake is never put in it.
+TEST(RunSetupTest, usageErrors_nameTheOptionAsWrittenAndNeverAPassphrase) {
+    struct Case {
+        std::vector<std::string> arguments;
+        ReasonText text;
+        std::vector<std::string> details;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus", "a.jar"}, ReasonText::kCliUnknownOption, {"--bogus"}},
+        {{"-j"}, ReasonText::kCliMissingArgument, {"-j"}},
+        {{"--quiet=1"}, ReasonText::kCliUnwantedArgument, {"--quiet"}},
+        {{"--out", "x"}, ReasonText::kCliAmbiguousOption, {"--out"}},
+        {{"--pass", "secret"}, ReasonText::kCliPassphraseArgument, {}},
+        {{"--passphrase=secret"}, ReasonText::kCliPassphraseArgument, {}},
+        {{"--jobs", "0\n"}, ReasonText::kCliBadJobs, {"0\\n"}},
+        {{"--passphrase-fd", "secret"}, ReasonText::kCliBadPassphraseFd, {}},
+        {{"--passphrase-env", "A=secret"}, ReasonText::kCliBadPassphraseEnv, {}},
+        {{"--attribute", "=x"}, ReasonText::kCliBadAttribute, {"=x"}},
+        {{"--attribute", "A=b\nc"}, ReasonText::kCliAttributeLineBreak, {"A"}},
+        {{"--attribute", "MIDlet-Jar-Size=1"}, ReasonText::kCliAttributeOwn, {"MIDlet-Jar-Size"}},
+        {{"--url-prefix", "http://x/\t"}, ReasonText::kCliBadUrlPrefix, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"tarnex-cli"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const Options options = cli::parseOptions(int(arguments.size()), argv.data());
+        const std::string what = c.arguments.front();
+        EXPECT_EQ(options.action, Options::Action::kUsageError) << what;
+        EXPECT_EQ(options.problem.text, c.text) << what;
+        EXPECT_EQ(options.problem.details, c.details) << what;
+        EXPECT_EQ(options.problem.message().find("secret"), std::string::npos) << what;
+    }
+}
+
 }  // namespace
 }  // namespace tarnex
