@@ -37,15 +37,10 @@ using tarnex::cli::writeLine;
 using enum tarnex::cli::ExitStatus;
 
 // A usage error: the problem and where help is, on standard error.
-int usageFailure(const std::string& problem) {
-    writeLine(stderr, problem);
+int usageFailure(const tarnex::Reason& why) {
+    writeLine(stderr, why.message());
     writeLine(stderr, tarnex::loadString(tarnex::kTextCliTryHelp));
     return kExitRefused;
-}
-
-// A usage error found by a check of the options.
-int usageFailure(const tarnex::Reason& why) {
-    return usageFailure(why.message());
 }
 
 // A run refused before any archive is read: why, on standard error.
@@ -139,7 +134,7 @@ int runServe(const Options& options) {
             writeLine(stdout, tarnex::loadString(tarnex::kTextCliVersion));
             return kExitDone;
         case Options::Action::kUsageError:
-            return tarnex::cli::serveUsageFailure(options.problem.message());
+            return tarnex::cli::serveUsageFailure(options.problem);
         case Options::Action::kRun:
             break;
     }

@@ -159,8 +159,8 @@ int finishServing(HttpServer& server, const sigset_t& signals) {
 
 }  // namespace
 
-int serveUsageFailure(const std::string& problem) {
-    writeLine(stderr, problem);
+int serveUsageFailure(const Reason& why) {
+    writeLine(stderr, why.message());
     writeLine(stderr, loadString(kTextServeTryHelp));
     return kExitRefused;
 }
@@ -168,23 +168,22 @@ int serveUsageFailure(const std::string& problem) {
 int serve(const Options& options) {
     std::optional<ListenAddress> address = parseListenAddress(options.listen.value_or(""));
     if (!address || (options.listen && options.listen->empty())) {
-        return serveUsageFailure(
-            formatString(kTextServeBadListen, {printableText(*options.listen)}));
+        return serveUsageFailure({ReasonText::kServeBadListen, {printableText(*options.listen)}});
     }
     std::optional<Authority> publicAddress;
     if (options.publicUrl) {
         publicAddress = parsePublicUrl(*options.publicUrl);
         if (!publicAddress) {
             return serveUsageFailure(
-                formatString(kTextServeBadUrl, {printableText(*options.publicUrl)}));
+                {ReasonText::kServeBadUrl, {printableText(*options.publicUrl)}});
         }
     }
     if (options.paths.empty()) {
-        return serveUsageFailure(loadString(kTextServeNoFolder));
+        return serveUsageFailure({ReasonText::kServeNoFolder, {}});
     }
     for (const std::string& path : options.paths) {
         if (path.empty()) {
-            return serveUsageFailure(loadString(kTextCliEmptyPath));
+            return serveUsageFailure({ReasonText::kCliEmptyPath, {}});
         }
     }
     LiveSuites suites(options.paths, suiteReports());

@@ -248,6 +248,9 @@ enum class ReasonText : int {
     kCliOutputOneArchive = 1073,
     kCliOptionsConflict = 1074,
     kCliBadUrlPrefix = 1075,
+    kServeBadListen = 1083,
+    kServeNoFolder = 1084,
+    kServeBadUrl = 1086,
     kServeCannotListen = 3401,
     kServeCannotShowQr = 3424,
 };
