@@ -10,7 +10,6 @@
 #include "core/descriptor/SignatureAttributes.h"
 #include "core/text/AsciiCase.h"
 #include "core/text/PrintableText.h"
-#include "core/text/StringTable.h"
 
 namespace tarnex::cli {
 namespace {
@@ -35,7 +34,7 @@ void setWorkers(Options& options, const char* value) {
     options.workers = parseWorkerCount(value);
     if (options.workers == 0) {
         options.action = Options::Action::kUsageError;
-        options.problem = formatString(kTextCliBadJobs, {printableText(value)});
+        fail(&options.problem, ReasonText::kCliBadJobs, printableText(value));
     }
 }
 
@@ -48,9 +47,9 @@ void forgetPassphraseSource(Options& options) {
 
 // Neither the value of a passphrase option nor anything else of it is ever put in a message:
 // a passphrase given there by mistake would be shown.
-void refuse(Options& options, int text) {
+void refuse(Options& options, ReasonText text) {
     options.action = Options::Action::kUsageError;
-    options.problem = loadString(text);
+    fail(&options.problem, text);
 }
 
 void setPassphraseFd(Options& options, const char* value) {
@@ -58,7 +57,7 @@ void setPassphraseFd(Options& options, const char* value) {
     int fd = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
     if (error != std::errc{} || end != text.data() + text.size() || fd < 0) {
-        refuse(options, kTextCliBadPassphraseFd);
+        refuse(options, ReasonText::kCliBadPassphraseFd);
         return;
     }
     forgetPassphraseSource(options);
@@ -68,7 +67,7 @@ void setPassphraseFd(Options& options, const char* value) {
 void setPassphraseVariable(Options& options, const char* value) {
     const std::string_view name = value;
     if (name.empty() || name.find('=') != std::string_view::npos) {
-        refuse(options, kTextCliBadPassphraseEnv);
+        refuse(options, ReasonText::kCliBadPassphraseEnv);
         return;
     }
     forgetPassphraseSource(options);
@@ -100,17 +99,17 @@ void addAttribute(Options& options, const char* value) {
     const std::string_view name = given.substr(0, equals);
     if (equals == std::string_view::npos || !isAttributeName(name)) {
         options.action = Options::Action::kUsageError;
-        options.problem = formatString(kTextCliBadAttribute, {printableText(given)});
+        fail(&options.problem, ReasonText::kCliBadAttribute, printableText(given));
         return;
     }
     const std::string_view attributeValue = given.substr(equals + 1);
-    const int refusal = attributeValue.find_first_of("\r\n") != std::string_view::npos
-                            ? kTextCliAttributeLineBreak
-                        : isOwnAttribute(name) ? kTextCliAttributeOwn
-                                               : 0;
-    if (refusal != 0) {
+    const ReasonText refusal = attributeValue.find_first_of("\r\n") != std::string_view::npos
+                                   ? ReasonText::kCliAttributeLineBreak
+                               : isOwnAttribute(name) ? ReasonText::kCliAttributeOwn
+                                                      : ReasonText::kNone;
+    if (refusal != ReasonText::kNone) {
         options.action = Options::Action::kUsageError;
-        options.problem = formatString(refusal, {name});
+        fail(&options.problem, refusal, name);
         return;
     }
     options.attributes.emplace_back(name, attributeValue);
@@ -124,8 +123,7 @@ void setUrlPrefix(Options& options, const char* value) {
             const auto byte = static_cast<unsigned char>(c);
             return byte < 0x20 || byte == 0x7F;
         })) {
-        options.action = Options::Action::kUsageError;
-        options.problem = loadString(kTextCliBadUrlPrefix);
+        refuse(options, ReasonText::kCliBadUrlPrefix);
         return;
     }
     options.urlPrefix = value;
@@ -158,7 +156,7 @@ constexpr OptionRow kOptionRows[] = {
     {"passphrase-fd", required_argument, 0, setPassphraseFd},
     {"passphrase-env", required_argument, 0, setPassphraseVariable},
     {kRefusedSecretOption.data(), required_argument, 0,
-     [](Options& o, const char*) { refuse(o, kTextCliPassphraseArgument); }},
+     [](Options& o, const char*) { refuse(o, ReasonText::kCliPassphraseArgument); }},
     {"trust", required_argument, 0,
      [](Options& o, const char* value) { o.trustedRoots.emplace_back(value); }},
     {"update", no_argument, 0, [](Options& o, const char*) { o.update = true; }},
@@ -238,9 +236,9 @@ bool isAmbiguous(OptionRows rows, std::string_view written) {
     return matches > 1;
 }
 
-// The message for what getopt_long refused. The argument it was reading is the one before
-// `optind`, except inside a bundle of letters, where only the letter (optopt) counts.
-std::string refusal(OptionRows rows, int result, std::span<char*> arguments) {
+// Why getopt_long refused what it read. The argument it was reading is the one before `optind`,
+// except inside a bundle of letters, where only the letter (optopt) counts.
+Reason refusal(OptionRows rows, int result, std::span<char*> arguments) {
     const std::string_view argument = optind > 0 && std::size_t(optind) <= arguments.size()
                                           ? arguments[std::size_t(optind) - 1]
                                           : "";
@@ -252,20 +250,20 @@ std::string refusal(OptionRows rows, int result, std::span<char*> arguments) {
     // among the passphrase options ("--pass"), gets its refusal: the next argument may well be
     // a passphrase, and the user learns where one goes instead.
     if (longForm && written.size() > 2 && kRefusedSecretOption.starts_with(written.substr(2))) {
-        return loadString(kTextCliPassphraseArgument);
+        return {ReasonText::kCliPassphraseArgument, {}};
     }
     // Shown on standard error as the user wrote it, escaped as names are.
     const std::string shown = printableText(written);
     if (result == ':') {
-        return formatString(kTextCliMissingArgument, {shown});
+        return {ReasonText::kCliMissingArgument, {shown}};
     }
     if (optopt != 0 && longForm) {
-        return formatString(kTextCliUnwantedArgument, {shown});
+        return {ReasonText::kCliUnwantedArgument, {shown}};
     }
     if (longForm && isAmbiguous(rows, written)) {
-        return formatString(kTextCliAmbiguousOption, {shown});
+        return {ReasonText::kCliAmbiguousOption, {shown}};
     }
-    return formatString(kTextCliUnknownOption, {shown});
+    return {ReasonText::kCliUnknownOption, {shown}};
 }
 
 // Reads the options of `rows` from `argv` (whose first one names the program or the command)

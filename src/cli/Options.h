@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/Reason.h"
+
 namespace tarnex::cli {
 
 // tarnex-cli's command line as read by getopt_long: GNU's habits (options among the paths,
@@ -42,7 +44,7 @@ struct Options {
     std::optional<std::string> listen;     // serve: ADDR:PORT; none: 127.0.0.1 and a free port
     std::optional<std::string> publicUrl;  // serve: where phones reach it besides its own address
     bool qr = false;                       // serve: each address also as a QR code
-    std::string problem;                   // with kUsageError: what is wrong, as a message
+    Reason problem;                        // with kUsageError: what is wrong
 };
 
 Options parseOptions(int argc, char** argv);

@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "core/files/ReadLoop.h"
+#include "core/text/PrintableText.h"
 #include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 
-bool PathList::open(const std::string& file, bool nullSeparated, std::string& why) {
+bool PathList::open(const std::string& file, bool nullSeparated, Reason& why) {
+    m_file = file;
     m_separator = nullSeparated ? '\0' : '\n';
     if (file == "-") {
         m_fd = STDIN_FILENO;
@@ -27,14 +29,11 @@ bool PathList::open(const std::string& file, bool nullSeparated, std::string& wh
     if (error == 0 && S_ISDIR(info.st_mode)) {
         error = EISDIR;
     }
-    if (error != 0) {
-        why = systemErrorText(error);
-        return false;
-    }
-    return true;
+    return error == 0 ||
+           fail(&why, ReasonText::kCliPathList, printableText(file), systemErrorText(error));
 }
 
-std::optional<std::string> PathList::next(const std::function<void()>& waiting, std::string& why) {
+std::optional<std::string> PathList::next(const std::function<void()>& waiting, Reason& why) {
     while (true) {
         const std::size_t end = m_bytes.find(m_separator, m_start);
         if (end != std::string::npos) {
@@ -58,7 +57,7 @@ std::optional<std::string> PathList::next(const std::function<void()>& waiting, 
     }
 }
 
-bool PathList::readMore(const std::function<void()>& waiting, std::string& why) {
+bool PathList::readMore(const std::function<void()>& waiting, Reason& why) {
     m_bytes.erase(0, m_start);
     m_start = 0;
     // Only a read that would wait (a pipe, a terminal) lets the caller's output out first: a
@@ -70,9 +69,10 @@ bool PathList::readMore(const std::function<void()>& waiting, std::string& why) 
     char block[65536];
     const ssize_t count = readRetrying(m_fd, block, sizeof block);
     if (count < 0) {
-        why = systemErrorText(errno);
+        const int error = errno;
+        return fail(&why, ReasonText::kCliPathList, printableText(m_file), systemErrorText(error));
     }
-    if (count <= 0) {
+    if (count == 0) {
         return false;
     }
     m_bytes.append(block, std::size_t(count));

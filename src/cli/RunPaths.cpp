@@ -1,25 +1,14 @@
 #include "cli/RunPaths.h"
 
-#include "core/text/PrintableText.h"
-#include "core/text/StringTable.h"
-
 namespace tarnex::cli {
-namespace {
 
-std::string listProblem(const std::string& file, const std::string& why) {
-    return formatString(kTextCliPathList, {printableText(file), why});
-}
-
-}  // namespace
-
-std::optional<std::string> RunPaths::openLists() {
+bool RunPaths::openLists(Reason& why) {
     for (const std::string& file : m_options.pathLists) {
-        std::string why;
         if (!m_lists.emplace_back().open(file, m_options.nullSeparated, why)) {
-            return listProblem(file, why);
+            return false;
         }
     }
-    return std::nullopt;
+    return true;
 }
 
 std::optional<std::string> RunPaths::next(const std::function<void()>& waiting) {
@@ -27,12 +16,8 @@ std::optional<std::string> RunPaths::next(const std::function<void()>& waiting) 
         return m_options.paths[m_argument++];
     }
     for (; m_list < m_lists.size() && !m_problem; ++m_list) {
-        std::string why;
-        if (std::optional<std::string> name = m_lists[m_list].next(waiting, why)) {
+        if (std::optional<std::string> name = m_lists[m_list].next(waiting, m_problem)) {
             return name;
-        }
-        if (!why.empty()) {
-            m_problem = listProblem(m_options.pathLists[m_list], why);
         }
     }
     return std::nullopt;

@@ -11,48 +11,50 @@
 #include "cli/SigningModule.h"
 #include "core/files/Paths.h"
 #include "core/text/PrintableText.h"
-#include "core/text/StringTable.h"
 #include "core/text/SystemError.h"
 
 namespace tarnex::cli {
 
-std::optional<std::string> checkPaths(const std::vector<std::string>& paths, bool fromLists) {
+bool checkPaths(const std::vector<std::string>& paths, bool fromLists, Reason& why) {
     if (paths.empty() && !fromLists) {
-        return loadString(kTextCliNoPath);
+        return fail(&why, ReasonText::kCliNoPath);
     }
     for (const std::string& path : paths) {
         // Mostly an unset variable: taking it for the current folder would convert far more
         // than was asked for.
         if (path.empty()) {
-            return loadString(kTextCliEmptyPath);
+            return fail(&why, ReasonText::kCliEmptyPath);
         }
     }
-    return std::nullopt;
+    return true;
 }
 
-std::optional<std::string> prepareOutputFolder(const std::string& given, std::string& folder) {
+bool prepareOutputFolder(const std::string& given, std::string& folder, Reason& why) {
     if (const int error = given.empty() ? ENOTDIR : folderError(given); error != 0) {
-        return formatString(kTextCliOutputFolder, {printableText(given), systemErrorText(error)});
+        return fail(&why, ReasonText::kCliOutputFolder, printableText(given),
+                    systemErrorText(error));
     }
     // The root stays "/": an empty folder would mean no -d at all.
     folder = withoutTrailingSlashes(given);
     if (folder.empty()) {
         folder = given;
     }
-    return std::nullopt;
+    return true;
 }
 
-std::optional<std::string> holdOutputFolder(const std::string& folder, UniqueFd& fd) {
+bool holdOutputFolder(const std::string& folder, UniqueFd& fd, Reason& why) {
     fd.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
-        return formatString(kTextCliOutputFolder, {printableText(folder), systemErrorText(errno)});
+        const int error = errno;
+        return fail(&why, ReasonText::kCliOutputFolder, printableText(folder),
+                    systemErrorText(error));
     }
-    return std::nullopt;
+    return true;
 }
 
-std::optional<std::string> checkBuildOptions(const Options& options) {
-    const auto conflict = [](std::string_view one, std::string_view other) {
-        return formatString(kTextCliOptionsConflict, {one, other});
+bool checkBuildOptions(const Options& options, Reason& why) {
+    const auto conflict = [&why](std::string_view one, std::string_view other) {
+        return fail(&why, ReasonText::kCliOptionsConflict, one, other);
     };
     if (options.check) {
         // --check reads where conversion would write; what conversion adds, it does not judge.
@@ -65,7 +67,7 @@ std::optional<std::string> checkBuildOptions(const Options& options) {
         }
     }
     if (!options.outputFile) {
-        return std::nullopt;
+        return true;
     }
     if (options.outputFolder) {
         return conflict("--output", "--output-dir");
@@ -81,9 +83,9 @@ std::optional<std::string> checkBuildOptions(const Options& options) {
     }
     if (options.paths.size() != 1 || !options.pathLists.empty() ||
         folderError(options.paths.front()) == 0) {
-        return loadString(kTextCliOutputOneArchive);
+        return fail(&why, ReasonText::kCliOutputOneArchive);
     }
-    return std::nullopt;
+    return true;
 }
 
 DescriptorOptions descriptorOptions(const Options& options, std::string folder,
@@ -104,22 +106,19 @@ DescriptorOptions descriptorOptions(const Options& options, std::string folder,
     return descriptors;
 }
 
-std::optional<std::string> prepareTrustedRoots(const Options& options,
-                                               std::unique_ptr<TrustedRootSet>& roots) {
+bool prepareTrustedRoots(const Options& options, std::unique_ptr<TrustedRootSet>& roots,
+                         Reason& why) {
     if (options.trustedRoots.empty()) {
-        return std::nullopt;
+        return true;
     }
     if (!options.check) {
-        return loadString(kTextCliTrustWithoutCheck);
+        return fail(&why, ReasonText::kCliTrustWithoutCheck);
     }
-    Reason why;
-    if (const SigningService* service = signingService(why)) {
-        roots = service->loadTrustedRoots(options.trustedRoots, why);
+    Reason cause;
+    if (const SigningService* service = signingService(cause)) {
+        roots = service->loadTrustedRoots(options.trustedRoots, cause);
     }
-    if (roots) {
-        return std::nullopt;
-    }
-    return formatString(kTextCliTrust, {printableText(why.message())});
+    return roots != nullptr || fail(&why, ReasonText::kCliTrust, printableText(cause.message()));
 }
 
 unsigned defaultWorkers(const Options& options) {

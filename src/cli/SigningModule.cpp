@@ -57,7 +57,7 @@ Loaded load() {
         }
         problem = path + ": " + loadString(kTextCliOtherModule);
     }
-    return {nullptr, {ReasonText::kSigningUnavailable, problem}};
+    return {nullptr, {ReasonText::kSigningUnavailable, {problem}}};
 }
 
 }  // namespace

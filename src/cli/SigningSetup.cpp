@@ -2,28 +2,27 @@
 
 #include "cli/SigningModule.h"
 #include "core/text/PrintableText.h"
-#include "core/text/StringTable.h"
 
 namespace tarnex::cli {
 
 SigningSetup setUpSigning(const Options& options) {
+    SigningSetup setup;
     if (!options.signingKey) {
-        if (options.certificates) {
-            return {{}, formatString(kTextCliNeedsSign, {"--certificate"})};
+        for (const auto& [given, name] :
+             {std::pair{options.certificates.has_value(), "--certificate"},
+              std::pair{options.passphraseFile.has_value(), "--passphrase-file"},
+              std::pair{options.passphraseFd.has_value(), "--passphrase-fd"},
+              std::pair{options.passphraseVariable.has_value(), "--passphrase-env"}}) {
+            if (given) {
+                fail(&setup.problem, ReasonText::kCliNeedsSign, name);
+                break;
+            }
         }
-        if (options.passphraseFile) {
-            return {{}, formatString(kTextCliNeedsSign, {"--passphrase-file"})};
-        }
-        if (options.passphraseFd) {
-            return {{}, formatString(kTextCliNeedsSign, {"--passphrase-fd"})};
-        }
-        if (options.passphraseVariable) {
-            return {{}, formatString(kTextCliNeedsSign, {"--passphrase-env"})};
-        }
-        return {};
+        return setup;
     }
     if (options.check) {
-        return {{}, loadString(kTextCliSignWithCheck)};
+        fail(&setup.problem, ReasonText::kCliSignWithCheck);
+        return setup;
     }
     Reason why;
     const SigningService* service = signingService(why);
@@ -36,9 +35,11 @@ SigningSetup setUpSigning(const Options& options) {
                       why)
                 : LoadedSigner{};
     if (!signer.signer) {
-        return {{}, formatString(kTextCliCannotSign, {printableText(why.message())})};
+        fail(&setup.problem, ReasonText::kCliCannotSign, printableText(why.message()));
+        return setup;
     }
-    return {std::move(signer), {}};
+    setup.signer = std::move(signer);
+    return setup;
 }
 
 }  // namespace tarnex::cli

@@ -4,14 +4,15 @@
 
 #include "cli/Options.h"
 #include "core/descriptor/SigningService.h"
+#include "core/text/Reason.h"
 
 namespace tarnex::cli {
 
-// The signer a run asks for, or why it cannot have one: a message for standard error, with
-// which the run ends (status 2) before any archive is touched.
+// The signer a run asks for, or why it cannot have one: the reason, whose message is the line
+// for standard error with which the run ends (status 2) before any archive is touched.
 struct SigningSetup {
     LoadedSigner signer;  // no signer: the run does not sign
-    std::string problem;
+    Reason problem;
 };
 
 SigningSetup setUpSigning(const Options& options);

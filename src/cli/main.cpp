@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +37,15 @@ using tarnex::cli::writeLine;
 using enum tarnex::cli::ExitStatus;
 
 // A usage error: the problem and where help is, on standard error.
-int usageFailure(const std::string& problem) {
-    writeLine(stderr, problem);
+int usageFailure(const tarnex::Reason& why) {
+    writeLine(stderr, why.message());
     writeLine(stderr, tarnex::loadString(tarnex::kTextCliTryHelp));
     return kExitRefused;
 }
 
 // A run refused before any archive is read: why, on standard error.
-int refusal(const std::string& problem) {
-    writeLine(stderr, problem);
+int refusal(const tarnex::Reason& why) {
+    writeLine(stderr, why.message());
     return kExitRefused;
 }
 
@@ -161,30 +160,27 @@ int run(int argc, char** argv) {
             break;
     }
     RunPaths paths(options);
-    if (const auto problem = paths.openLists()) {
-        return refusal(*problem);
+    tarnex::Reason why;
+    if (!paths.openLists(why)) {
+        return refusal(why);
     }
-    if (const auto problem = tarnex::cli::checkPaths(options.paths, !options.pathLists.empty())) {
-        return usageFailure(*problem);
-    }
-    if (const auto problem = tarnex::cli::checkBuildOptions(options)) {
-        return usageFailure(*problem);
+    if (!tarnex::cli::checkPaths(options.paths, !options.pathLists.empty(), why) ||
+        !tarnex::cli::checkBuildOptions(options, why)) {
+        return usageFailure(why);
     }
     std::string descriptorFolder;
-    if (options.outputFolder) {
-        if (const auto problem =
-                tarnex::cli::prepareOutputFolder(*options.outputFolder, descriptorFolder)) {
-            return refusal(*problem);
-        }
+    if (options.outputFolder &&
+        !tarnex::cli::prepareOutputFolder(*options.outputFolder, descriptorFolder, why)) {
+        return refusal(why);
     }
     // Signing is set up, and every way it can fail found, before any archive is touched.
     const tarnex::cli::SigningSetup signing = tarnex::cli::setUpSigning(options);
-    if (!signing.problem.empty()) {
+    if (signing.problem) {
         return refusal(signing.problem);
     }
     std::unique_ptr<tarnex::TrustedRootSet> roots;
-    if (const auto problem = tarnex::cli::prepareTrustedRoots(options, roots)) {
-        return refusal(*problem);
+    if (!tarnex::cli::prepareTrustedRoots(options, roots, why)) {
+        return refusal(why);
     }
     tarnex::DescriptorOptions descriptors =
         tarnex::cli::descriptorOptions(options, descriptorFolder, signing.signer.signer.get());
@@ -193,8 +189,8 @@ int run(int argc, char** argv) {
     if (!options.check && !descriptors.toStandardOutput &&
         (options.outputFolder || options.outputFile)) {
         held.path = options.outputFolder ? descriptorFolder : tarnex::folderOf(descriptors.file);
-        if (const auto problem = tarnex::cli::holdOutputFolder(held.path, heldFd)) {
-            return refusal(*problem);
+        if (!tarnex::cli::holdOutputFolder(held.path, heldFd, why)) {
+            return refusal(why);
         }
         held.fd = heldFd.get();
         descriptors.heldFolder = &held;
@@ -213,7 +209,7 @@ int run(int argc, char** argv) {
     if (paths.problem()) {
         // A list that broke off fails the run as one that could not be read at all.
         tarnex::cli::flushLines();
-        writeLine(stderr, *paths.problem());
+        writeLine(stderr, paths.problem().message());
         status = kExitRefused;
     }
     report.summary(status);

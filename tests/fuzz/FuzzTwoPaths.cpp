@@ -47,7 +47,7 @@ void Compare(const Result& folder, const Result& direct) {
         folder.outcome.needsAttention != direct.outcome.needsAttention) {
         difference = "outcome";
     } else if (folder.outcome.reason.text != direct.outcome.reason.text ||
-               folder.outcome.reason.detail != direct.outcome.reason.detail) {
+               folder.outcome.reason.details != direct.outcome.reason.details) {
         difference = "reason";
     } else if (folder.outcome.warnings != direct.outcome.warnings) {
         difference = "warnings";

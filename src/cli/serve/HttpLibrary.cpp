@@ -10,7 +10,7 @@ constexpr const char* kLibraryName = "libmicrohttpd.so.12";
 
 struct Loaded {
     HttpLibrary functions;
-    std::string why;  // empty when every function was found
+    Reason why;  // none when every function was found
 };
 
 Loaded load() {
@@ -41,9 +41,9 @@ Loaded load() {
 
 }  // namespace
 
-const HttpLibrary* httpLibrary(std::string& why) {
+const HttpLibrary* httpLibrary(Reason& why) {
     static const Loaded kLoaded = load();
-    if (!kLoaded.why.empty()) {
+    if (kLoaded.why) {
         why = kLoaded.why;
         return nullptr;
     }

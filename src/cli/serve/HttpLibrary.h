@@ -2,7 +2,7 @@
 
 #include <microhttpd.h>
 
-#include <string>
+#include "core/text/Reason.h"
 
 namespace tarnex::cli {
 
@@ -27,6 +27,6 @@ struct HttpLibrary {
 
 // The library, loaded the first time it is asked for and never unloaded; null, with the
 // loader's reason in `why`, when it or one of its functions cannot be had.
-const HttpLibrary* httpLibrary(std::string& why);
+const HttpLibrary* httpLibrary(Reason& why);
 
 }  // namespace tarnex::cli

@@ -59,7 +59,7 @@ using Context = HttpServer::Context;
 
 // libmicrohttpd, which HttpServer::start loads before the server makes any call of it.
 const HttpLibrary& http() {
-    std::string unused;
+    Reason unused;
     return *httpLibrary(unused);
 }
 
@@ -255,7 +255,7 @@ MHD_Result sendDescriptor(MHD_Connection* connection, Context& context, const Se
             context.output.warning(suites.path(suite), descriptor.warning);
         }
         if (descriptor.bytes.empty()) {
-            context.output.failed(suites.path(suite), descriptor.why.message());
+            context.output.failed(suites.path(suite), descriptor.why);
         }
     }
     if (descriptor.bytes.empty()) {
@@ -518,15 +518,16 @@ HttpServer::~HttpServer() {
     stop();
 }
 
-bool HttpServer::start(ListenAddress& address, std::string& why) {
-    if (!httpLibrary(why)) {
-        return false;
+bool HttpServer::start(ListenAddress& address, Reason& why) {
+    const std::string asked = address.host();
+    Reason loading;
+    if (!httpLibrary(loading)) {
+        return fail(&why, ReasonText::kServeCannotListen, asked, loading.message());
     }
     int error = 0;
     UniqueFd socket = listenAt(address, error);
     if (!socket) {
-        why = systemErrorText(error);
-        return false;
+        return fail(&why, ReasonText::kServeCannotListen, asked, systemErrorText(error));
     }
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxThreads);
     const unsigned connections = connectionLimit();
@@ -544,8 +545,8 @@ bool HttpServer::start(ListenAddress& address, std::string& why) {
         MHD_OPTION_NOTIFY_CONNECTION, &connectionEvent, context, MHD_OPTION_UNESCAPE_CALLBACK,
         &unescape, nullptr, MHD_OPTION_END);
     if (!m_daemon) {
-        why = systemErrorText(errno != 0 ? errno : EINVAL);
-        return false;
+        error = errno != 0 ? errno : EINVAL;
+        return fail(&why, ReasonText::kServeCannotListen, asked, systemErrorText(error));
     }
     socket.release();  // the server closes it when it stops
     m_listening = true;

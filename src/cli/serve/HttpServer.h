@@ -21,7 +21,7 @@ struct ServerOutput {
     // refuse, say.
     std::function<void(const std::string& path, const std::string& text)> warning;
     // A suite whose descriptor could not be made (its path, why).
-    std::function<void(const std::string& path, const std::string& why)> failed;
+    std::function<void(const std::string& path, const Reason& why)> failed;
 };
 
 // The served suites over HTTP, on libmicrohttpd's threads: a pool of a few threads, each
@@ -39,9 +39,10 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Listens at `address` and starts serving; false, with the system's reason, when it
-    // cannot. `address` gets the port the system chose when it asked for any.
-    bool start(ListenAddress& address, std::string& why);
+    // Listens at `address` and starts serving; false, with the reason in `why` (the address and
+    // the system's or the loader's words), when it cannot. `address` gets the port the system
+    // chose when it asked for any.
+    bool start(ListenAddress& address, Reason& why);
     // Stops taking connections (a new one is refused) and closes those that wait for a
     // request; the responses on their way go on, each connection closed when its own ends.
     void finish();

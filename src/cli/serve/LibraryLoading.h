@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "core/text/Reason.h"
+
 namespace tarnex::cli {
 
 // A library tarnex-cli serve loads only when it needs it (libmicrohttpd for the server,
 // libqrencode for --qr), so that no other run pays for it: its handle, or why there is none.
 struct LoadedLibrary {
     void* handle = nullptr;
-    std::string why;  // the loader's reason when there is no handle
+    Reason why;  // the loader's own words when there is no handle
 };
 
 inline LoadedLibrary loadLibrary(const char* name) {
@@ -18,7 +20,7 @@ inline LoadedLibrary loadLibrary(const char* name) {
     library.handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!library.handle) {
         const char* error = ::dlerror();
-        library.why = error ? error : name;
+        fail(&library.why, ReasonText::kLibraryUnavailable, error ? error : name);
     }
     return library;
 }
@@ -27,10 +29,10 @@ inline LoadedLibrary loadLibrary(const char* name) {
 // missing is named in `why`.
 template <typename Function>
 void bindSymbol(const LoadedLibrary& library, const char* name, const char* symbol,
-                Function& function, std::string& why) {
+                Function& function, Reason& why) {
     function = reinterpret_cast<Function>(::dlsym(library.handle, symbol));
-    if (!function && why.empty()) {
-        why = std::string(name) + ": " + symbol;
+    if (!function) {
+        fail(&why, ReasonText::kLibraryUnavailable, std::string(name) + ": " + symbol);
     }
 }
 

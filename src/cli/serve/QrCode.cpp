@@ -17,7 +17,7 @@ constexpr const char* kLibraryName = "libqrencode.so.4";
 struct QrLibrary {
     decltype(&QRcode_encodeString) encodeString = nullptr;
     decltype(&QRcode_free) free = nullptr;
-    std::string why;  // empty when both were found
+    Reason why;  // none when both were found
 };
 
 QrLibrary load() {
@@ -39,10 +39,10 @@ constexpr std::string_view kPlain = "\x1B[0m";
 
 }  // namespace
 
-std::optional<std::vector<std::string>> qrCodeLines(std::string_view text, std::string& why) {
+std::optional<std::vector<std::string>> qrCodeLines(std::string_view text, Reason& why) {
     static const QrLibrary kLibrary = load();
-    if (!kLibrary.why.empty()) {
-        why = kLibrary.why;
+    if (kLibrary.why) {
+        fail(&why, ReasonText::kServeCannotShowQr, text, kLibrary.why.message());
         return std::nullopt;
     }
     // Medium error correction: a code a phone reads off a screen at an angle, still small.
@@ -51,7 +51,8 @@ std::optional<std::vector<std::string>> qrCodeLines(std::string_view text, std::
     const std::unique_ptr<QRcode, decltype(kLibrary.free)> code(
         kLibrary.encodeString(owned.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), kLibrary.free);
     if (!code) {
-        why = systemErrorText(errno != 0 ? errno : EINVAL);
+        const int error = errno != 0 ? errno : EINVAL;
+        fail(&why, ReasonText::kServeCannotShowQr, text, systemErrorText(error));
         return std::nullopt;
     }
     const int width = code->width;

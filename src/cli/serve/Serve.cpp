@@ -90,10 +90,10 @@ void printAddress(const std::string& url, bool qr) {
     if (!qr || isLoopbackUrl(url)) {
         return;
     }
-    std::string why;
+    Reason why;
     const std::optional<std::vector<std::string>> lines = qrCodeLines(url, why);
     if (!lines) {
-        writeLine(stderr, formatString(kTextServeCannotShowQr, {url, why}));
+        writeLine(stderr, why.message());
         return;
     }
     for (const std::string& line : *lines) {
@@ -114,9 +114,10 @@ ServerOutput serverOutput() {
                   formatString(kTextCliWarning, {printableText(path), printableText(text)}));
         flushLines();
     };
-    output.failed = [](const std::string& path, const std::string& why) {
+    output.failed = [](const std::string& path, const Reason& why) {
         const std::lock_guard lock(outputLock());
-        writeLine(stderr, formatString(kTextCliReason, {printableText(path), printableText(why)}));
+        writeLine(stderr, formatString(kTextCliReason,
+                                       {printableText(path), printableText(why.message())}));
         flushLines();
     };
     return output;
@@ -158,8 +159,8 @@ int finishServing(HttpServer& server, const sigset_t& signals) {
 
 }  // namespace
 
-int serveUsageFailure(const std::string& problem) {
-    writeLine(stderr, problem);
+int serveUsageFailure(const Reason& why) {
+    writeLine(stderr, why.message());
     writeLine(stderr, loadString(kTextServeTryHelp));
     return kExitRefused;
 }
@@ -167,23 +168,22 @@ int serveUsageFailure(const std::string& problem) {
 int serve(const Options& options) {
     std::optional<ListenAddress> address = parseListenAddress(options.listen.value_or(""));
     if (!address || (options.listen && options.listen->empty())) {
-        return serveUsageFailure(
-            formatString(kTextServeBadListen, {printableText(*options.listen)}));
+        return serveUsageFailure({ReasonText::kServeBadListen, {printableText(*options.listen)}});
     }
     std::optional<Authority> publicAddress;
     if (options.publicUrl) {
         publicAddress = parsePublicUrl(*options.publicUrl);
         if (!publicAddress) {
             return serveUsageFailure(
-                formatString(kTextServeBadUrl, {printableText(*options.publicUrl)}));
+                {ReasonText::kServeBadUrl, {printableText(*options.publicUrl)}});
         }
     }
     if (options.paths.empty()) {
-        return serveUsageFailure(loadString(kTextServeNoFolder));
+        return serveUsageFailure({ReasonText::kServeNoFolder, {}});
     }
     for (const std::string& path : options.paths) {
         if (path.empty()) {
-            return serveUsageFailure(loadString(kTextCliEmptyPath));
+            return serveUsageFailure({ReasonText::kCliEmptyPath, {}});
         }
     }
     LiveSuites suites(options.paths, suiteReports());
@@ -200,10 +200,9 @@ int serve(const Options& options) {
     if (publicAddress) {
         server.setPublicAddress(*publicAddress);
     }
-    const std::string asked = address->host();
-    std::string why;
+    Reason why;
     if (!server.start(*address, why)) {
-        writeLine(stderr, formatString(kTextServeCannotListen, {asked, why}));
+        writeLine(stderr, why.message());
         return kExitFailed;
     }
     {

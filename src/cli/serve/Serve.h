@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Options.h"
+#include "core/text/Reason.h"
 
 namespace tarnex::cli {
 
@@ -10,6 +11,6 @@ namespace tarnex::cli {
 int serve(const Options& options);
 
 // A usage error of serve: the problem and where serve's help is, on standard error; exit status 2.
-int serveUsageFailure(const std::string& problem);
+int serveUsageFailure(const Reason& why);
 
 }  // namespace tarnex::cli

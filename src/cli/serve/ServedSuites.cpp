@@ -75,7 +75,7 @@ ServedSuites ServedSuites::find(const std::vector<std::string>& paths, const Rep
             const std::string path = joinPath(item.jobPath.folder, item.jobPath.name);
             struct stat info {};
             if (::stat(path.c_str(), &info) != 0) {
-                reports.leftOut(path, {ReasonText::kCannotOpen, systemErrorText(errno)});
+                reports.leftOut(path, {ReasonText::kCannotOpen, {systemErrorText(errno)}});
                 return;
             }
             if (!S_ISREG(info.st_mode)) {

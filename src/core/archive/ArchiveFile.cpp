@@ -221,7 +221,7 @@ UniqueFd openArchiveFile(const std::string& path, std::uint64_t& size, Reason& w
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) {
-        why = {ReasonText::kCannotOpen, systemErrorText(errno)};
+        why = {ReasonText::kCannotOpen, {systemErrorText(errno)}};
         return UniqueFd{};
     }
     if (!S_ISREG(info.st_mode)) {

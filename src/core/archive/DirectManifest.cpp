@@ -132,7 +132,7 @@ public:
 
     bool visit(const CentralRecord& record) override {
         if (isSet(m_stopRequested)) {
-            return fail(ReasonText::kStopped, {});
+            return fail(ReasonText::kStopped);
         }
         // Turning "\" into "/" cannot make or break the manifest's file name: most names are
         // passed over without a copy.
@@ -151,7 +151,7 @@ public:
             return stop(DirectManifest::Result::kUnsure);
         }
         if (record.uncompressedSize > m_bytesLeft) {
-            return fail(ReasonText::kOverLimits, {});
+            return fail(ReasonText::kOverLimits);
         }
         m_bytesLeft -= record.uncompressedSize;
         return readEntry(record, name);
@@ -164,8 +164,9 @@ private:
         m_result.result = result;
         return false;
     }
-    bool fail(ReasonText reason, std::string detail) {
-        m_result.why = {reason, std::move(detail)};
+    template <typename... Details>
+    bool fail(ReasonText reason, Details&&... details) {
+        m_result.why = {reason, {std::string(std::forward<Details>(details))...}};
         return stop(DirectManifest::Result::kFailed);
     }
 
@@ -246,7 +247,7 @@ Reason noManifestReason(std::uint64_t bytesBefore) {
     if (bytesBefore == 0) {
         return {ReasonText::kNoManifest, {}};
     }
-    return {ReasonText::kNoManifestAfterBytes, std::to_string(bytesBefore)};
+    return {ReasonText::kNoManifestAfterBytes, {std::to_string(bytesBefore)}};
 }
 
 std::uint64_t bytesBeforeZipData(int fd, std::uint64_t size) {

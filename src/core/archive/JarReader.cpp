@@ -46,7 +46,10 @@ bool JarReader::open(const char* path, Reason* why) {
     UniqueFd file = openArchiveFile(path ? path : "", size, opening);
     if (!file) {
         close();
-        return fail(why, opening.text, std::move(opening.detail));
+        if (why && !*why) {
+            *why = std::move(opening);
+        }
+        return false;
     }
     return open(path, std::move(file), why);
 }

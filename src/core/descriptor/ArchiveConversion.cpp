@@ -33,8 +33,12 @@ Outcome doneOutcome() {
     return {JobStatus::kDone, false, {}, {}};
 }
 
-Outcome failed(JobStatus status, bool needsAttention, ReasonText reason, std::string detail = {}) {
-    return {status, needsAttention, Reason{reason, std::move(detail)}, {}};
+template <typename... Details>
+Outcome failed(JobStatus status, bool needsAttention, ReasonText reason, Details&&... details) {
+    return {status,
+            needsAttention,
+            Reason{reason, {std::string(std::forward<Details>(details))...}},
+            {}};
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing

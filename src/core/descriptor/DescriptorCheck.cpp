@@ -145,7 +145,7 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
     if (descriptorRead.failure == PlainFileRead::Failure::kNotPlainFile &&
         descriptorRead.error == ELOOP) {
         result.verdict = DescriptorCheck::Verdict::kCannotOpen;
-        result.reason = {ReasonText::kCheckLink, result.descriptorPath};
+        result.reason = {ReasonText::kCheckLink, {result.descriptorPath}};
         return result;
     }
     if (descriptorRead.failure == PlainFileRead::Failure::kMissing) {
@@ -157,7 +157,7 @@ DescriptorCheck checkDescriptor(const std::string& name, const std::string& fold
         // A descriptor that is there but cannot be read is not missing: say what stops it.
         result.verdict = DescriptorCheck::Verdict::kCannotOpen;
         result.reason = {ReasonText::kCannotOpen,
-                         result.descriptorPath + ": " + descriptorRead.errorText()};
+                         {result.descriptorPath + ": " + descriptorRead.errorText()}};
         return result;
     }
     const std::string& descriptorBytes = descriptorRead.bytes;

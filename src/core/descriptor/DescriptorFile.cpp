@@ -49,7 +49,7 @@ ManifestBeforeLines manifestBeforeAddedLines(std::string_view manifest) {
 constexpr int kDescriptorReadAttempts = 3;
 
 Outcome notWritten(bool needsAttention, ReasonText reason, std::string detail) {
-    return {JobStatus::kCannotWrite, needsAttention, Reason{reason, std::move(detail)}, {}};
+    return {JobStatus::kCannotWrite, needsAttention, Reason{reason, {std::move(detail)}}, {}};
 }
 
 // Whether the descriptor's path names the archive's own file (same device and inode).
@@ -128,19 +128,19 @@ OwnLines ownLines(const std::string& descriptorPath, const ParsedManifest& manif
                                                  kMaxDescriptorBytes + 1, false)
                                : readPlainFile(descriptorPath, kMaxDescriptorBytes + 1, false);
         if (read.failure == PlainFileRead::Failure::kNotPlainFile && read.error == ELOOP) {
-            own.why = {ReasonText::kUpdateLink, descriptorPath};
+            own.why = {ReasonText::kUpdateLink, {descriptorPath}};
             return own;
         }
         if (read.failure == PlainFileRead::Failure::kNotPlainFile) {
-            own.why = {ReasonText::kDescriptorNotPlainFile, descriptorPath};
+            own.why = {ReasonText::kDescriptorNotPlainFile, {descriptorPath}};
             return own;
         }
         if (read.failure == PlainFileRead::Failure::kUnreadable) {
-            own.why = {ReasonText::kUpdateUnreadable, descriptorPath + ": " + read.errorText()};
+            own.why = {ReasonText::kUpdateUnreadable, {descriptorPath + ": " + read.errorText()}};
             return own;
         }
         if (read.bytes.size() > kMaxDescriptorBytes) {
-            own.why = {ReasonText::kUpdateTooLarge, descriptorPath};
+            own.why = {ReasonText::kUpdateTooLarge, {descriptorPath}};
             return own;
         }
         own.asRead = StillAsRead{read.version};

@@ -91,7 +91,7 @@ Reason DescriptorLedger::refusal(const std::string& archivePath,
         // and then app.1.1.jar wants app.jad to describe the archive that is there.
         if (sameDescriptor && !(archive && isSameArchive(writer, *archive, archivePath)) &&
             stillThere(writer.archivePath)) {
-            return {ReasonText::kDescriptorTaken, writer.archivePath};
+            return {ReasonText::kDescriptorTaken, {writer.archivePath}};
         }
     }
     return {};

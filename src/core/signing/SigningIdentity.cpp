@@ -20,9 +20,10 @@
 namespace tarnex {
 namespace {
 
-bool refuse(Reason& why, ReasonText text, std::string detail = {}) {
+template <typename... Details>
+bool refuse(Reason& why, ReasonText text, Details&&... details) {
     ERR_clear_error();
-    why = {text, std::move(detail)};
+    why = {text, {std::string(std::forward<Details>(details))...}};
     return false;
 }
 

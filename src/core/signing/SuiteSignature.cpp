@@ -71,7 +71,7 @@ std::optional<std::string> signArchive(int archiveFd, std::uint64_t size, EVP_PK
                                        Reason& why) {
     DigestContextHandle context(EVP_MD_CTX_new());
     if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, key) != 1) {
-        why = {ReasonText::kSignFailed, takeOpenSslError()};
+        why = {ReasonText::kSignFailed, {takeOpenSslError()}};
         return std::nullopt;
     }
     std::optional<std::string> failure =
@@ -79,18 +79,18 @@ std::optional<std::string> signArchive(int archiveFd, std::uint64_t size, EVP_PK
             return EVP_DigestSignUpdate(context.get(), data, n) == 1;
         });
     if (failure) {
-        why = {ReasonText::kSignArchiveRead, std::move(*failure)};
+        why = {ReasonText::kSignArchiveRead, {std::move(*failure)}};
         return std::nullopt;
     }
     std::size_t length = 0;
     if (EVP_DigestSignFinal(context.get(), nullptr, &length) != 1) {
-        why = {ReasonText::kSignFailed, takeOpenSslError()};
+        why = {ReasonText::kSignFailed, {takeOpenSslError()}};
         return std::nullopt;
     }
     std::string signature(length, '\0');
     if (EVP_DigestSignFinal(context.get(), reinterpret_cast<unsigned char*>(signature.data()),
                             &length) != 1) {
-        why = {ReasonText::kSignFailed, takeOpenSslError()};
+        why = {ReasonText::kSignFailed, {takeOpenSslError()}};
         return std::nullopt;
     }
     signature.resize(length);

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxRootFileBytes = 16u * 1024 * 1024;
 
 bool refuse(Reason& why, ReasonText text, std::string detail) {
     ERR_clear_error();
-    why = {text, std::move(detail)};
+    why = {text, {std::move(detail)}};
     return false;
 }
 

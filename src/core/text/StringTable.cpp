@@ -59,7 +59,7 @@ std::string loadString(int id, Language language) {
     return text;
 }
 
-std::string formatString(int id, std::initializer_list<std::string_view> values) {
+std::string formatString(int id, std::span<const std::string_view> values) {
     std::string text = loadString(id);
     std::size_t from = 0;
     for (const std::string_view value : values) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,10 @@ inline std::string loadString(ReasonText text) {
 
 // The text of that number with each "%s" or "%d" replaced by the next of `values`, in order
 // (a number is given as its decimal text).
-std::string formatString(int id, std::initializer_list<std::string_view> values);
+std::string formatString(int id, std::span<const std::string_view> values);
+inline std::string formatString(int id, std::initializer_list<std::string_view> values) {
+    return formatString(id, std::span(values.begin(), values.size()));
+}
 inline std::string formatString(ReasonText text, std::initializer_list<std::string_view> values) {
     return formatString(int(text), values);
 }

@@ -170,7 +170,7 @@ enum class JobStatus : int {
     kCannotWrite = 303,
 };
 
-// Why a conversion, an extraction or a signing failed. kNone: it did not.
+// Why a conversion, an extraction, a signing or a step of tarnex-cli failed. kNone: it did not.
 enum class ReasonText : int {
     kNone,
     kNotZip = 3001,
@@ -202,6 +202,8 @@ enum class ReasonText : int {
     kArchiveChanged = 3029,
     kDescriptorChanged = 3030,
     kOutsideServedFolders = 3060,
+    // A library that serve loads when it needs it could not be had: the loader's own words.
+    kLibraryUnavailable = 3061,
     kSignReadPassphraseFd = 3040,
     kSignPassphraseVariableUnset = 3041,
     kUpdateUnreadable = 3050,
@@ -221,6 +223,36 @@ enum class ReasonText : int {
     kSignArchiveRead = 3309,
     kSignFailed = 3310,
     kSignManifestHasSignature = 3311,
+    // tarnex-cli's own failures, whole messages for standard error (the same numbers as their
+    // texts above).
+    kCliEmptyPath = 1002,
+    kCliUnknownOption = 1003,
+    kCliNoPath = 1004,
+    kCliMissingArgument = 1011,
+    kCliUnwantedArgument = 1012,
+    kCliAmbiguousOption = 1013,
+    kCliPathList = 1015,
+    kCliOutputFolder = 1016,
+    kCliBadJobs = 1017,
+    kCliCannotSign = 1050,
+    kCliNeedsSign = 1051,
+    kCliSignWithCheck = 1052,
+    kCliTrustWithoutCheck = 1053,
+    kCliTrust = 1054,
+    kCliPassphraseArgument = 1060,
+    kCliBadPassphraseFd = 1061,
+    kCliBadPassphraseEnv = 1062,
+    kCliBadAttribute = 1070,
+    kCliAttributeLineBreak = 1071,
+    kCliAttributeOwn = 1072,
+    kCliOutputOneArchive = 1073,
+    kCliOptionsConflict = 1074,
+    kCliBadUrlPrefix = 1075,
+    kServeBadListen = 1083,
+    kServeNoFolder = 1084,
+    kServeBadUrl = 1086,
+    kServeCannotListen = 3401,
+    kServeCannotShowQr = 3424,
 };
 
 }  // namespace tarnex

@@ -642,6 +642,20 @@ TEST_F(ServeTest, endSignals_endItCleanly) {
     }
 }
 
+// A server whose HTTP library cannot be loaded ends at once, with the loader's own words where the
+// system's would be.
+TEST_F(ServeTest, httpLibraryUnloadable_cannotListenWithTheLoadersWords) {
+    const std::string libraries = suites.home.makeFolder("libraries");
+    ASSERT_TRUE(testing::writeFile(libraries + "/libmicrohttpd.so.12", "not a library"));
+    const testing::CliRun run =
+        testing::runCli(suites.home.path(), "serve --listen 127.0.0.1:8080 " + suites.game,
+                        "export LD_LIBRARY_PATH=" + libraries);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "tarnex-cli: cannot listen on 127.0.0.1:8080: " + libraries +
+                           "/libmicrohttpd.so.12: file too short\n");
+    EXPECT_EQ(run.out, "");
+}
+
 // The address asked for is where it listens and what it prints; a port taken, a folder without
 // suites and usage errors end it at once with a word on standard error.
 TEST_F(ServeTest, listenAddressAndFailures) {
@@ -1264,9 +1278,9 @@ TEST_F(ServeTest, qr_drawsEachReachableAddress) {
 // Drawn lines read back give the encoder's modules, the quiet zone around them light.
 TEST(ServeQrTest, qrCodeLines_matchTheEncoderWithAQuietZone) {
     for (const std::string text : {"http://192.168.1.20:8080/", "http://[fd00::2]:65535/"}) {
-        std::string why;
+        Reason why;
         const auto lines = cli::qrCodeLines(text, why);
-        ASSERT_TRUE(lines) << why;
+        ASSERT_TRUE(lines) << why.message();
         EXPECT_EQ(modulesOf(*lines), expectedModules(text)) << text;
     }
 }

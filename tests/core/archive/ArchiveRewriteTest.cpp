@@ -99,7 +99,7 @@ TEST_P(ArchiveRewriteTest, rewriteWhileRead_oneVersionOrNoDescriptor) {
         return;
     }
     // Read again after the rewrite: everything describes the version now in place.
-    ASSERT_EQ(outcome.status, JobStatus::kDone) << outcome.reason.detail;
+    ASSERT_EQ(outcome.status, JobStatus::kDone) << outcome.reason.message();
     EXPECT_EQ(openings, 2);
     const std::string written = readFile(descriptor);
     EXPECT_NE(written.find("MIDlet-Jar-Size: " + std::to_string(version2.size()) + "\r\n"),

@@ -168,7 +168,7 @@ TEST_F(JarReaderTest, open_saysWhyItFailed) {
     ExtractionReport report;
     EXPECT_FALSE(extractJarManifest(m_home / "missing.jar", m_target, {}, &report));
     EXPECT_EQ(report.why.text, ReasonText::kCannotOpen);
-    EXPECT_EQ(report.why.detail, "文件或目录不存在");
+    EXPECT_EQ(report.why.details, std::vector<std::string>{"文件或目录不存在"});
 }
 
 // A status is never taken for a reason, nor a number for either.

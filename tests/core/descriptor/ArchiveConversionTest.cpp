@@ -406,7 +406,8 @@ TEST_F(ArchiveConversionTest, descriptorTheSystemWouldNotWrite_needsAttentionAnd
                 EXPECT_EQ(outcome, kNotWritten) << what;
                 EXPECT_EQ(outcome.reason.text, c.reason)
                     << what << ": " << outcome.reason.message();
-                EXPECT_EQ(outcome.reason.detail, c.detail == "<jad>" ? descriptor : c.detail)
+                EXPECT_EQ(outcome.reason.details,
+                          std::vector{c.detail == "<jad>" ? descriptor : c.detail})
                     << what;
                 if (!c.folderInTheWay) {
                     EXPECT_EQ(readFile(descriptor), "previous descriptor") << what;

@@ -143,7 +143,7 @@ TEST_F(DescriptorCheckTest, descriptorLink_refusedNotFollowed) {
     const DescriptorCheck linked = checkDescriptor("game.jar", jars);
     EXPECT_EQ(linked.verdict, DescriptorCheck::Verdict::kCannotOpen);
     EXPECT_EQ(linked.reason.text, ReasonText::kCheckLink);
-    EXPECT_EQ(linked.reason.detail, jars + "/game.jad");
+    EXPECT_EQ(linked.reason.details, std::vector{jars + "/game.jad"});
     EXPECT_TRUE(linked.findings.empty());
 }
 

@@ -243,7 +243,7 @@ TEST_F(DescriptorSafetyTest, failuresNameTheirOwnError) {
     const Outcome folder = convert("game.jar");
     EXPECT_EQ(folder.status, JobStatus::kCannotWrite);
     EXPECT_EQ(folder.reason.text, ReasonText::kDescriptorNotPlainFile);
-    EXPECT_EQ(folder.reason.detail, jars + "/game.jad");
+    EXPECT_EQ(folder.reason.details, std::vector{jars + "/game.jad"});
     fs::remove(jars + "/game.jad");
 
     // A link to a folder is replaced by the descriptor; the folder is left as it was.

@@ -46,10 +46,11 @@ Conversion convertCopy(const std::string& archive, bool directly) {
     Conversion result;
     result.outcome = directly ? place.convertDirectly("game.jar") : place.convert("game.jar");
     // Each conversion has a home of its own: a path in a reason is compared without it.
-    std::string& detail = result.outcome.reason.detail;
     const std::string& home = place.home.path();
-    if (const auto at = detail.find(home); at != std::string::npos) {
-        detail.replace(at, home.size(), "HOME");
+    for (std::string& detail : result.outcome.reason.details) {
+        if (const auto at = detail.find(home); at != std::string::npos) {
+            detail.replace(at, home.size(), "HOME");
+        }
     }
     result.warnings = result.outcome.warnings;
     result.descriptor =
@@ -290,7 +291,7 @@ TEST_P(DirectConversionTest, oddArchives_sameResultAsThroughTheExtractionFolder)
     EXPECT_EQ(got.outcome.status, expected.outcome.status) << c.what;
     EXPECT_EQ(got.outcome.needsAttention, expected.outcome.needsAttention) << c.what;
     EXPECT_EQ(got.outcome.reason.text, expected.outcome.reason.text) << c.what;
-    EXPECT_EQ(got.outcome.reason.detail, expected.outcome.reason.detail) << c.what;
+    EXPECT_EQ(got.outcome.reason.details, expected.outcome.reason.details) << c.what;
     EXPECT_EQ(got.warnings, expected.warnings) << c.what;
     EXPECT_EQ(got.descriptor, expected.descriptor) << c.what;
     EXPECT_EQ(got.extractionFolderUsed, !c.direct) << c.what;

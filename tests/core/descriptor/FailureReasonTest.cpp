@@ -110,7 +110,10 @@ TEST_P(FailureReasonTest, failuresSayWhatHappened_onBothPaths) {
             << what;
         EXPECT_TRUE(outcome.needsAttention) << what;
         EXPECT_EQ(outcome.reason.text, c.reason) << what << ": " << outcome.reason.message();
-        EXPECT_EQ(outcome.reason.detail, detail) << what;
+        // A reason without a detail carries none.
+        EXPECT_EQ(outcome.reason.details,
+                  detail.empty() ? std::vector<std::string>{} : std::vector{detail})
+            << what;
         if (c.detail != "<jad>") {
             EXPECT_FALSE(fs::exists(descriptor)) << what;
         }

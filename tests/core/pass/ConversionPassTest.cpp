@@ -124,7 +124,7 @@ TEST_F(ConversionPassTest, twoArchivesOneDescriptor_laterOneRefusedInThePassOnly
     EXPECT_EQ(statuses(table),
               (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar, JobStatus::kDone}));
     EXPECT_EQ(table.rows()[1].reason.text, ReasonText::kDescriptorTaken);
-    EXPECT_EQ(table.rows()[1].reason.detail, first);
+    EXPECT_EQ(table.rows()[1].reason.details, std::vector{first});
     EXPECT_NE(testing::readFile(m_home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
               std::string::npos);
 
@@ -162,7 +162,7 @@ TEST_F(ConversionPassTest, descriptorsReplacedByOthers_knownByWhereTheyAre) {
     EXPECT_TRUE(runConversionPass(table, m_stop).needsAttention);
     EXPECT_EQ(statuses(table), (std::vector<JobStatus>{JobStatus::kDone, JobStatus::kInvalidJar,
                                                        JobStatus::kDone, JobStatus::kDone}));
-    EXPECT_EQ(table.rows()[1].reason.detail, first);
+    EXPECT_EQ(table.rows()[1].reason.details, std::vector{first});
     EXPECT_NE(testing::readFile(m_home / "a.jad").find("MIDlet-Jar-URL: a.v1.jar\r\n"),
               std::string::npos);
     EXPECT_NE(testing::readFile(m_home / "c.jad").find("MIDlet-Jar-URL: c.jar\r\n"),
