@@ -152,7 +152,9 @@ TEST(RunSetupTest, heldOutputFolder_aLinkOrAMissingFolderRefused) {
               std::nullopt);
     EXPECT_TRUE(fd);
     for (const auto& [path, error] : {std::pair{link, ENOTDIR}, std::pair{home / "gone", ENOENT}}) {
-        EXPECT_EQ(refusalOf([&](Reason& why) { return cli::holdOutputFolder(path, fd, why); }),
+        // A lambda may not capture a structured binding before clang 16.
+        const std::string& held = path;
+        EXPECT_EQ(refusalOf([&](Reason& why) { return cli::holdOutputFolder(held, fd, why); }),
                   formatString(kTextCliOutputFolder, {printableText(path), systemErrorText(error)}))
             << path;
         EXPECT_FALSE(fd) << path;
