@@ -166,7 +166,7 @@ private:
     }
     template <typename... Details>
     bool fail(ReasonText reason, Details&&... details) {
-        m_result.why = {reason, {std::string(std::forward<Details>(details))...}};
+        m_result.why = makeReason(reason, std::forward<Details>(details)...);
         return stop(DirectManifest::Result::kFailed);
     }
 

@@ -46,10 +46,7 @@ bool JarReader::open(const char* path, Reason* why) {
     UniqueFd file = openArchiveFile(path ? path : "", size, opening);
     if (!file) {
         close();
-        if (why && !*why) {
-            *why = std::move(opening);
-        }
-        return false;
+        return fail(why, std::move(opening));
     }
     return open(path, std::move(file), why);
 }

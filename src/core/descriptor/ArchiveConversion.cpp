@@ -35,10 +35,7 @@ Outcome doneOutcome() {
 
 template <typename... Details>
 Outcome failed(JobStatus status, bool needsAttention, ReasonText reason, Details&&... details) {
-    return {status,
-            needsAttention,
-            Reason{reason, {std::string(std::forward<Details>(details))...}},
-            {}};
+    return {status, needsAttention, makeReason(reason, std::forward<Details>(details)...), {}};
 }
 
 // Reads the manifest in the extraction folder into the buffer and gives its length; a missing

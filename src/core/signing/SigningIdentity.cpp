@@ -23,7 +23,7 @@ namespace {
 template <typename... Details>
 bool refuse(Reason& why, ReasonText text, Details&&... details) {
     ERR_clear_error();
-    why = {text, {std::string(std::forward<Details>(details))...}};
+    why = makeReason(text, std::forward<Details>(details)...);
     return false;
 }
 

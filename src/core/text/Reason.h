@@ -20,14 +20,23 @@ struct Reason {
     std::string message() const;
 };
 
-// Sets `*why`, when given and not yet set, and gives false: the usual way to fail with a reason.
-// `details` fill the text's "%s" in order.
+// A reason whose `details` fill the text's "%s" in order.
 template <typename... Details>
-bool fail(Reason* why, ReasonText text, Details&&... details) {
+Reason makeReason(ReasonText text, Details&&... details) {
+    return Reason{text, {std::string(std::forward<Details>(details))...}};
+}
+
+// Sets `*why`, when given and not yet set, and gives false: the usual way to fail with a reason.
+inline bool fail(Reason* why, Reason reason) {
     if (why && !*why) {
-        *why = Reason{text, {std::string(std::forward<Details>(details))...}};
+        *why = std::move(reason);
     }
     return false;
+}
+
+template <typename... Details>
+bool fail(Reason* why, ReasonText text, Details&&... details) {
+    return fail(why, makeReason(text, std::forward<Details>(details)...));
 }
 
 }  // namespace tarnex
